@@ -1,0 +1,68 @@
+#include "platform/console.h"
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace {
+std::mutex gCaptureMutex;        // guards the capture state below
+bool gCapturing = false;
+std::string gCaptured;
+} // namespace
+
+void initialiseConsole()
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int consolePrint(const char* format, ...)
+{
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(again);
+        return length;
+    }
+    const char* text = small;
+    std::vector<char> large;
+    if (static_cast<size_t>(length) >= sizeof small) {
+        large.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(large.data(), large.size(), format, again);
+        text = large.data();
+    }
+    va_end(again);
+    {
+        std::lock_guard<std::mutex> lock(gCaptureMutex);
+        if (gCapturing) {
+            gCaptured.append(text, static_cast<size_t>(length));
+            return length;
+        }
+    }
+    writeFile(STDOUT_FILENO, text, static_cast<size_t>(length));
+    return length;
+}
+
+void beginConsoleCapture()
+{
+    std::lock_guard<std::mutex> lock(gCaptureMutex);
+    gCapturing = true;
+    gCaptured.clear();
+}
+
+std::string endConsoleCapture()
+{
+    std::lock_guard<std::mutex> lock(gCaptureMutex);
+    gCapturing = false;
+    return std::move(gCaptured);
+}
