@@ -1,1 +1,15 @@
-echo "no benchmarks yet"
+#!/bin/sh
+# Runs every benchmark program of the build directory given, then the end-to-end scripts.
+build=${1:-build-bench}
+status=0
+for b in "$build"/bench/*_bench; do
+    [ -x "$b" ] || continue
+    echo "== $(basename "$b")"
+    "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || status=1
+done
+for s in bench/*_bench.sh; do
+    [ -f "$s" ] || continue
+    echo "== $(basename "$s")"
+    sh "$s" "$build" || status=1
+done
+exit $status
