@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/run_options.h"
+#include "platform/console.h"
+#include "support/test_support.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+// Discovery as the parser sees it, recorded for the tests.
+struct FakeDiscovery {
+    std::vector<std::string> paths;
+    bool recursive = false;
+    bool audio = false;
+    bool failAdd = false;
+};
+FakeDiscovery gFake;
+
+structDiscoveryHooks fakeHooks()
+{
+    structDiscoveryHooks hooks;
+    hooks.addSearchPath = [](const char* p) {
+        if (gFake.failAdd)
+            return 0;
+        gFake.paths.emplace_back(p);
+        return 1;
+    };
+    hooks.setRecursiveSearch = [] { gFake.recursive = true; };
+    hooks.enableAudioFiles = [] { gFake.audio = true; };
+    hooks.resetSessionSearch = [] {};
+    return hooks;
+}
+
+const std::string kStartup =
+    "Using Fast time weighting\r\nConfigured 8 percentiles\r\nUsing 15min statistics interval length\r\n";
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gFake = FakeDiscovery{};
+        setDiscoveryHooks(fakeHooks());
+        beginConsoleCapture();
+        ASSERT_EQ(initialiseProgram(), 1);
+        EXPECT_EQ(endConsoleCapture(), kStartup);
+    }
+
+    // Parses the words (after the program name); words "OUT" are replaced by the temporary
+    // output directory. Returns the parser's result and leaves the console text in output.
+    int parse(std::vector<std::string> words)
+    {
+        std::vector<std::string> all = {"ob_cmd"};
+        for (auto& w : words)
+            all.push_back(w == "OUT" ? out_.path() + "/out" : w);
+        std::vector<char*> argv;
+        for (auto& w : all)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        beginConsoleCapture();
+        const int result = parseCommandLine(static_cast<int>(all.size()), argv.data());
+        output = endConsoleCapture();
+        return result;
+    }
+
+    TempDir out_;
+    std::string output;
+};
+
+TEST_F(OptionsTest, MinimalCommandLine)
+{
+    EXPECT_EQ(parse({"-s", "a", "-d", "OUT"}), 1);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(gFake.paths, std::vector<std::string>{"a"});
+    EXPECT_EQ(gRunOptions.outputDirectory, out_.path() + "/out/");
+    EXPECT_EQ(gRunOptions.outputDirectoryValid, 1U);
+    EXPECT_EQ(gRunOptions.percentiles, (std::vector<float>{1, 5, 10, 25, 50, 75, 90, 99}));
+}
+
+TEST_F(OptionsTest, RejectedCommandLines)
+{
+    const std::vector<std::vector<std::string>> rejected = {
+        {"-s", "a", "-d"},                          // fewer than four words
+        {"-s", "a", "b", "c"},                      // no -d
+        {"-d", "OUT", "x", "y"},                    // no -s path
+        {"-s", "a", "-d", "OUT", "-h"},             // -h is not an option
+        {"-s", "a", "-d", "OUT", "-abc"},           // unknown four-letter word
+        {"-s", "a", "-d", "OUT", "-leqx", "10"},    // five letters
+        {"-s", "a", "-d", "OUT", "-x"},
+        {"-s", "a", "-d", "OUT", "-"},
+        {"-s", "-d", "OUT", "x"},                   // -s with no words accepts nothing
+    };
+    for (const auto& words : rejected) {
+        SetUp();
+        EXPECT_EQ(parse(words), 0) << words.size();
+    }
+}
+
+TEST_F(OptionsTest, OptionWordsIgnoreCaseAndTwoLetterPrefixes)
+{
+    EXPECT_EQ(parse({"-S", "a", "-DIR", "OUT", "-LEQ", "10", "-Rxy", "stray"}), 1);
+    EXPECT_EQ(gRunOptions.leqInterval, 10U);
+    EXPECT_TRUE(gFake.recursive);
+    EXPECT_EQ(output, "Using 10min Leq interval length\r\n");
+}
+
+struct MessageCase {
+    std::vector<std::string> words;   // after "-s a -d OUT"
+    std::string console;
+};
+
+TEST_F(OptionsTest, SettersReportWhatTheyStore)
+{
+    const std::vector<MessageCase> cases = {
+        {{"-i", "60"}, "Using 0min statistics interval length\r\n"},
+        {{"-i", "0"}, "Using 0min statistics interval length\r\n"},
+        {{"-i", "7"}, "ERROR - 7 is an invalid interval - Using default\r\n"},
+        {{"-i", "x"}, "ERROR - x is an invalid interval - Using default\r\n"},
+        {{"-i", "4294967311"}, "ERROR - 2147483647 is an invalid interval - Using default\r\n"},
+        {{"-i", "-1"}, "ERROR - 4294967295 is an invalid interval - Using default\r\n"},
+        {{"-i"}, "ERROR - (null) is an invalid interval - Using default\r\n"},
+        {{"-leq", "5"}, "ERROR - 5 is an invalid Leq interval - Using default\r\n"},
+        {{"-leq", "2"}, "Using 2min Leq interval length\r\n"},
+        {{"-leq"}, "ERROR - (null) is an invalid Leq interval - Using default\r\n"},
+        {{"-p", "90", "10", "50"}, "Configured 3 percentiles\r\n"},
+        {{"-p", "10", "x", "50"}, "ERROR - Unable to set percentiles - Using defaults\r\n"},
+        {{"-p", "10", "50", "x"}, "ERROR - Unable to set percentiles - Using defaults\r\n"},
+        {{"-p", "10", "nan"}, "ERROR - Unable to set percentiles - Using defaults\r\n"},
+        {{"-p", "inf"}, "ERROR - Unable to set percentiles - Using defaults\r\n"},
+        {{"-p"}, "Configured 0 percentiles\r\n"},
+        {{"-w", "c"}, ""},
+        {{"-w", "X"}, "ERROR - X is an invalid frequency weighting - Using default\r\n"},
+        {{"-w"}, "ERROR - (null) is an invalid frequency weighting - Using default\r\n"},
+        {{"-oct", "3", "C", "S"},
+         "Enabled octave filter bank\r\nUsing Slow time weighting\r\nUsing C-Weighted frequency weighting\r\n"},
+        {{"-oct", "2", "A", "F"}, "ERROR - 2 is an invalid octave type - Disabling Octaves\r\n"},
+        {{"-oct"}, "ERROR - (null) is an invalid octave type - Disabling Octaves\r\n"},
+        {{"-oct", "1", "Q", "F"}, "ERROR - Q is an invalid frequency weighting - Using default\r\n"},
+        {{"-oct", "1", "A", "Q"}, "ERROR - Q is an invalid time weighting - Using default\r\n"},
+        {{"-lpf", "1000", "A", "F"}, "Enabled aux filter bank\r\n"},
+        {{"-lpf", "1001", "A", "F"}, "ERROR - 1001 is an invalid frequency - Disabling Additional Filtering\r\n"},
+        {{"-lpf", "0", "A", "F"}, "ERROR - 0 is an invalid frequency - Disabling Additional Filtering\r\n"},
+        {{"-lpf", "1000", "Z", "F"}, ""},
+        {{"-lpf", "1000", "A"}, ""},
+        {{"-apf", "Z", "F"}, "ERROR - Z is an invalid frequency - Disabling Additional Filtering\r\n"},
+        {{"-apf"}, "ERROR - (null) is an invalid frequency - Disabling Additional Filtering\r\n"},
+        {{"-apf", "X", "F"},
+         "ERROR - X is an invalid frequency weighting - Using default\r\n"
+         "ERROR - X is an invalid frequency - Disabling Additional Filtering\r\n"},
+        {{"-bpf", "100"}, "ERROR - (null) is an invalid frequency - Disabling Additional Filtering\r\n"},
+        {{"-trg", "X"}, "ERROR - X is an invalid selection for triggered file handling - Using default\r\n"},
+        {{"-trg"}, "ERROR - (null) is an invalid selection for triggered file handling - Using default\r\n"},
+        {{"-trg", "Cont"}, ""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        std::vector<std::string> words = {"-s", "a", "-d", "OUT"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        EXPECT_EQ(parse(words), 1) << c.words[0];
+        EXPECT_EQ(output, c.console) << c.words[0] << (c.words.size() > 1 ? " " + c.words[1] : "");
+    }
+}
+
+TEST_F(OptionsTest, IntervalAndPercentileValues)
+{
+    ASSERT_EQ(parse({"-s", "a", "-d", "OUT", "-i", "60", "-p", "90", "10", "50", "2.5"}), 1);
+    EXPECT_EQ(gRunOptions.statisticsInterval, 0U);
+    EXPECT_EQ(gRunOptions.percentiles, (std::vector<float>{2.5F, 10, 50, 90}));
+
+    SetUp();
+    ASSERT_EQ(parse({"-s", "a", "-d", "OUT", "-i", "7", "-p", "10", "x", "50"}), 1);
+    EXPECT_EQ(gRunOptions.statisticsInterval, 15U);
+    EXPECT_EQ(gRunOptions.percentiles, (std::vector<float>{1, 5, 10, 25, 50, 75, 90, 99}));
+
+    // A negative number begins with "-": it ends the list and, as an unknown option word,
+    // makes the command line fail.
+    SetUp();
+    EXPECT_EQ(parse({"-s", "a", "-d", "OUT", "-p", "50", "-3"}), 0);
+}
+
+TEST_F(OptionsTest, PercentileValuesHaveNoRangeLimitAndDuplicatesStay)
+{
+    ASSERT_EQ(parse({"-s", "a", "-d", "OUT", "-p", "50x", "150", "0", "50"}), 1);
+    EXPECT_EQ(gRunOptions.percentiles, (std::vector<float>{0, 50, 50, 150}));
+}
+
+TEST_F(OptionsTest, OctaveSettings)
+{
+    ASSERT_EQ(parse({"-s", "a", "-oct", "3", "C", "S", "-d", "OUT"}), 1);
+    EXPECT_EQ(gRunOptions.octave.bandCount, 36U);
+    EXPECT_EQ(gRunOptions.octave.frequencyWeighting, 2U);
+    EXPECT_EQ(gRunOptions.octave.timeWeighting, 3U);
+    EXPECT_TRUE(gFake.audio);
+
+    // Weighting letters replaced by an option word: octaves stay off, -d still taken.
+    SetUp();
+    ASSERT_EQ(parse({"-s", "a", "-oct", "3", "C", "-d", "OUT"}), 1);
+    EXPECT_EQ(gRunOptions.octave.bandCount, 0U);
+    EXPECT_FALSE(gFake.audio);
+    EXPECT_EQ(output, "");
+}
+
+TEST_F(OptionsTest, ExtraFilterSettings)
+{
+    struct Case {
+        std::vector<std::string> words;
+        unsigned type;
+        float edge0, edge1;
+        unsigned index0, index1;
+    };
+    const Case cases[] = {
+        {{"-lpf", "1000", "A", "F"}, 1, 1122.018F, 0.0F, 16, 0},
+        {{"-hpf", "1000", "A", "F"}, 2, 891.251F, 0.0F, 16, 0},
+        {{"-bpf", "100", "1000", "C", "F"}, 3, 89.125F, 1122.018F, 6, 16},
+        {{"-bsf", "25", "20000", "A", "S"}, 4, 22.387F, 22387.211F, 0, 29},
+        {{"-lpf", "1000", "A", "F", "-hpf", "50", "A", "F"}, 2, 44.668F, 0.0F, 3, 0},
+        {{"-bpf", "100", "1000", "C", "F", "-lpf", "1000", "A", "F"}, 1, 1122.018F, 1122.018F, 16, 16},
+        {{"-apf", "C", "N"}, 6, 0.0F, 0.0F, 0, 0},
+        {{"-lpf", "1000", "Z", "F"}, 0, 0.0F, 0.0F, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        std::vector<std::string> words = {"-s", "a", "-d", "OUT"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        ASSERT_EQ(parse(words), 1);
+        EXPECT_EQ(gRunOptions.aux.filterType, c.type) << c.words[0];
+        EXPECT_NEAR(gRunOptions.aux.edges[0], c.edge0, 0.001F) << c.words[0];
+        EXPECT_NEAR(gRunOptions.aux.edges[1], c.edge1, 0.001F) << c.words[0];
+        EXPECT_EQ(gRunOptions.aux.bandIndex[0], c.index0) << c.words[0];
+        EXPECT_EQ(gRunOptions.aux.bandIndex[1], c.index1) << c.words[0];
+        EXPECT_EQ(gFake.audio, c.type != 0);
+    }
+}
+
+TEST_F(OptionsTest, ValuesAreConsumedEvenWhenTheyLookLikeOptions)
+{
+    // -i takes -d as its value; out is then a stray word and no directory is accepted.
+    EXPECT_EQ(parse({"-s", "a", "-i", "-d", "OUT"}), 0);
+    EXPECT_EQ(output, "ERROR - -d is an invalid interval - Using default\r\n");
+}
+
+TEST_F(OptionsTest, OutputDirectoryFailures)
+{
+    EXPECT_EQ(parse({"-s", "a", "-d", "OUT", "-d", "OUT"}), 0);
+    EXPECT_EQ(output, "ERROR - Multiple output directories given.\r\n");
+
+    SetUp();
+    testsupport::writeFile(out_ / "file", "x");
+    EXPECT_EQ(parse({"-s", "a", "-d", out_ / "file"}), 0);
+    EXPECT_EQ(output, "ERROR - " + (out_ / "file") + " is an invalid output directory\r\n");
+
+    SetUp();
+    EXPECT_EQ(parse({"-s", "a", "-d", out_ / "no/such/parent"}), 0);
+
+    SetUp();
+    EXPECT_EQ(parse({"-s", "a", "x", "-d"}), 0);
+    EXPECT_EQ(output, "ERROR - (null) is an invalid output directory\r\n");
+
+    // A full path of 259 characters or more does not fit.
+    SetUp();
+    std::string deep = out_.path();
+    while (deep.size() < 262)
+        deep += "/dddddddddddddddddddddddddddddd";
+    testsupport::makeDirectories(deep);
+    EXPECT_EQ(parse({"-s", "a", "-d", deep}), 0);
+}
+
+TEST_F(OptionsTest, SearchPathFailureIsFatalButLaterPathsAreAdded)
+{
+    gFake.failAdd = true;
+    EXPECT_EQ(parse({"-s", "a", "b", "-d", "OUT"}), 0);
+    EXPECT_EQ(output, "ERROR - Unable to add a\r\nERROR - Unable to add b\r\n");
+}
+
+TEST_F(OptionsTest, SwitchesWithoutValues)
+{
+    ASSERT_EQ(parse({"-s", "a", "-d", "OUT", "-bin", "-csv", "-npn", "ctl", "-trg", "c"}), 1);
+    EXPECT_EQ(gRunOptions.binMode, 1U);
+    EXPECT_EQ(gRunOptions.hourlySummary, 1U);
+    EXPECT_EQ(gRunOptions.pipeName, "ctl");
+    EXPECT_EQ(gRunOptions.triggerHandling, 1U);
+    EXPECT_TRUE(gFake.audio);
+}
+
+TEST(BandEdgeTest, EdgesAreBaseTenThirdOctaveBoundaries)
+{
+    EXPECT_NEAR(bandEdgeHz(0), 22.387F, 0.001F);
+    EXPECT_NEAR(bandEdgeHz(16), 891.251F, 0.001F);
+    EXPECT_NEAR(bandEdgeHz(17), 1122.018F, 0.001F);
+    EXPECT_NEAR(bandEdgeHz(30), 22387.211F, 0.01F);
+}
+
+} // namespace
