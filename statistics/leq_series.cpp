@@ -1,0 +1,60 @@
+#include "statistics/leq_series.h"
+
+#include <cmath>
+
+#include "sonalib/dsp.h"
+
+bool isLeqStepEnd(unsigned stepSeconds, unsigned second, unsigned tenth)
+{
+    if (tenth != 0)
+        return false;
+    return stepSeconds == 0 ? second == 0 : second % stepSeconds == 0;
+}
+
+void LeqSeries::reset()
+{
+    accumulator_.Reset();
+    pending_.clear();
+}
+
+void LeqSeries::step(unsigned stepSeconds, float leqDb, uint32_t errorFlag, const structRecordStamp& stamp)
+{
+    accumulator_.AddSamples(&leqDb, 1, true);
+    if (errorFlag == 1)
+        accumulator_.overload = true;
+    if (!isLeqStepEnd(stepSeconds, stamp.second, stamp.tenth))
+        return;
+    structPendingLeq entry;
+    entry.time.year = stamp.year;
+    entry.time.month = stamp.month;
+    entry.time.day = stamp.day;
+    entry.time.hour = stamp.hour;
+    entry.time.minute = stamp.minute;
+    entry.time.second = stamp.second;
+    entry.time.milliseconds = 0;
+    entry.overload = accumulator_.overload ? 1U : 0U;
+    const double power = accumulator_.GetLeq();
+    entry.valueDb = std::isnan(power) ? 0.0F : Sonalib::Dsp::powerToDb(power);
+    pending_.push_back(entry);
+    accumulator_.Reset();
+}
+
+std::vector<structLeqRow> LeqSeries::takePending(uint32_t error)
+{
+    std::vector<structLeqRow> rows;
+    rows.reserve(pending_.size());
+    for (const auto& entry : pending_) {
+        structLeqRow row;
+        row.time = entry.time;
+        // A valid time gets its day of week filled in, as a round trip through a file time would.
+        FileTime t = 0;
+        if (calendarToFileTime(entry.time, t))
+            fileTimeToCalendar(t, row.time);
+        row.error = error;
+        row.overload = entry.overload;
+        row.levels.push_back(entry.valueDb);
+        rows.push_back(std::move(row));
+    }
+    pending_.clear();
+    return rows;
+}

@@ -1,0 +1,37 @@
+// The broadband Leq series: one Leq every N seconds from the level records' 100 ms Leq values,
+// held until the general interval that contains it is closed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/calendar.h"
+#include "sonalib/leq.h"
+#include "statistics/general_statistics.h"
+#include "statistics/interval_result.h"
+
+// True when the record stamped second.tenth ends a Leq step of the given seconds (0 = 60).
+bool isLeqStepEnd(unsigned stepSeconds, unsigned second, unsigned tenth);
+
+class LeqSeries {
+public:
+    // Clears the accumulator, its overload mark and the pending values: every session starts
+    // afresh.
+    void reset();
+    // One record's 100 ms Leq (dB) and error flag. At a step end the value is queued.
+    void step(unsigned stepSeconds, float leqDb, uint32_t errorFlag, const structRecordStamp& stamp);
+    // The queued values as rows, oldest first, each marked with the given error; the queue is
+    // emptied.
+    std::vector<structLeqRow> takePending(uint32_t error);
+    size_t pendingCount() const { return pending_.size(); }
+
+private:
+    struct structPendingLeq {
+        structCalendarTime time;   // kept as calendar fields, so a row never shows garbage
+        uint32_t overload = 0;
+        float valueDb = 0.0F;
+    };
+    Sonalib::Leq accumulator_;
+    std::vector<structPendingLeq> pending_;
+};
