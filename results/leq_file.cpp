@@ -27,12 +27,13 @@ uint32_t lineLimit = kLeqLineLimit;
 
 enum : unsigned { kBroadband = 0, kBand = 1 };
 
-bool openPart(structLeqSlot& slot)
+// Part 0 is the base name; part n > 0 inserts "_<n>" before ".csv".
+bool openPart(structLeqSlot& slot, uint32_t part)
 {
     std::string name = slot.baseName;
-    if (slot.partNumber > 0) {
-        name.resize(name.size() - 4);   // drop ".csv"
-        appendFormat(name, "_%u.csv", slot.partNumber);
+    if (part > 0) {
+        name.resize(name.size() - 4);
+        appendFormat(name, "_%u.csv", part);
     }
     slot.file = openResultFile(name);
     slot.lineCount = 0;
@@ -91,14 +92,14 @@ int openLeqFiles(const structOutputNaming& naming, uint32_t leqInterval, uint32_
     structLeqSlot& broadband = slots[kBroadband];
     closeFile(broadband.file);
     broadband.baseName = slotName(naming, "", leqInterval, generalFrequencyWeighting, generalTimeWeighting);
-    if (!openPart(broadband))
+    if (!openPart(broadband, 0))
         return 0;
     if (leqBandCount >= 2) {
         structLeqSlot& band = slots[kBand];
         closeFile(band.file);
         band.baseName = slotName(naming, leqBandCount == 12 ? "1OCT" : "3OCT", leqInterval, bandFrequencyWeighting,
                                  bandTimeWeighting);
-        if (!openPart(band))
+        if (!openPart(band, 0))
             return 0;
     }
     return 1;
@@ -154,7 +155,7 @@ int writeLeqRow(const structLeqRow& row)
     if (++slot.lineCount >= lineLimit) {
         closeFile(slot.file);
         ++slot.partNumber;
-        if (openPart(slot))
+        if (openPart(slot, slot.partNumber))
             writeSlotHeader(slot);
     }
     return written ? 1 : 0;
