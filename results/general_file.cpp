@@ -1,0 +1,48 @@
+#include "results/general_file.h"
+
+#include "results/text_format.h"
+#include "sonalib/fweight.h"
+#include "sonalib/tweight.h"
+
+namespace {
+FileHandle generalFile = kInvalidHandle;   // run thread only
+} // namespace
+
+int openGeneralFile(const structOutputNaming& naming, uint32_t frequencyWeighting, uint32_t statisticsInterval,
+                    uint32_t generalTimeWeighting)
+{
+    closeGeneralFile();
+    std::string name = resultNamePrefix(naming);
+    if (naming.binMode)
+        appendFormat(name, "GEN_%s_%u_%s.csv", Sonalib::FWeight::shortName(frequencyWeighting),
+                     printedInterval(statisticsInterval), Sonalib::TWeight::shortName(generalTimeWeighting));
+    else
+        name += ".csv";
+    generalFile = openResultFile(name);
+    return generalFile != kInvalidHandle ? 1 : 0;
+}
+
+int writeGeneralHeader(const structHeaderInfo& header, uint32_t generalTimeWeighting)
+{
+    if (generalFile == kInvalidHandle)
+        return 0;
+    structHeaderLines lines;
+    lines.titleLine = kLoggerTitle;
+    lines.frequencyWeighting = Sonalib::FWeight::longName(header.frequencyWeighting);
+    lines.timeAveraging = Sonalib::TWeight::longName(generalTimeWeighting);
+    lines.shortTermLeqLength = "Not Applicable";
+    const std::string text = formatHeaderBlock(header, lines) + formatStatisticsColumns(header.percentiles, false);
+    return writeWhole(generalFile, text) ? 1 : 0;
+}
+
+int writeGeneralRow(const structIntervalResult& result)
+{
+    if (generalFile == kInvalidHandle)
+        return 1;
+    return writeWhole(generalFile, formatStatisticsRow(result, RowTime::HourMinute, false, true)) ? 1 : 0;
+}
+
+void closeGeneralFile()
+{
+    closeFile(generalFile);
+}

@@ -1,0 +1,75 @@
+// What every CSV result file shares: the header information record, the header block with its
+// quoted key/value lines, the statistics column header and row layout, the file naming rules
+// and the opening and writing of a result file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/calendar.h"
+#include "platform/files.h"
+#include "statistics/interval_result.h"
+
+// Filled once per session when its first level file has been opened.
+struct structHeaderInfo {
+    std::string serialNumber;            // printed with at most 6 characters
+    std::string title;                   // printed with at most 80 characters
+    uint32_t frequencyWeighting = 0;     // FWeight code of the general statistics
+    uint32_t bandFrequencyWeighting = 0; // FWeight code of the filter bank
+    uint32_t statisticsInterval = 0;     // minutes, 0 means 60
+    uint32_t leqInterval = 0;            // seconds, 0 means 60, 99 off
+    uint32_t sessionTimeWeightingMs = 0; // the session's own time weighting
+    uint32_t bandTimeWeighting = 0;      // TWeight code of the filter bank
+    structCalendarTime sessionStart;
+    structCalendarTime sessionEnd;
+    std::vector<float> percentiles;      // ascending
+};
+
+// Where the result files of a session go.
+struct structOutputNaming {
+    std::string outputDirectory;         // ends in '/'
+    std::string sessionName;             // as the session information file gives it
+    bool binMode = false;                // one sub-directory per session, descriptive file names
+};
+
+// The values of a header block that differ between file kinds.
+struct structHeaderLines {
+    std::string titleLine;               // without quotes and line end
+    std::string frequencyWeighting;      // "Frequency Weighting" value
+    std::string timeAveraging;           // "Time Averaging" value
+    std::string shortTermLeqLength;      // "Short Term Leq Length" value
+};
+
+extern const char* const kLoggerTitle;   // the plain title line's text
+
+// Session name made safe as a file name part: '/', '\\' and control characters become '_',
+// "." and ".." become "_" and "__", so no result file lands outside the output directory.
+std::string safeSessionName(const std::string& sessionName);
+
+// Interval as the files print it: 0 stands for 60.
+uint32_t printedInterval(uint32_t interval);
+
+// Start of every result file name of the session: "<out><name>" without bin mode; with bin mode
+// "<out><name>/", the session sub-directory, created here (it may exist already).
+std::string resultNamePrefix(const structOutputNaming& naming);
+
+// Opens a result file for writing, replacing any file of that name. On failure prints
+// "Unable to open %s : %u\r\n" and returns kInvalidHandle.
+FileHandle openResultFile(const std::string& name);
+
+// Writes text in one write; true only when every byte was written.
+bool writeWhole(FileHandle file, const std::string& text);
+
+// The twenty header lines (title line, eighteen key lines, one empty line).
+std::string formatHeaderBlock(const structHeaderInfo& header, const structHeaderLines& lines);
+
+// Column header line of a statistics file: Date, Time, Leq, Lmax, L<n>..., Lmin, [Lpeak,]
+// Temp, Battery, Overload.
+std::string formatStatisticsColumns(const std::vector<float>& percentiles, bool withLpeak);
+
+enum class RowTime { HourMinute, HourMinuteSecond };
+
+// One data row of a statistics file, "\r\n" included; the error marker only when allowed.
+std::string formatStatisticsRow(const structIntervalResult& result, RowTime time, bool withLpeak,
+                                bool errorMarker);

@@ -1,0 +1,47 @@
+#include "results/hourly_file.h"
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "results/header_info.h"
+#include "results/text_format.h"
+
+std::string hourlyFileName(const std::string& outputDirectory, const structHourlyFileHeader& header)
+{
+    std::string name = outputDirectory;
+    appendFormat(name, "%u%02u%02u_%02u.csv", header.year, header.month, header.day, header.hour);
+    return name;
+}
+
+std::string formatHourlySummary(const structHourlyFileHeader& header, const std::vector<structHourlyRow>& rows)
+{
+    std::string text;
+    text.reserve(256 + 48 * rows.size());
+    appendFormat(text,
+                 "Session Name,,%s\r\nLogger Serial Number,,%s\r\nDate,,%02u/%02u/%04u\r\nHour,,%02u\r\n"
+                 "Temperature,,%5.1f\r\nTime,SPL-A,SPL-C,LEQ-A,LEQ-C,Signal Condition,Battery\r\n",
+                 header.sessionName.c_str(), header.serialNumber.c_str(), header.day, header.month, header.year,
+                 header.hour, static_cast<double>(header.temperature));
+    for (const structHourlyRow& row : rows)
+        appendFormat(text, "%u:%u.%u,%.1f,%.1f,%.1f,%.1f,%u,%.1f\r\n", row.minute, row.second, row.tenth,
+                     static_cast<double>(row.splA), static_cast<double>(row.splC), static_cast<double>(row.leqA),
+                     static_cast<double>(row.leqC), row.signalCondition, static_cast<double>(row.battery));
+    return text;
+}
+
+int saveHourlySummary(const std::string& outputDirectory, const structHourlyFileHeader& header,
+                      const std::vector<structHourlyRow>& rows)
+{
+    const std::string name = hourlyFileName(outputDirectory, header);
+    FileHandle file = openResultFile(name);
+    if (file == kInvalidHandle)
+        return 0;
+    const bool written = writeWhole(file, formatHourlySummary(header, rows));
+    const int error = lastError();
+    closeFile(file);
+    if (!written) {
+        // The hour is lost: say so, the caller goes on with the next hour.
+        consolePrint("Unable to write %s : %u\r\n", name.c_str(), static_cast<unsigned>(error));
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "results/band_files.h"
+#include "support/test_support.h"
+#include "tests/results/expected_text.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+constexpr uint32_t kFast = 2;
+
+structIntervalResult bandRow()
+{
+    structIntervalResult r;
+    r.day = 5;
+    r.month = 3;
+    r.year = 2026;
+    r.hour = 22;
+    r.minute = 15;
+    r.second = 7;
+    r.leq = 44.44F;
+    r.lmax = 58.96F;
+    r.percentileValues = {58.0F, 55.0F, 52.0F, 48.0F, 44.0F, 40.0F, 38.0F, 35.0F};
+    r.lmin = 33.33F;
+    r.temperature = 21.5F;
+    r.battery = 15.0F;
+    r.overload = 1;
+    r.error = 1;        // band rows never carry the marker
+    r.lpeak = 80.0F;    // nor the peak level
+    return r;
+}
+
+TEST(BandFilesTest, FileNamesOfBothBandSets)
+{
+    struct Case {
+        uint32_t bands;
+        bool bin;
+        uint32_t interval;
+        std::vector<std::string> someFiles;
+        size_t count;
+    };
+    const Case cases[] = {
+        {12, false, 15, {"Night 1_8Hz.csv", "Night 1_31.5Hz.csv", "Night 1_1kHz.csv", "Night 1_16kHz.csv"}, 12},
+        {36, true, 15, {"Night 1/3OCT6.3Hz_A_15_F.csv", "Night 1/3OCT1.25kHz_A_15_F.csv",
+                        "Night 1/3OCT20kHz_A_15_F.csv"}, 36},
+        {12, true, 0, {"Night 1/1OCT8Hz_A_60_F.csv", "Night 1/1OCT16kHz_A_60_F.csv"}, 12},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        configureBandFiles(c.bands);
+        ASSERT_TRUE(openBandFiles({dir.path() + "/", "Night 1", c.bin}, 1, c.interval, kFast));
+        closeBandFiles();
+        const auto files = testsupport::listFilesRecursive(dir.path());
+        EXPECT_EQ(files.size(), c.count);
+        for (const auto& name : c.someFiles)
+            EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+    }
+}
+
+TEST(BandFilesTest, WholeFileOfOneBand)
+{
+    TempDir dir;
+    configureBandFiles(12);
+    ASSERT_TRUE(openBandFiles({dir.path() + "/", "Night 1", false}, 1, 15, kFast));
+    ASSERT_EQ(writeBandHeaders(expected::headerInfo()), 1);
+    ASSERT_EQ(writeBandRow(bandRow(), 7), 1);
+    EXPECT_EQ(writeBandRow(bandRow(), 12), 0);   // no such band
+    closeBandFiles();
+    expected::HeaderValues v;
+    v.titleLine = "Halvard -  Type 1 Environmental Noise Logger - 1kHz Octave Band Results";
+    const std::string text = testsupport::readFile(dir / "Night 1_1kHz.csv");
+    const std::string columns = "\"Date\",\"Time\",\"Leq\",\"Lmax\",\"L1\",\"L5\",\"L10\",\"L25\",\"L50\","
+                                "\"L75\",\"L90\",\"L99\",\"Lmin\",\"Temp\",\"Battery\",\"Overload\"\r\n";
+    EXPECT_EQ(text, expected::header(v) + columns +
+                        "\"05/03/2026\",\"22:15:07\",\"44.4\",\"59.0\",\"58.0\",\"55.0\",\"52.0\",\"48.0\",\"44.0\","
+                        "\"40.0\",\"38.0\",\"35.0\",\"33.3\",\"21.5\",\"15.0\",\"1\",\r\n");
+    // Every other band has its own title and no row.
+    v.titleLine = "Halvard -  Type 1 Environmental Noise Logger - 8Hz Octave Band Results";
+    EXPECT_EQ(testsupport::readFile(dir / "Night 1_8Hz.csv"), expected::header(v) + columns);
+}
+
+TEST(BandFilesTest, CreationStopsAtTheFirstFailure)
+{
+    TempDir dir;
+    configureBandFiles(12);
+    testsupport::makeDirectories(dir / "Night 1_63Hz.csv");   // a directory in the way of band 3
+    beginConsoleCapture();
+    EXPECT_FALSE(openBandFiles({dir.path() + "/", "Night 1", false}, 1, 15, kFast));
+    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/Night 1_63Hz.csv : 21\r\n");   // EISDIR
+    closeBandFiles();
+    EXPECT_EQ(testsupport::listFilesRecursive(dir.path()),
+              (std::vector<std::string>{"Night 1_16Hz.csv", "Night 1_31.5Hz.csv", "Night 1_8Hz.csv"}));
+}
+
+} // namespace

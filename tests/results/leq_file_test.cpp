@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/console.h"
+#include "results/leq_file.h"
+#include "support/test_support.h"
+#include "tests/results/expected_text.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+constexpr uint32_t kFast = 2;
+constexpr uint32_t kSlow = 3;
+const char* const kBroadbandColumns = "\"Date\",\"Time\",\"AP Leq\",\"Overload\"\r\n";
+const char* const kOctaveColumns =
+    "\"Date\",\"Time\",\"8Hz\",\"16Hz\",\"31.5Hz\",\"63Hz\",\"125Hz\",\"250Hz\",\"500Hz\",\"1kHz\",\"2kHz\",\"4kHz\","
+    "\"8kHz\",\"16kHz\",";
+
+// Resets the writer to the state of a fresh program for each test.
+class LeqFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        restartLeqPartNumbers();
+        setLeqLineLimit(kLeqLineLimit);
+    }
+    void TearDown() override
+    {
+        closeBroadbandLeqFile();
+        closeBandLeqFile();
+        setLeqLineLimit(kLeqLineLimit);
+    }
+};
+
+structLeqRow leqRow(uint16_t second, std::vector<float> levels, uint32_t overload = 0, uint32_t error = 0)
+{
+    structLeqRow row;
+    row.time = {2026, 3, 4, 5, 14, 30, second, 0};
+    row.levels = std::move(levels);
+    row.overload = overload;
+    row.error = error;
+    return row;
+}
+
+expected::HeaderValues broadbandValues(const char* timeAveraging = "125 ms", const char* length = "10 sec")
+{
+    expected::HeaderValues v;
+    v.timeAveraging = timeAveraging;
+    v.leqLength = length;
+    return v;
+}
+
+TEST_F(LeqFileTest, BroadbandFileRowsAndErrorMarker)
+{
+    TempDir dir;
+    resetLeqFiles(0);
+    ASSERT_EQ(openLeqFiles({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast), 1);
+    ASSERT_EQ(writeLeqHeaders(expected::headerInfo(), ""), 1);
+    EXPECT_EQ(writeLeqRow(leqRow(10, {55.25F})), 1);
+    EXPECT_EQ(writeLeqRow(leqRow(20, {60.06F}, 1, 1)), 1);
+    EXPECT_EQ(writeLeqRow(leqRow(30, {})), 0);   // no level: written nowhere
+    closeBroadbandLeqFile();
+    const std::string rows = "\"05/03/2026\",\"'14:30:10.0\",\"55.2\",\"0\",\r\n"
+                             "\"05/03/2026\",\"'14:30:20.0\",\"60.1\",\"1\",\"Errors Found in Interval\"\r\n";
+    EXPECT_EQ(testsupport::listFilesRecursive(dir.path()), std::vector<std::string>{"Night 1_LEQ.csv"});
+    EXPECT_EQ(testsupport::readFile(dir / "Night 1_LEQ.csv"), expected::header(broadbandValues()) + kBroadbandColumns + rows);
+}
+
+TEST_F(LeqFileTest, BandFileNamesEveryBandAndTheExtraChannel)
+{
+    TempDir dir;
+    resetLeqFiles(12);
+    structHeaderInfo info = expected::headerInfo();
+    info.bandFrequencyWeighting = 0;
+    info.bandTimeWeighting = kSlow;
+    info.leqInterval = 0;
+    ASSERT_EQ(openLeqFiles({dir.path() + "/", "Night 1", false}, 0, 1, kFast, 0, kSlow), 1);
+    ASSERT_EQ(writeLeqHeaders(info, "LPF"), 1);
+    std::vector<float> levels;
+    std::string values;
+    for (int b = 0; b < 13; ++b) {
+        levels.push_back(30.0F + static_cast<float>(b));
+        values += "\"" + std::to_string(30 + b) + ".0\",";
+    }
+    EXPECT_EQ(writeLeqRow(leqRow(0, levels, 3)), 1);
+    closeBandLeqFile();
+    closeBroadbandLeqFile();
+
+    expected::HeaderValues v = broadbandValues("No Time Weighting", "60 sec");
+    v.frequencyWeighting = "Z-Weighted";
+    v.timeAveraging = "Slow";
+    EXPECT_EQ(testsupport::readFile(dir / "Night 1_LEQ1OCT.csv"),
+              expected::header(v) + kOctaveColumns + "\"LPF\",\"Overload\"\r\n" +
+                  "\"05/03/2026\",\"'14:30:00.0\"," + values + "\"3\",\r\n");
+    EXPECT_EQ(testsupport::readFile(dir / "Night 1_LEQ.csv"),
+              expected::header(broadbandValues("125 ms", "60 sec")) + kBroadbandColumns);
+}
+
+TEST_F(LeqFileTest, FileNames)
+{
+    struct Case {
+        uint32_t bands;
+        bool bin;
+        uint32_t leqInterval;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {0, false, 10, {"Night 1_LEQ.csv"}},
+        {36, false, 10, {"Night 1_LEQ.csv", "Night 1_LEQ3OCT.csv"}},
+        {12, true, 10, {"Night 1/LEQ1OCT_Z_10_S.csv", "Night 1/LEQ_A_10_F.csv"}},
+        {36, true, 0, {"Night 1/LEQ3OCT_Z_60_S.csv", "Night 1/LEQ_A_60_F.csv"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        resetLeqFiles(c.bands);
+        ASSERT_EQ(openLeqFiles({dir.path() + "/", "Night 1", c.bin}, c.leqInterval, 1, kFast, 0, kSlow), 1);
+        closeBroadbandLeqFile();
+        closeBandLeqFile();
+        EXPECT_EQ(testsupport::listFilesRecursive(dir.path()), c.files);
+    }
+}
+
+TEST_F(LeqFileTest, LongTimeWeightingTextIsKeptWhole)
+{
+    TempDir dir;
+    resetLeqFiles(0);
+    structHeaderInfo info = expected::headerInfo();
+    info.sessionTimeWeightingMs = 10000;
+    ASSERT_EQ(openLeqFiles({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast), 1);
+    ASSERT_EQ(writeLeqHeaders(info, ""), 1);
+    closeBroadbandLeqFile();
+    EXPECT_EQ(testsupport::readFile(dir / "Night 1_LEQ.csv"),
+              expected::header(broadbandValues("10000 ms")) + kBroadbandColumns);
+}
+
+TEST_F(LeqFileTest, FullFilesContinueInPartFilesNumberedAcrossSessions)
+{
+    TempDir dir;
+    setLeqLineLimit(24);   // the header's 21 lines and three rows
+    const std::string head = expected::header(broadbandValues()) + kBroadbandColumns;
+    auto rowText = [](int second) {
+        return "\"05/03/2026\",\"'14:30:" + std::string(second < 10 ? "0" : "") + std::to_string(second) +
+               ".0\",\"50.0\",\"0\",\r\n";
+    };
+    for (const char* session : {"One", "Two"}) {
+        resetLeqFiles(0);
+        ASSERT_EQ(openLeqFiles({dir.path() + "/", session, false}, 10, 1, kFast, 1, kFast), 1);
+        ASSERT_EQ(writeLeqHeaders(expected::headerInfo(), ""), 1);
+        for (uint16_t s = 1; s <= 5; ++s)
+            writeLeqRow(leqRow(s, {50.0F}));
+        closeBroadbandLeqFile();
+    }
+    EXPECT_EQ(testsupport::listFilesRecursive(dir.path()),
+              (std::vector<std::string>{"One_LEQ.csv", "One_LEQ_1.csv", "Two_LEQ.csv", "Two_LEQ_2.csv"}));
+    EXPECT_EQ(testsupport::readFile(dir / "One_LEQ.csv"), head + rowText(1) + rowText(2) + rowText(3));
+    EXPECT_EQ(testsupport::readFile(dir / "One_LEQ_1.csv"), head + rowText(4) + rowText(5));
+    EXPECT_EQ(testsupport::readFile(dir / "Two_LEQ_2.csv"), head + rowText(4) + rowText(5));
+    EXPECT_EQ(testsupport::splitCrlfLines(testsupport::readFile(dir / "Two_LEQ.csv")).size(), 24U);
+}
+
+TEST_F(LeqFileTest, RowsFromManyThreadsStayWhole)
+{
+    TempDir dir;
+    resetLeqFiles(36);
+    ASSERT_EQ(openLeqFiles({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast), 1);
+    ASSERT_EQ(writeLeqHeaders(expected::headerInfo(), ""), 1);
+    constexpr int kThreads = 4;
+    constexpr int kRowsEach = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kRowsEach; ++i)
+                writeLeqRow(leqRow(static_cast<uint16_t>(t), std::vector<float>(t == 0 ? 1 : 36, 40.0F + static_cast<float>(t))));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    closeBroadbandLeqFile();
+    closeBandLeqFile();
+    const auto bandLines = testsupport::splitCrlfLines(testsupport::readFile(dir / "Night 1_LEQ3OCT.csv"));
+    ASSERT_EQ(bandLines.size(), 21U + (kThreads - 1) * kRowsEach);
+    for (size_t i = 21; i < bandLines.size(); ++i) {
+        const std::string& line = bandLines[i];
+        ASSERT_GT(line.size(), 22U);
+        const char t = line[22];   // the second's last digit is the thread number
+        std::string levels;
+        for (int b = 0; b < 36; ++b)
+            levels += std::string("\"4") + t + ".0\",";
+        ASSERT_EQ(line, std::string("\"05/03/2026\",\"'14:30:0") + t + ".0\"," + levels + "\"0\",") << i;
+    }
+    EXPECT_EQ(testsupport::splitCrlfLines(testsupport::readFile(dir / "Night 1_LEQ.csv")).size(), 21U + kRowsEach);
+}
+
+TEST_F(LeqFileTest, UncreatableFileIsReported)
+{
+    TempDir dir;
+    resetLeqFiles(0);
+    beginConsoleCapture();
+    EXPECT_EQ(openLeqFiles({dir.path() + "/missing/", "Night 1", false}, 10, 1, kFast, 1, kFast), 0);
+    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/missing/Night 1_LEQ.csv : 2\r\n");
+    EXPECT_EQ(writeLeqHeaders(expected::headerInfo(), ""), 0);
+    EXPECT_EQ(writeLeqRow(leqRow(10, {50.0F})), 0);
+}
+
+} // namespace
