@@ -90,7 +90,7 @@ inline std::string waveBytes(const std::vector<int16_t>& samples, const structWa
         putLe(out, 20, 4);
         out += "INFOISFT";
         putLe(out, 8, 4);
-        out += "logger\0\0";
+        out += std::string("logger\0\0", 8);
     }
     out += "fmt ";
     putLe(out, 16, 4);
