@@ -1,6 +1,7 @@
 #include "input/audio_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,7 +158,9 @@ int openNextAudioFile()
     if (skipSeconds == 0)
         return 1;
     // The overlap with the previous file is dropped, and counts against this file's data.
-    const uint64_t skipBytes = std::min(skipSeconds * format.avgBytesPerSecond, gRemainingBytes);
+    const uint64_t skipBytes = skipSeconds > gRemainingBytes / format.avgBytesPerSecond
+                                   ? gRemainingBytes
+                                   : skipSeconds * format.avgBytesPerSecond;
     if (skipBytes == 0 || skipBytes > static_cast<uint64_t>(INT64_MAX) ||
         seekFileRelative(gFile, static_cast<int64_t>(skipBytes)) < 0)
         return 0;
@@ -203,15 +206,13 @@ int readAudioSamples(int16_t* buffer, uint64_t count, structCalendarTime& blockT
     auto* bytes = reinterpret_cast<unsigned char*>(buffer);
     const uint64_t wanted = count * 2;
     uint64_t done = readData(bytes, wanted);
-    // The file has ended: run on into the following files until the buffer is full.
+    // The file has ended: run on into the following files until the buffer is full. A file
+    // that yields nothing (all of it overlap, or cut short) is passed over on the next turn.
     while (done < wanted) {
         bool stretchEnded = false;
-        if (checkAudioBlock(blockTime, stretchEnded) == 0)
+        if (checkAudioBlock(blockTime, stretchEnded) == 0 || gFile == kInvalidHandle)
             break;
-        const uint64_t got = readData(bytes + done, wanted - done);
-        if (got == 0)
-            break;
-        done += got;
+        done += readData(bytes + done, wanted - done);
     }
     if (done < wanted)
         std::memset(bytes + done, 0, static_cast<size_t>(wanted - done));

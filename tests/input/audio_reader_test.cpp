@@ -209,6 +209,29 @@ TEST_F(AudioReaderTest, OverlapIsSkippedAndCountsAgainstTheFile)
     read(1, 0);
 }
 
+TEST_F(AudioReaderTest, FileWhollyInsideTheOverlapIsPassedOver)
+{
+    TempDir dir;
+    const auto third = rampSamples(kSecond, 3000);
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(rampSamples(2 * kSecond, 0)));
+    testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", waveBytes(rampSamples(kSecond, 1000)));
+    testsupport::writeFile(dir / "data.000/20260305_140001.wav", waveBytes(rampSamples(kSecond, 2000)));
+    testsupport::writeFile(dir / "data.000/20260305_140003.wav", waveBytes(third));
+    // The second file continues the first; the third starts at 14:00:01 and lasts 1 s, wholly
+    // before the end at 14:00:03, so all of it is overlap; the fourth follows the third's end.
+    resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav",
+                                   "data.000/20260305_140001.wav", "data.000/20260305_140003.wav"}));
+    std::string printed;
+    bool ended = false;
+    ASSERT_EQ(check(printed, ended), 1);
+    read(2 * kSecond);
+    beginConsoleCapture();
+    const auto samples = read(2 * kSecond);
+    endConsoleCapture();
+    EXPECT_EQ(slice(samples, 0, kSecond), rampSamples(kSecond, 1000));
+    EXPECT_EQ(slice(samples, kSecond, kSecond), third);
+}
+
 TEST_F(AudioReaderTest, EverySessionStartsAfresh)
 {
     TempDir a;
