@@ -1,0 +1,254 @@
+#include "input/discovery.h"
+
+#include <algorithm>
+#include <new>
+#include <set>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "input/information_file.h"
+#include "platform/console.h"
+#include "platform/directory.h"
+#include "platform/file_identity.h"
+#include "platform/files.h"
+
+namespace {
+
+std::vector<std::string> gSearchPaths;
+bool gRecursive = false;
+bool gAudioFiles = false;
+std::vector<structSession> gSessions;
+
+// Directories already looked at during the walk of one search path: a link loop ends here.
+std::set<std::pair<uint64_t, uint64_t>> gVisited;
+
+std::string joinPath(const std::string& dir, const std::string& name)
+{
+    if (dir.empty())
+        return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The full path of a search path: made absolute against the current directory, with "." and
+// ".." folded and no trailing '/', as the current directory reads after changing into it.
+std::string fullPathOf(const std::string& path)
+{
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/') {
+        std::string current;
+        if (!getCurrentDirectory(current))
+            return std::string();
+        absolute = joinPath(current, path);
+    }
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= absolute.size()) {
+        size_t next = absolute.find('/', pos);
+        if (next == std::string::npos)
+            next = absolute.size();
+        const std::string part = absolute.substr(pos, next - pos);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = next + 1;
+    }
+    std::string full;
+    for (const auto& part : parts)
+        full += "/" + part;
+    return full.empty() ? std::string("/") : full;
+}
+
+// True the first time a directory is seen during the current walk.
+bool markVisited(const std::string& path)
+{
+    structFileIdentity id;
+    if (!fileIdentity(path.c_str(), id))
+        return false;
+    return gVisited.insert({id.device, id.inode}).second;
+}
+
+bool isSessionDirectory(const std::string& dir)
+{
+    std::vector<structDirEntry> entries;
+    if (!listDirectory(dir.c_str(), "*.*", entries))
+        return false;
+    for (const auto& e : entries)
+        if (e.isDirectory && e.name == "data.000")
+            return true;
+    return false;
+}
+
+// Gathers the files matching pattern in every sub-directory of the session whose name begins
+// with "data", as "<sub-directory>/<file>", sorted. Returns true when any was found.
+bool collectDataFiles(const std::string& directory, const char* pattern, std::vector<std::string>& list)
+{
+    list.clear();
+    std::vector<structDirEntry> subdirectories;
+    if (!listDirectory(directory.c_str(), "*.*", subdirectories))
+        return false;
+    std::vector<structDirEntry> files;
+    for (const auto& sub : subdirectories) {
+        if (!sub.isDirectory || sub.name.compare(0, 4, "data") != 0)
+            continue;
+        if (!listDirectory(joinPath(directory, sub.name).c_str(), pattern, files))
+            continue;
+        for (const auto& f : files)
+            if (!f.isDirectory)
+                list.push_back(sub.name + "/" + f.name);
+    }
+    std::sort(list.begin(), list.end(),
+              [](const std::string& a, const std::string& b) { return dataFileOrderLess(a, b); });
+    return !list.empty();
+}
+
+enum class How { Found, Given };
+
+// Adds the session at path (found: fullPath is its full path; given: path as typed). Returns 1
+// when added or reported as a duplicate, 0 when it is not a session or cannot be added.
+int addSession(const std::string& path, How how, const std::string& fullPath, const std::string& shownName)
+{
+    for (const auto& s : gSessions) {
+        const bool duplicate = how == How::Given ? isLeadingPathPart(path, s.directory) : shownName == s.name;
+        if (duplicate) {
+            consolePrint("MSG: Duplicate Session Found - \"%s\". Using first instance\r\n", shownName.c_str());
+            return 1;
+        }
+    }
+    structSession session;
+    if (how == How::Given)
+        session.directory = (!path.empty() && path.back() == '/') ? path : path + "/";
+    else
+        session.directory = fullPath;
+    if (readSessionInformation(session) == 0)
+        return 0;
+    if (!collectDataFiles(session.directory, "*.csv", session.levelFiles))
+        return 0;
+    if (gAudioFiles)
+        collectDataFiles(session.directory, "*.wav", session.audioFiles);
+    if (gSessions.size() >= kSessionTableLimit) {
+        consolePrint("MSG: Session table full (%u sessions) - \"%s\" not added.\r\n", kSessionTableLimit,
+                     shownName.c_str());
+        return 0;
+    }
+    gSessions.push_back(std::move(session));
+    consolePrint("MSG: Added - \"%s\".\r\n", shownName.c_str());
+    return 1;
+}
+
+// Looks at every sub-directory of dir (listPath as it can be opened, fullPath as it is stored),
+// and with the recursive flag below them too. Returns 1 when a session was added or reported
+// as a duplicate anywhere below dir.
+int walkDirectory(const std::string& listPath, const std::string& fullPath)
+{
+    std::vector<structDirEntry> entries;
+    if (!listDirectory(listPath.c_str(), "*.*", entries))
+        return 0;
+    int result = 0;
+    for (const auto& e : entries) {
+        if (!e.isDirectory || e.name == "." || e.name == "..")
+            continue;
+        const std::string childList = joinPath(listPath, e.name);
+        if (!markVisited(childList))
+            continue;
+        const std::string childFull = joinPath(fullPath, e.name);
+        if (isSessionDirectory(childList) && addSession(childList, How::Found, childFull, e.name) == 1)
+            result = 1;
+        if (gRecursive && walkDirectory(childList, childFull) == 1)
+            result = 1;
+    }
+    return result;
+}
+
+std::string_view withoutTrailingSlashes(std::string_view s)
+{
+    while (s.size() > 1 && s.back() == '/')
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+bool dataFileOrderLess(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto ua = static_cast<unsigned char>(a[i] == '/' ? '\\' : a[i]);
+        const auto ub = static_cast<unsigned char>(b[i] == '/' ? '\\' : b[i]);
+        if (ua != ub)
+            return ua < ub;
+    }
+    return a.size() < b.size();
+}
+
+bool isLeadingPathPart(std::string_view a, std::string_view b)
+{
+    a = withoutTrailingSlashes(a);
+    b = withoutTrailingSlashes(b);
+    if (a.empty() || a.size() > b.size() || b.compare(0, a.size(), a) != 0)
+        return false;
+    return a.size() == b.size() || a.back() == '/' || b[a.size()] == '/';
+}
+
+int addSearchPath(const char* path)
+{
+    try {
+        const std::string text(path);
+        for (const auto& earlier : gSearchPaths) {
+            if (isLeadingPathPart(text, earlier)) {
+                consolePrint("MSG: Duplicate Search Path Given - \"%s\".\r\n", path);
+                return 1;
+            }
+        }
+        gSearchPaths.push_back(text);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+void setRecursiveSearch()
+{
+    gRecursive = true;
+}
+
+void enableAudioFiles()
+{
+    gAudioFiles = true;
+}
+
+bool audioFilesEnabled()
+{
+    return gAudioFiles;
+}
+
+void resetSessionSearch()
+{
+    gSearchPaths.clear();
+    gSessions.clear();
+    gVisited.clear();
+    gRecursive = false;
+}
+
+unsigned findSessions()
+{
+    for (const auto& path : gSearchPaths) {
+        gVisited.clear();
+        markVisited(path);
+        if (walkDirectory(path, fullPathOf(path)) == 0 && isSessionDirectory(path))
+            addSession(path, How::Given, std::string(), path);
+    }
+    gVisited.clear();
+    return static_cast<unsigned>(gSessions.size());
+}
+
+int getSession(unsigned index, structSession& session)
+{
+    if (index >= gSessions.size())
+        return 0;
+    session = gSessions[index];
+    return 1;
+}

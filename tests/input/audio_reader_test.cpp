@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include "input/audio_reader.h"
+#include "input/level_file.h"
+#include "input/timestamps.h"
+#include "input_fixtures.h"
+#include "platform/console.h"
+
+namespace {
+
+using inputfixtures::rampSamples;
+using inputfixtures::structWaveSpec;
+using inputfixtures::waveBytes;
+using testsupport::TempDir;
+
+constexpr size_t kSecond = 48000;
+
+int gDisabledCalls = 0;
+void countDisabled()
+{
+    ++gDisabledCalls;
+}
+
+class AudioReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gDisabledCalls = 0;
+        setRawDataDisabledHandler(countDisabled);
+        setPreRecordLength(0);
+        resetTimestamps();
+        resetLevelReader();
+    }
+    void TearDown() override
+    {
+        closeAudioFile();
+        setRawDataDisabledHandler(nullptr);
+        resetLevelReader();
+    }
+
+    structSession session(const TempDir& dir, std::vector<std::string> audio, uint32_t triggerOn = 0)
+    {
+        structSession s;
+        s.directory = dir.path();
+        s.audioFiles = std::move(audio);
+        s.triggerOn = triggerOn;
+        return s;
+    }
+
+    // checkAudioBlock with its printed text.
+    int check(std::string& printed, bool& ended)
+    {
+        structCalendarTime blockTime;
+        beginConsoleCapture();
+        const int rc = checkAudioBlock(blockTime, ended);
+        printed = endConsoleCapture();
+        return rc;
+    }
+
+    std::vector<int16_t> read(uint64_t count, int expected = 1)
+    {
+        std::vector<int16_t> buffer(count, 12345);
+        structCalendarTime blockTime;
+        EXPECT_EQ(readAudioSamples(buffer.data(), count, blockTime), expected);
+        return buffer;
+    }
+};
+
+std::vector<int16_t> slice(const std::vector<int16_t>& v, size_t from, size_t count)
+{
+    return std::vector<int16_t>(v.begin() + static_cast<std::ptrdiff_t>(from),
+                                v.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+TEST_F(AudioReaderTest, ReadRunsSeamlesslyIntoTheNextFile)
+{
+    TempDir dir;
+    const auto first = rampSamples(kSecond, 0);
+    const auto second = rampSamples(kSecond, 20000);
+    structWaveSpec withList;
+    withList.listChunk = true;
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(first, withList));
+    testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", waveBytes(second));
+    resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav"}));
+
+    std::string printed;
+    bool ended = true;
+    ASSERT_EQ(check(printed, ended), 1);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(printed, "20260305_140000.wav - 2026-03-05 14:00:00.00 -> 2026-03-05 14:00:01.00\r\n");
+    EXPECT_EQ(audioBytesRemaining(), 2 * kSecond);
+
+    EXPECT_EQ(read(43200), slice(first, 0, 43200));
+    beginConsoleCapture();
+    const auto crossing = read(9600);
+    EXPECT_EQ(endConsoleCapture(), "20260305_140000_1.wav - 2026-03-05 14:00:01.00 -> 2026-03-05 14:00:02.00\r\n");
+    EXPECT_EQ(slice(crossing, 0, 4800), slice(first, 43200, 4800));
+    EXPECT_EQ(slice(crossing, 4800, 4800), slice(second, 0, 4800));
+    EXPECT_EQ(read(43200), slice(second, 4800, 43200));
+    // Both files used up: nothing is left, and the buffer is not left with stale samples.
+    EXPECT_EQ(read(10, 0), std::vector<int16_t>(10, 0));
+    EXPECT_FALSE(audioFileOpen());
+    EXPECT_FALSE(audioFilesLeft());
+    EXPECT_EQ(gDisabledCalls, 0);
+}
+
+TEST_F(AudioReaderTest, SizeMismatchTakesTheFileSize)
+{
+    struct Case {
+        bool listChunk;
+        int64_t dataSizeField;
+        bool message;
+    };
+    const Case cases[] = {
+        {false, 0, true}, {true, 0, true}, {false, 96000, false}, {true, 96000, false}, {false, 0xFFFFFFFF, true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        structWaveSpec spec;
+        spec.listChunk = c.listChunk;
+        spec.dataSizeField = c.dataSizeField;
+        const std::string bytes = waveBytes(rampSamples(kSecond, 7), spec);
+        ASSERT_EQ(bytes.size(), c.listChunk ? 96072U : 96044U);
+        testsupport::writeFile(dir / "data.000/20260305_140000.wav", bytes);
+        resetAudioReader(session(dir, {"data.000/20260305_140000.wav"}));
+        std::string printed;
+        bool ended = false;
+        ASSERT_EQ(check(printed, ended), 1);
+        const std::string announced = "20260305_140000.wav - 2026-03-05 14:00:00.00 -> 2026-03-05 14:00:01.00\r\n";
+        EXPECT_EQ(printed, c.message ? "\rERR: File size mismatch on data.000/20260305_140000.wav\r\n" + announced
+                                     : announced);
+        EXPECT_EQ(audioBytesRemaining(), 96000U);
+        EXPECT_EQ(read(kSecond), rampSamples(kSecond, 7));
+    }
+}
+
+TEST_F(AudioReaderTest, FormatsOtherThan48kMono16BitAreRefused)
+{
+    struct Case {
+        const char* what;
+        structWaveSpec spec;
+    };
+    std::vector<Case> cases(4);
+    cases[0] = {"44.1 kHz", {}};
+    cases[0].spec.sampleRateHz = 44100;
+    cases[1] = {"stereo", {}};
+    cases[1].spec.channels = 2;
+    cases[2] = {"8-bit", {}};
+    cases[2].spec.bitsPerSample = 8;
+    cases[3] = {"no bytes per second", {}};
+    cases[3].spec.avgBytesPerSecond = 0;
+    for (const auto& c : cases) {
+        TempDir dir;
+        testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(rampSamples(kSecond, 0), c.spec));
+        resetAudioReader(session(dir, {"data.000/20260305_140000.wav"}));
+        gDisabledCalls = 0;
+        std::string printed;
+        bool ended = false;
+        EXPECT_EQ(check(printed, ended), 0) << c.what;
+        EXPECT_EQ(printed, "Raw Data Disabled - Error Opening PCM Data file\r\n") << c.what;
+        EXPECT_EQ(gDisabledCalls, 1) << c.what;
+        EXPECT_FALSE(audioFileOpen()) << c.what;
+    }
+}
+
+TEST_F(AudioReaderTest, UnreadableFileFailsUnlessItIsTheLast)
+{
+    TempDir dir;
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", "RIFX not a wave file at all, no.....");
+    testsupport::writeFile(dir / "data.000/20260305_150000.wav", waveBytes(rampSamples(kSecond, 0)));
+    testsupport::writeFile(dir / "data.000/bad_name.wav", waveBytes(rampSamples(kSecond, 0)));
+    std::string printed;
+    bool ended = false;
+
+    resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_150000.wav"}));
+    EXPECT_EQ(check(printed, ended), 0);
+    EXPECT_EQ(printed, "Raw Data Disabled - Error Opening PCM Data file\r\n");
+    EXPECT_EQ(check(printed, ended), 1);   // the next check goes on with the next file
+    EXPECT_TRUE(audioFileOpen());
+
+    // The last entry fails quietly; then no file is open and none is left.
+    for (const char* last : {"data.000/20260305_140000.wav", "data.000/bad_name.wav", "data.000/missing.wav"}) {
+        resetAudioReader(session(dir, {last}));
+        EXPECT_EQ(check(printed, ended), 1) << last;
+        EXPECT_EQ(printed, "") << last;
+        EXPECT_FALSE(audioFileOpen()) << last;
+        EXPECT_FALSE(audioFilesLeft()) << last;
+        read(10, 0);
+    }
+}
+
+TEST_F(AudioReaderTest, OverlapIsSkippedAndCountsAgainstTheFile)
+{
+    TempDir dir;
+    const auto first = rampSamples(2 * kSecond, 0);
+    const auto second = rampSamples(2 * kSecond, 1000);
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(first));
+    testsupport::writeFile(dir / "data.000/20260305_140001.wav", waveBytes(second));
+    resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140001.wav"}));
+    std::string printed;
+    bool ended = false;
+    ASSERT_EQ(check(printed, ended), 1);
+    EXPECT_EQ(read(2 * kSecond), first);
+    // The second file starts one second before the first ends: its first second is dropped.
+    beginConsoleCapture();
+    EXPECT_EQ(read(kSecond), slice(second, kSecond, kSecond));
+    EXPECT_EQ(endConsoleCapture(), "20260305_140001.wav - 2026-03-05 14:00:01.00 -> 2026-03-05 14:00:03.00\r\n");
+    EXPECT_EQ(audioBytesRemaining(), 0U);
+    read(1, 0);
+}
+
+TEST_F(AudioReaderTest, FileWhollyInsideTheOverlapIsPassedOver)
+{
+    TempDir dir;
+    const auto third = rampSamples(kSecond, 3000);
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(rampSamples(2 * kSecond, 0)));
+    testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", waveBytes(rampSamples(kSecond, 1000)));
+    testsupport::writeFile(dir / "data.000/20260305_140001.wav", waveBytes(rampSamples(kSecond, 2000)));
+    testsupport::writeFile(dir / "data.000/20260305_140003.wav", waveBytes(third));
+    // The second file continues the first; the third starts at 14:00:01 and lasts 1 s, wholly
+    // before the end at 14:00:03, so all of it is overlap; the fourth follows the third's end.
+    resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav",
+                                   "data.000/20260305_140001.wav", "data.000/20260305_140003.wav"}));
+    std::string printed;
+    bool ended = false;
+    ASSERT_EQ(check(printed, ended), 1);
+    read(2 * kSecond);
+    beginConsoleCapture();
+    const auto samples = read(2 * kSecond);
+    endConsoleCapture();
+    EXPECT_EQ(slice(samples, 0, kSecond), rampSamples(kSecond, 1000));
+    EXPECT_EQ(slice(samples, kSecond, kSecond), third);
+}
+
+TEST_F(AudioReaderTest, EverySessionStartsAfresh)
+{
+    TempDir a;
+    TempDir b;
+    testsupport::writeFile(a / "data.000/20260305_140000.wav", waveBytes(rampSamples(10 * kSecond, 0)));
+    testsupport::writeFile(b / "data.000/20260305_140000.wav", waveBytes(rampSamples(10 * kSecond, 500)));
+    std::string printed;
+    bool ended = false;
+    resetAudioReader(session(a, {"data.000/20260305_140000.wav"}));
+    ASSERT_EQ(check(printed, ended), 1);
+    read(kSecond);
+    // A second logger's session over the same time: nothing of it is skipped, and the file of
+    // the first session (still open) is closed.
+    resetAudioReader(session(b, {"data.000/20260305_140000.wav"}));
+    EXPECT_FALSE(audioFileOpen());
+    ASSERT_EQ(check(printed, ended), 1);
+    EXPECT_EQ(read(10 * kSecond), rampSamples(10 * kSecond, 500));
+}
+
+TEST_F(AudioReaderTest, TriggeredRecordingHasAudioOnlyInsideItsRange)
+{
+    TempDir dir;
+    // Recorded from 14:30:00 with 10 s of pre-record, named after the trigger at 14:30:10.
+    testsupport::writeFile(dir / "data.000/20260305_143010.wav", waveBytes(rampSamples(kSecond, 0)));
+    std::string records;
+    struct Step {
+        unsigned minute, second, tenth;
+        int available;
+        bool ended;
+    };
+    const Step steps[] = {
+        {29, 59, 9, 0, false}, {30, 0, 0, 0, false}, {30, 0, 1, 1, false}, {30, 1, 0, 1, false},
+        {30, 1, 1, 0, true},   {30, 1, 2, 0, false},
+    };
+    for (const auto& s : steps)
+        records += inputfixtures::levelLine(s.minute, s.second, s.tenth);
+    testsupport::writeFile(dir / "data.000/20260305_14.csv", inputfixtures::levelHeader(5, 3, 2026, 14) + records);
+    ASSERT_EQ(openLevelFile(dir / "data.000/20260305_14.csv"), 1);
+    setPreRecordLength(10);
+    resetAudioReader(session(dir, {"data.000/20260305_143010.wav"}, 1));
+    for (const auto& s : steps) {
+        structLevelRecord record;
+        ASSERT_EQ(takeLevelRecord(record), 1);
+        structCalendarTime blockTime;
+        bool ended = !s.ended;
+        beginConsoleCapture();
+        EXPECT_EQ(checkAudioBlock(blockTime, ended), s.available) << s.minute << ":" << s.second << "." << s.tenth;
+        const std::string printed = endConsoleCapture();
+        EXPECT_EQ(ended, s.ended) << s.minute << ":" << s.second << "." << s.tenth;
+        EXPECT_EQ(blockTime.year, 2026);
+        EXPECT_EQ(blockTime.month, 3);
+        EXPECT_EQ(blockTime.day, 5);
+        EXPECT_EQ(blockTime.hour, 14);
+        EXPECT_EQ(blockTime.minute, s.minute);
+        EXPECT_EQ(blockTime.second, s.second);
+        EXPECT_EQ(blockTime.milliseconds, s.tenth);
+        if (&s == &steps[0]) {
+            EXPECT_EQ(printed, "20260305_143010.wav - 2026-03-05 14:30:00.00 -> 2026-03-05 14:30:01.00\r\n");
+        }
+    }
+}
+
+TEST_F(AudioReaderTest, EveryCutOfAWaveFileIsHandled)
+{
+    TempDir dir;
+    structWaveSpec withList;
+    withList.listChunk = true;
+    for (const std::string& full : {waveBytes(rampSamples(100, 0)), waveBytes(rampSamples(100, 0), withList)}) {
+        for (size_t length = 0; length <= full.size(); ++length) {
+            testsupport::writeFile(dir / "data.000/20260305_140000.wav", full.substr(0, length));
+            testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", full.substr(0, length));
+            resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav"}));
+            std::string printed;
+            bool ended = false;
+            check(printed, ended);
+            std::vector<int16_t> buffer(300);
+            structCalendarTime blockTime;
+            beginConsoleCapture();
+            readAudioSamples(buffer.data(), buffer.size(), blockTime);
+            endConsoleCapture();
+            EXPECT_LE(audioBytesRemaining(), full.size());
+        }
+    }
+}
+
+} // namespace

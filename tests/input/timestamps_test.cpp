@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "input/level_file.h"
+#include "input/timestamps.h"
+#include "input_fixtures.h"
+#include "platform/console.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+class TimestampsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setPreRecordLength(0);
+        resetTimestamps();
+    }
+
+    // announceAudioFile's printed line and skip.
+    std::string announce(const std::string& entry, uint64_t seconds, uint64_t& skip, int expected = 1)
+    {
+        beginConsoleCapture();
+        EXPECT_EQ(announceAudioFile(entry, seconds, skip), expected) << entry;
+        return endConsoleCapture();
+    }
+};
+
+TEST_F(TimestampsTest, AudioStartAndEndFromTheFileName)
+{
+    struct Case {
+        const char* entry;
+        uint32_t preRecord;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"data.000/20180906_143000.wav", 0,
+         "20180906_143000.wav - 2018-09-06 14:30:00.00 -> 2018-09-06 14:40:00.00\r\n"},
+        {"data.000/20180906_143000.wav", 10,
+         "20180906_143000.wav - 2018-09-06 14:29:50.00 -> 2018-09-06 14:39:50.00\r\n"},
+        // The name is what follows the last '/', whatever the data sub-directory is called.
+        {"data/20180906_143000.WAV", 0, "20180906_143000.WAV - 2018-09-06 14:30:00.00 -> 2018-09-06 14:40:00.00\r\n"},
+        {"data.0001/20180906_143000.wav", 0,
+         "20180906_143000.wav - 2018-09-06 14:30:00.00 -> 2018-09-06 14:40:00.00\r\n"},
+        // Times below 60 split like any other: 000030 is 00:00:30.
+        {"data.000/20180906_000030.wav", 0,
+         "20180906_000030.wav - 2018-09-06 00:00:30.00 -> 2018-09-06 00:10:30.00\r\n"},
+        {"data.000/20181231_235500.wav", 0,
+         "20181231_235500.wav - 2018-12-31 23:55:00.00 -> 2019-01-01 00:05:00.00\r\n"},
+    };
+    for (const auto& c : cases) {
+        resetTimestamps();
+        setPreRecordLength(c.preRecord);
+        uint64_t skip = 99;
+        EXPECT_EQ(announce(c.entry, 600, skip), c.line);
+        EXPECT_EQ(skip, 0U);
+    }
+}
+
+TEST_F(TimestampsTest, UnreadableNamesAreRefusedWithoutTrace)
+{
+    const char* names[] = {
+        "data.000/20181306_143000.wav",    // month 13
+        "data.000/20180230_143000.wav",    // 30 February
+        "data.000/20180906_250000.wav",    // hour 25
+        "data.000/20180906_146000.wav",    // minute 60
+        "data.000/20180906-143000.wav",    // '-' after the date
+        "data.000/20180906_143000-1.wav",  // '-' after the time
+        "data.000/recording.wav",
+        "data.000/20180906",
+        "data.000/",
+    };
+    FileTime start = 0;
+    for (const char* name : names) {
+        uint64_t skip = 7;
+        EXPECT_EQ(announce(name, 600, skip, 0), "") << name;
+        EXPECT_EQ(audioFileStartTime(name, 600, start), 0) << name;
+    }
+    // A pre-record longer than the time since 1601 cannot be taken off.
+    setPreRecordLength(10);
+    EXPECT_EQ(audioFileStartTime("data.000/16010101_000005.wav", 1, start), 0);
+}
+
+TEST_F(TimestampsTest, ContinuationFilesFollowTheirRecording)
+{
+    uint64_t skip = 0;
+    announce("data.000/20180906_143000.wav", 600, skip);
+    EXPECT_EQ(announce("data.000/20180906_143000_1.wav", 300, skip),
+              "20180906_143000_1.wav - 2018-09-06 14:40:00.00 -> 2018-09-06 14:45:00.00\r\n");
+    EXPECT_EQ(skip, 0U);
+    EXPECT_EQ(announce("data.000/20180906_143000_2.wav", 60, skip),
+              "20180906_143000_2.wav - 2018-09-06 14:45:00.00 -> 2018-09-06 14:46:00.00\r\n");
+    // A new recording starts its own count.
+    announce("data.000/20180906_150000.wav", 10, skip);
+    EXPECT_EQ(announce("data.000/20180906_150000_1.wav", 10, skip),
+              "20180906_150000_1.wav - 2018-09-06 15:00:10.00 -> 2018-09-06 15:00:20.00\r\n");
+}
+
+TEST_F(TimestampsTest, OverlapWithThePreviousFileIsSkippedWithinASessionOnly)
+{
+    uint64_t skip = 0;
+    announce("data.000/20180906_143000.wav", 600, skip);
+    announce("data.000/20180906_143955.wav", 600, skip);
+    EXPECT_EQ(skip, 5U);
+    announce("data.000/20180906_140000.wav", 60, skip);   // wholly before the end at 14:49:55
+    EXPECT_EQ(skip, 2995U);
+    // A new session forgets where the last one ended.
+    resetTimestamps();
+    announce("data.000/20180906_143000.wav", 600, skip);
+    EXPECT_EQ(skip, 0U);
+}
+
+TEST_F(TimestampsTest, TriggerRangeIsEnteredAfterTheStartAndLeftAfterTheEnd)
+{
+    TempDir dir;
+    testsupport::writeFile(dir / "h.csv", inputfixtures::levelHeader(6, 9, 2018, 14));
+    ASSERT_EQ(openLevelFile(dir / "h.csv"), 1);
+    uint64_t skip = 0;
+    announce("data.000/20180906_143000.wav", 600, skip);
+    struct Step {
+        uint16_t minute, second, tenth;
+        int inRange;
+    };
+    const Step steps[] = {
+        {29, 59, 9, 0}, {30, 0, 0, 0}, {30, 0, 1, 1}, {35, 0, 0, 1}, {40, 0, 0, 1}, {40, 0, 1, 0}, {40, 0, 2, 0},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(isRecordInAudioRange(s.minute, s.second, s.tenth), s.inRange)
+            << s.minute << ":" << s.second << "." << s.tenth;
+    // Once inside, only the end counts; a new file clears the flag again.
+    announce("data.000/20180906_144500.wav", 60, skip);
+    EXPECT_EQ(isRecordInAudioRange(45, 0, 0), 0);
+    EXPECT_EQ(isRecordInAudioRange(45, 0, 1), 1);
+    EXPECT_EQ(isRecordInAudioRange(44, 0, 0), 1);
+    // A time that is not a calendar time is outside and clears the flag.
+    EXPECT_EQ(isRecordInAudioRange(61, 0, 0), 0);
+    EXPECT_EQ(isRecordInAudioRange(44, 0, 0), 0);
+    resetLevelReader();
+}
+
+// Feeds records every tenth from minute:second.tenth on; returns the next expected time.
+void feed(unsigned& minute, unsigned& second, unsigned& tenth, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        checkRecordContinuity(static_cast<uint16_t>(minute), static_cast<uint16_t>(second),
+                              static_cast<uint16_t>(tenth));
+        if (++tenth == 10) {
+            tenth = 0;
+            if (++second == 60) {
+                second = 0;
+                minute = (minute + 1) % 60;
+            }
+        }
+    }
+}
+
+TEST_F(TimestampsTest, RecordClockNoticesGapsOnceAndFollowsTheRecords)
+{
+    unsigned m = 59, s = 50, t = 0;
+    feed(m, s, t, 200);   // across the hour: no gap
+    EXPECT_FALSE(takeRecordGap());
+
+    t = (t + 1) % 10;     // one record missing
+    feed(m, s, t, 5);
+    EXPECT_TRUE(takeRecordGap());
+    EXPECT_FALSE(takeRecordGap());
+
+    // Two gaps in one interval: flagged once, and the clock follows the second gap too, so the
+    // next interval without a hole is clean.
+    s = (s + 3) % 60;
+    feed(m, s, t, 5);
+    s = (s + 3) % 60;
+    feed(m, s, t, 5);
+    EXPECT_TRUE(takeRecordGap());
+    feed(m, s, t, 50);
+    EXPECT_FALSE(takeRecordGap());
+}
+
+TEST_F(TimestampsTest, RecordClockIsReArmedForEverySession)
+{
+    unsigned m = 10, s = 0, t = 0;
+    feed(m, s, t, 30);
+    EXPECT_FALSE(takeRecordGap());
+    checkRecordContinuity(42, 0, 0);   // a record that does not follow sets the flag ...
+    resetTimestamps();                 // ... which a new session forgets
+    m = 30, s = 0, t = 0;
+    feed(m, s, t, 30);
+    EXPECT_FALSE(takeRecordGap());
+}
+
+} // namespace
