@@ -1,0 +1,120 @@
+#include "support/session_writer.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace testsupport {
+
+namespace {
+void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& out, const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    out.append(buffer, static_cast<size_t>(n));
+}
+
+void put16(std::string& out, uint16_t v)
+{
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+void put32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+} // namespace
+
+std::string formatInfoFile(const InfoFile& info)
+{
+    const char* eol = info.crlf ? "\r\n" : "\n";
+    std::string out;
+    out += "SESSION NAME: " + info.name + eol;
+    out += "SESSION START: " + info.start + eol;
+    out += "SESSION END: " + info.end + eol;
+    out += "TWEIGHT: " + info.tweight + eol;
+    out += "CALIBRATION: " + info.calibration + eol;
+    out += "RANGE MULTIPLIER: " + info.rangeMultiplier + eol;
+    out += "TRIG SETTING: " + info.trigSetting + eol;
+    out += "TRIG TYPE: " + info.trigType + eol;
+    out += "TRIG PRE REC LENGTH: " + info.preRecord + eol;
+    return out;
+}
+
+std::string formatLevelFile(const LevelFileHeaderValues& h, const std::vector<LevelRow>& rows)
+{
+    std::string out;
+    appendf(out, "Session Name,,%s\r\n", h.sessionName.c_str());
+    appendf(out, "Logger Serial Number,,%s\r\n", h.serial.c_str());
+    appendf(out, "Date,,%02u/%02u/%04u\r\n", h.day, h.month, h.year);
+    appendf(out, "Hour,,%02u\r\n", h.hour);
+    appendf(out, "Temperature,,%5.1f\r\n", static_cast<double>(h.temperature));
+    out += "Time,SPL-A,SPL-C,LEQ-A,LEQ-C,Signal Condition,Battery\r\n";
+    for (const auto& r : rows)
+        appendf(out, "%u:%u.%u,%.1f,%.1f,%.1f,%.1f,%u,%.1f\r\n", r.minute, r.second, r.tenth,
+                static_cast<double>(r.splA), static_cast<double>(r.splC), static_cast<double>(r.leqA),
+                static_cast<double>(r.leqC), r.condition, static_cast<double>(r.battery));
+    return out;
+}
+
+std::vector<LevelRow> consecutiveRows(unsigned startMinute, unsigned startSecond, unsigned startTenth, unsigned count,
+                                      float (*levelOf)(unsigned index), unsigned condition)
+{
+    std::vector<LevelRow> rows;
+    unsigned m = startMinute, s = startSecond, t = startTenth;
+    for (unsigned i = 0; i < count; ++i) {
+        LevelRow r;
+        r.minute = m;
+        r.second = s;
+        r.tenth = t;
+        const float level = levelOf(i);
+        r.splA = level;
+        r.splC = level + 3.0F;
+        r.leqA = level;
+        r.leqC = level + 3.0F;
+        r.condition = condition;
+        rows.push_back(r);
+        if (++t == 10) {
+            t = 0;
+            if (++s == 60) {
+                s = 0;
+                m = (m + 1) % 60;
+            }
+        }
+    }
+    return rows;
+}
+
+std::string formatWav(const std::vector<int16_t>& samples, bool withList, uint32_t sampleRate, uint16_t channels,
+                      uint16_t bits)
+{
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::string out = "RIFF";
+    put32(out, 36 + dataBytes + (withList ? 28 : 0));
+    out += "WAVE";
+    if (withList) {
+        out += "LIST";
+        put32(out, 20);
+        out += std::string(20, 'x');
+    }
+    out += "fmt ";
+    put32(out, 16);
+    put16(out, 1);
+    put16(out, channels);
+    put32(out, sampleRate);
+    put32(out, sampleRate * channels * bits / 8);
+    put16(out, static_cast<uint16_t>(channels * bits / 8));
+    put16(out, bits);
+    out += "data";
+    put32(out, dataBytes);
+    for (int16_t s : samples)
+        put16(out, static_cast<uint16_t>(s));
+    return out;
+}
+
+} // namespace testsupport
