@@ -1,0 +1,15 @@
+// libFuzzer harness: the level file parser and reader (see fuzz_entries.h).
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/fuzz_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string broken = fuzzentry::runLevelFile(data, size);
+    if (!broken.empty()) {
+        std::fprintf(stderr, "broken: %s\n", broken.c_str());
+        std::abort();
+    }
+    return 0;
+}
