@@ -16,20 +16,26 @@ FileHandle openFile(const char* name, FileAccess access)
     }
     const int flags = access == FileAccess::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
     int fd;
+    // Opened without blocking: a named pipe given as a file name must not stall the run
+    // (reading waits for a writer; writing fails with ENXIO when no one reads).
     do {
-        fd = ::open(name, flags | O_CLOEXEC, 0644);
+        fd = ::open(name, flags | O_CLOEXEC | O_NONBLOCK, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return kInvalidHandle;
     if (access == FileAccess::Read) {
-        // A directory opens for reading on Linux; as a data file it is unreadable.
+        // A directory opens for reading on Linux; as a data file it is unreadable. Nor is
+        // anything else that is not a plain file: a pipe or a device such as /dev/zero would
+        // never end.
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             ::close(fd);
-            errno = EISDIR;
+            errno = error;
             return kInvalidHandle;
         }
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

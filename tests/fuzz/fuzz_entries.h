@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -336,6 +337,32 @@ inline std::string runCommandLine(const uint8_t* data, size_t size)
             std::filesystem::remove_all(entry.path(), ec);
     }
     return broken;
+}
+
+// ---- Kept inputs -----------------------------------------------------------------------------
+
+struct structStoredInput {
+    std::string path;
+    std::string bytes;
+};
+
+// Every file of tests/fuzz/corpus/<harness> and tests/fuzz/regressions/<harness> below the
+// source directory, for the gtest programs.
+inline std::vector<structStoredInput> storedInputs(const std::string& sourceDirectory, const std::string& harness)
+{
+    std::vector<structStoredInput> inputs;
+    for (const char* kind : {"corpus", "regressions"}) {
+        const std::filesystem::path dir = std::filesystem::path(sourceDirectory) / "tests" / "fuzz" / kind / harness;
+        std::error_code ec;
+        if (!std::filesystem::is_directory(dir, ec))
+            continue;
+        for (const auto& file : std::filesystem::directory_iterator(dir, ec)) {
+            std::ifstream in(file.path(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            inputs.push_back({file.path().string(), std::move(bytes)});
+        }
+    }
+    return inputs;
 }
 
 } // namespace fuzzentry
