@@ -198,7 +198,9 @@ void runSessionBody(const structSession& session, NamedPipe& pipe)
     for (unsigned f = 0; f < fileCount; ++f) {
         if (openLevelFile(joinPath(session.directory, session.levelFiles[f])) == 0)
             continue;   // no progress line for a file that cannot be read
-        if (!gState.headersWritten)
+        // The headers come from the first level file that has one: an empty or cut file
+        // before it would leave the title and serial number blank.
+        if (!gState.headersWritten && currentLevelFileHasHeader())
             writeSessionHeaders();
         runRecordLoop();
         reportProgress(f, fileCount, pipe);

@@ -311,5 +311,7 @@ int readSessionInformation(structSession& session)
     if (!line.empty())
         reader.handleLine(line);
     closeFile(file);
+    if (reader.result == 0)
+        consolePrint("ERR: Malformed session INF file - %s\r\n", path.c_str());
     return reader.result;
 }

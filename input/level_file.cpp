@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "input/information_file.h"
+#include "platform/console.h"
 #include "platform/files.h"
 
 namespace {
 
 bool gOpen = false;
+bool gHeaderRead = false;   // the file loaded last had a header
 structLevelFileHeader gHeader;
 std::vector<structLevelRecord> gRecords;
 size_t gNext = 0;   // index of the next record to take
@@ -145,8 +147,10 @@ bool parseRecord(const char*& p, const char* end, structLevelRecord& r)
 } // namespace
 
 bool parseLevelFile(const char* data, size_t size, structLevelFileHeader& header,
-                    std::vector<structLevelRecord>& records)
+                    std::vector<structLevelRecord>& records, size_t* badLine)
 {
+    if (badLine != nullptr)
+        *badLine = 0;
     const char* p = data;
     const char* end = data + size;
     structLevelFileHeader read;
@@ -158,6 +162,8 @@ bool parseLevelFile(const char* data, size_t size, structLevelFileHeader& header
     structLevelRecord r;
     while (p != end && parseRecord(p, end, r))
         records.push_back(r);
+    if (p != end && badLine != nullptr)
+        *badLine = 1 + static_cast<size_t>(std::count(data, p, '\n'));
     return true;
 }
 
@@ -166,21 +172,33 @@ int openLevelFile(const std::string& path)
     closeLevelFile();
     gRecords.clear();
     gNext = 0;
+    gHeaderRead = false;
     FileHandle file = openFile(path.c_str(), FileAccess::Read);
-    if (file == kInvalidHandle)
+    if (file == kInvalidHandle) {
+        consolePrint("ERR: Unable to open level file %s - %s\r\n", path.c_str(), errorText(lastError()).c_str());
         return 0;
+    }
     const int64_t size = fileSize(file);
     if (size < 0) {
         closeFile(file);
+        consolePrint("ERR: Unable to open level file %s - %s\r\n", path.c_str(), errorText(static_cast<int>(-size)).c_str());
         return 0;
     }
     std::vector<char> data(static_cast<size_t>(size));
     const int64_t got = readFile(file, data.data(), data.size());
     closeFile(file);   // read whole: the records live in memory from here on
-    if (got != size)
+    if (got != size) {
+        consolePrint("ERR: Unable to read level file %s whole - file skipped\r\n", path.c_str());
         return 0;
+    }
     gRecords.reserve(data.size() / 40);
-    parseLevelFile(data.data(), data.size(), gHeader, gRecords);
+    size_t badLine = 0;
+    gHeaderRead = parseLevelFile(data.data(), data.size(), gHeader, gRecords, &badLine);
+    if (!gHeaderRead)
+        consolePrint("ERR: No header in level file %s - file skipped\r\n", path.c_str());
+    else if (badLine != 0)
+        consolePrint("ERR: Unreadable record at line %zu of level file %s - rest of file skipped\r\n", badLine,
+                     path.c_str());
     gOpen = true;
     return 1;
 }
@@ -205,12 +223,18 @@ void resetLevelReader()
     gRecords.clear();
     gNext = 0;
     gHeader = structLevelFileHeader();
+    gHeaderRead = false;
     gCurrent = structLevelRecord();
 }
 
 const structLevelFileHeader& currentLevelFileHeader()
 {
     return gHeader;
+}
+
+bool currentLevelFileHasHeader()
+{
+    return gHeaderRead;
 }
 
 const structLevelRecord& currentLevelRecord()

@@ -34,7 +34,9 @@ struct structLevelRecord {
 
 // Reads the level file at path whole and queues its records. Returns 1 when it was read whole
 // (also when its header does not parse: then it yields no records), 0 when it could not be
-// opened or read. The queue of the file before is always emptied.
+// opened or read. The queue of the file before is always emptied. What is skipped is said:
+// "ERR: Unable to open level file <path> - <reason>", "ERR: No header in level file <path> -
+// file skipped", "ERR: Unreadable record at line <n> of level file <path> - rest of file skipped".
 int openLevelFile(const std::string& path);
 // 1 and the next record of the file loaded last; 0 when no file is open or none is left.
 int takeLevelRecord(structLevelRecord& record);
@@ -42,10 +44,14 @@ void closeLevelFile();
 // Closes the file and forgets its header, its records and the record taken last.
 void resetLevelReader();
 const structLevelFileHeader& currentLevelFileHeader();
+// Whether the file loaded last had a header that parsed (an empty or cut file has none).
+bool currentLevelFileHasHeader();
 // The record taken last with takeLevelRecord.
 const structLevelRecord& currentLevelRecord();
 
 // Parses level file contents (for openLevelFile and for tests): fills header and appends the
-// records. Returns false when the header does not parse: header is cleared, no records.
+// records. Returns false when the header does not parse: header is cleared, no records. When
+// badLine is given it is set to the 1-based line number of a faulty data line that ended the
+// records before the end of the data, else to 0.
 bool parseLevelFile(const char* data, size_t size, structLevelFileHeader& header,
-                    std::vector<structLevelRecord>& records);
+                    std::vector<structLevelRecord>& records, size_t* badLine = nullptr);

@@ -1,11 +1,29 @@
 #include "results/general_file.h"
 
+#include <cerrno>
+
+#include "platform/console.h"
 #include "results/text_format.h"
 #include "sonalib/fweight.h"
 #include "sonalib/tweight.h"
 
 namespace {
 FileHandle generalFile = kInvalidHandle;   // run thread only
+std::string generalName;                   // its name, for the message of a failed write
+bool writeFailed = false;                  // said once per file
+
+// Writes text whole; a short or failed write (a full disk) is reported once per file.
+bool writeGeneral(const std::string& text)
+{
+    const int64_t written = writeFile(generalFile, text.data(), text.size());
+    if (written == static_cast<int64_t>(text.size()))
+        return true;
+    if (!writeFailed)
+        consolePrint("Unable to write %s : %u\r\n", generalName.c_str(),
+                     static_cast<unsigned>(written < 0 ? -written : ENOSPC));
+    writeFailed = true;
+    return false;
+}
 } // namespace
 
 int openGeneralFile(const structOutputNaming& naming, uint32_t frequencyWeighting, uint32_t statisticsInterval,
@@ -19,6 +37,8 @@ int openGeneralFile(const structOutputNaming& naming, uint32_t frequencyWeightin
     else
         name += ".csv";
     generalFile = openResultFile(name);
+    generalName = name;
+    writeFailed = false;
     return generalFile != kInvalidHandle ? 1 : 0;
 }
 
@@ -32,14 +52,14 @@ int writeGeneralHeader(const structHeaderInfo& header, uint32_t generalTimeWeigh
     lines.timeAveraging = Sonalib::TWeight::longName(generalTimeWeighting);
     lines.shortTermLeqLength = "Not Applicable";
     const std::string text = formatHeaderBlock(header, lines) + formatStatisticsColumns(header.percentiles, false);
-    return writeWhole(generalFile, text) ? 1 : 0;
+    return writeGeneral(text) ? 1 : 0;
 }
 
 int writeGeneralRow(const structIntervalResult& result)
 {
     if (generalFile == kInvalidHandle)
         return 1;
-    return writeWhole(generalFile, formatStatisticsRow(result, RowTime::HourMinute, false, true)) ? 1 : 0;
+    return writeGeneral(formatStatisticsRow(result, RowTime::HourMinute, false, true)) ? 1 : 0;
 }
 
 void closeGeneralFile()

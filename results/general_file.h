@@ -14,7 +14,7 @@ int openGeneralFile(const structOutputNaming& naming, uint32_t frequencyWeightin
                     uint32_t generalTimeWeighting);
 
 // Header block and column header. Returns 1 when written in full, 0 when the file is not open or
-// the write fell short.
+// the write fell short. The first failed write of a file prints "Unable to write %s : %u".
 int writeGeneralHeader(const structHeaderInfo& header, uint32_t generalTimeWeighting);
 
 // One interval row. Returns 1 when written in full or when no file is open, 0 when the write fell

@@ -28,6 +28,6 @@ INSTANTIATE_TEST_SUITE_P(Readers, FuzzInputs,
                          ::testing::Values(structHarness{"information_file", fuzzentry::runInformationFile},
                                            structHarness{"level_file", fuzzentry::runLevelFile},
                                            structHarness{"audio_reader", fuzzentry::runAudioReader}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
