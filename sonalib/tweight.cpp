@@ -32,7 +32,7 @@ void TWeight::process(float* meanSquare, unsigned count)
     const double gain = 1.0 - decay_;
     double y = state_;
     for (unsigned i = 0; i < count; ++i) {
-        y += gain * (meanSquare[i] - y);
+        y += gain * (static_cast<double>(meanSquare[i]) - y);
         meanSquare[i] = static_cast<float>(y);
     }
     state_ = y;
