@@ -160,7 +160,15 @@ JsonValue JsonValue::parse(const std::string& text)
 const JsonValue& referenceTables()
 {
     static const JsonValue tables = [] {
+        // OB_REFERENCE_JSON sits beside the main checkout; a worktree one level deeper finds
+        // the same shared folder further up.
         std::ifstream in(OB_REFERENCE_JSON, std::ios::binary);
+        std::string up = OB_SOURCE_DIR;
+        for (int level = 0; level < 3 && !in; ++level) {
+            up += "/..";
+            in.clear();
+            in.open(up + "/shared/reference/iec-tables.json", std::ios::binary);
+        }
         if (!in)
             throw std::runtime_error(std::string("cannot read ") + OB_REFERENCE_JSON);
         std::ostringstream text;
