@@ -71,6 +71,7 @@ private:
         double b0[kStages][kLanes] = {}, b1[kStages][kLanes] = {}, b2[kStages][kLanes] = {};
         double a1[kStages][kLanes] = {}, a2[kStages][kLanes] = {};
         double s1[kStages][kLanes] = {}, s2[kStages][kLanes] = {};
+        double pipe[kStages][kLanes] = {};   // each stage's last output (software pipeline)
         std::vector<double> in;    // input of this level (levels ≥ 1), from the decimator above
         std::vector<double> out;   // interleaved band outputs
         unsigned outCount = 0;
@@ -81,7 +82,6 @@ private:
     };
 
     void setLane(structLevel& level, unsigned lane, const std::vector<structBiquad>& sections);
-    unsigned decimate(structLevel& level, const double* in, unsigned n, double* out);
 
     unsigned bandsPerOctave_ = 0;
     int extraLane_ = -1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <deque>
 #include <stdexcept>
 
 #include "sonalib/dsp.h"
@@ -35,7 +36,7 @@ struct Sonameter::structGroup {
     uint64_t totalCount = 0;
     uint64_t stepCount = 0;
     uint64_t produced = 0;            // samples of this rate since resetAll, warm-up included
-    size_t cursor = 0;                // next step end of the current call
+    std::deque<uint64_t> stepEnds;    // step ends (input samples) this level has not reached yet
     std::vector<double> pending;      // outputs before the time weighting could start
     std::vector<float> levels[kLanes];
     std::vector<Leq> shortLeq[kLanes];
@@ -210,6 +211,10 @@ void Sonameter::startGroup(structGroup& g, double meanSquare[4], bool haveMeanSq
     g.pending.clear();
 }
 
+// Like the filter bank, built for any x86-64 and for AVX2 with FMA, chosen at run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting)
 {
     if (to <= from)
@@ -331,15 +336,16 @@ void Sonameter::runPiece(const float* x, unsigned n, bool counting)
             continue;
         }
         unsigned i = 0;
-        while (g.cursor < instants_.size()) {
-            const uint64_t boundary = instants_[g.cursor] >> g.shift;
+        while (!g.stepEnds.empty()) {
+            // The bank's pipeline delays every level by kStages − 1 of its samples.
+            const uint64_t boundary = (g.stepEnds.front() >> g.shift) + (OctaveFilter::kStages - 1);
             if (boundary > base + c)
                 break;
             const unsigned upto = std::max(i, boundary > base ? static_cast<unsigned>(boundary - base) : 0U);
             consume(g, y, i, upto, true);
             i = upto;
             closeStep(g);
-            ++g.cursor;
+            g.stepEnds.pop_front();
         }
         consume(g, y, i, c, true);
     }
@@ -370,7 +376,7 @@ void Sonameter::addSamples(const float* x, unsigned n, unsigned statStep, unsign
         sinceStep_ += n;
     }
     for (structGroup& g : groups_) {
-        g.cursor = 0;
+        g.stepEnds.insert(g.stepEnds.end(), instants_.begin(), instants_.end());
         g.callCount = 0;
         std::fill(std::begin(g.callEnergy), std::end(g.callEnergy), 0.0);
     }
@@ -437,6 +443,10 @@ int Sonameter::getStatistics(unsigned band, float* leqDb, float* lminDb, float* 
     }
     structGroup& g = groups_[static_cast<size_t>(ref.group)];
     const unsigned l = ref.lane;
+    // Steps that ended in the input but whose last few samples are still in the bank's
+    // pipeline close now with what has come out.
+    for (; !g.stepEnds.empty(); g.stepEnds.pop_front())
+        closeStep(g);
     if (!g.started && g.stepCount > 0) {
         // Less audio than one statistics step: start the time weighting from what there is.
         double mean[kLanes];

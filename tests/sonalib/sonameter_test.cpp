@@ -143,11 +143,14 @@ TEST(Sonameter, StatisticalLevelsAreExactOrderStatisticsOfTheSteps)
     m.addSamples(x.data(), 48000, 4800, 1);
     const structBandResult r = statistics(m, Sonameter::kAuxBand);
     // Descending -1 … -10 dB: L10 is the 1st (k = ceil(1) − 1 = 0), L50 the 5th, L90 the 9th.
-    EXPECT_NEAR(r.percentiles[0], -1.0, 1e-3);
-    EXPECT_NEAR(r.percentiles[1], -5.0, 1e-3);
-    EXPECT_NEAR(r.percentiles[2], -9.0, 1e-3);
-    EXPECT_NEAR(r.lmax, -1.0, 1e-3);
-    EXPECT_NEAR(r.lmin, -10.0, 1e-3);
+    // The first step starts with the filters' 3-sample pipeline fill (3 of 4800 samples zero,
+    // -0.003 dB), so the tolerance is 0.005 dB, far below the 1 dB between ranks.
+    constexpr double kStepTolDb = 0.005;
+    EXPECT_NEAR(r.percentiles[0], -1.0, kStepTolDb);
+    EXPECT_NEAR(r.percentiles[1], -5.0, kStepTolDb);
+    EXPECT_NEAR(r.percentiles[2], -9.0, kStepTolDb);
+    EXPECT_NEAR(r.lmax, -1.0, kStepTolDb);
+    EXPECT_NEAR(r.lmin, -10.0, kStepTolDb);
     ASSERT_EQ(m.getShortLeq(Sonameter::kAuxBand).size(), 1U);
     EXPECT_EQ(m.getShortLeq(Sonameter::kAuxBand)[0].count(), 48000U);
 }
