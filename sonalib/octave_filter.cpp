@@ -1,4 +1,5 @@
 // Multirate octave and third-octave filter bank.
+#include "sonalib/multiversion.h"
 #include "sonalib/octave_filter.h"
 
 #include <cmath>
@@ -198,7 +199,7 @@ void OctaveFilter::reset()
 // Built twice: for any x86-64 and, chosen at run time where the processor has them, with AVX2
 // and FMA (four lanes per vector, one instruction per multiply-add): three times faster.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+OB_MULTIVERSION
 #endif
 void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
 {

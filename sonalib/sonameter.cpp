@@ -1,4 +1,5 @@
 // The sound level meter: drives the weighting, the filter bank and the per-band statistics.
+#include "sonalib/multiversion.h"
 #include "sonalib/sonameter.h"
 
 #include <algorithm>
@@ -213,7 +214,7 @@ void Sonameter::startGroup(structGroup& g, double meanSquare[4], bool haveMeanSq
 
 // Like the filter bank, built for any x86-64 and for AVX2 with FMA, chosen at run time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+OB_MULTIVERSION
 #endif
 void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting)
 {

@@ -176,3 +176,39 @@ TEST_F(BandRunTest, AudioEndingBeforeTheLevelRecords)
 }
 
 } // namespace
+
+namespace {
+
+class TriggeredRunTest : public BandRunTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+// Recordings of a triggered session: an overlap (the second file starts 30 s before the first
+// ends) and a recording split into a first file and a continuation file. Every stretch must give
+// its own row, read from its own audio.
+TEST_P(TriggeredRunTest, EveryStretchGivesARow)
+{
+    const std::string dir = dir_.path() + "/sessions/s1";
+    InfoFile info;
+    info.trigSetting = "ON";
+    writeSession(dir, testsupport::records(14, 0, 0, 1, 6000, [](unsigned) { return 50.0F; }), info);
+    writeFile(dir + "/data.000/20260305_140100.wav", formatWav(sines(60.0, {{1000.0, 1000.0}}), true));
+    writeFile(dir + "/data.000/20260305_140130.wav", formatWav(sines(90.0, {{1000.0, 2000.0}})));
+    writeFile(dir + "/data.000/20260305_140500.wav", formatWav(sines(60.0, {{1000.0, 4000.0}})));
+    writeFile(dir + "/data.000/20260305_140500_1.wav", formatWav(sines(30.0, {{1000.0, 8000.0}})));
+    const RunResult r = run({"-oct", "3", "A", "F", "-trg", GetParam()});
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_NE(r.output.find("20260305_140130.wav - 2026-03-05 14:01:30.00 -> 2026-03-05 14:03:00.00\r\n"),
+              std::string::npos) << r.output;
+    const auto kHz = rows("Test Session_1kHz.csv");
+    ASSERT_EQ(kHz.size(), 4U) << r.output;
+    const char* times[] = {"14:02:00", "14:03:00", "14:06:00", "14:06:30"};
+    const double amplitudes[] = {1000.0, 2000.0, 4000.0, 8000.0};
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(fields(kHz[k])[1], times[k]);
+        EXPECT_NEAR(field(kHz[k], 2), sineLevelDb(amplitudes[k]), kBandTolDb) << kHz[k];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SplitAndContinual, TriggeredRunTest, ::testing::Values("S", "C"));
+
+} // namespace
