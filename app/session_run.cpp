@@ -11,6 +11,7 @@
 #include "input/timestamps.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "processing/hourly_summary.h"
 #include "processing/processing_setup.h"
 #include "processing/work_queue.h"
 #include "results/band_files.h"
@@ -34,6 +35,7 @@ struct structSessionState {
     bool useCWeighting = false;     // level fields: SPL-C/LEQ-C instead of SPL-A/LEQ-A
     uint32_t intervalEnd = 0;       // an interval just ended: the current work item is handed over
     std::shared_ptr<structThrdParam> currentItem;   // the work item gathering records
+    uint32_t levelFileIndex = 0;    // the open level file's header for the hourly summaries
 };
 
 structSessionState gState;
@@ -158,6 +160,13 @@ int addRecordToWorkItem(structThrdParam& item, const structLevelRecord& record)
     item.minimumBattery = std::min(item.minimumBattery, record.battery);
     item.error |= record.errorFlag;
     item.recordFlags.push_back(static_cast<int32_t>(record.overloadFlag));
+    if (gRunOptions.hourlySummary != 0) {
+        structThrdParam::structRecordInfo info;
+        info.time = item.blockTime;   // the record's own time, stamped by checkAudioBlock
+        info.battery = record.battery;
+        info.levelFile = gState.levelFileIndex;
+        item.records.push_back(info);
+    }
     return 0;
 }
 
@@ -251,6 +260,12 @@ void runSessionBody(const structSession& session, NamedPipe& pipe)
     configureBandFiles(gRunOptions.octave.bandCount);
     gRunOptions.octave.sampleRate = 48000.0F;
     gRunOptions.aux.sampleRate = 48000.0F;
+    if (gRunOptions.hourlySummary != 0) {
+        initialiseHourlySummary(gRunOptions.outputDirectory, session.calibration, session.rangeMultiplier);
+        setAudioReadObserver(computeHourlyRows);
+    } else {
+        setAudioReadObserver(nullptr);
+    }
     initialiseWorkers(gRunOptions.leqInterval, session.calibration, session.rangeMultiplier);
     setWorkItemSettings(gRunOptions.percentiles, gRunOptions.octave, gRunOptions.aux);
 
@@ -284,6 +299,11 @@ void runSessionBody(const structSession& session, NamedPipe& pipe)
             continue;   // no progress line for a file that cannot be read
         if (!gState.headersWritten)
             writeSessionHeaders();
+        if (gRunOptions.hourlySummary != 0) {
+            const structLevelFileHeader& h = currentLevelFileHeader();
+            gState.levelFileIndex = registerLevelFileHeader(
+                structHourlyFileHeader{h.sessionName, h.serialNumber, h.day, h.month, h.year, h.hour, h.temperature});
+        }
         runRecordLoop();
         reportProgress(f, fileCount, pipe);
         closeLevelFile();
@@ -315,6 +335,8 @@ void runSession(const structSession& session, NamedPipe& pipe)
     // this session stays open for the next one.
     gState.currentItem.reset();
     finishSessionWork();
+    if (gRunOptions.hourlySummary != 0)
+        finishHourlySummary();
     closeAudioFile();
     closeGeneralFile();
     closeBroadbandLeqFile();

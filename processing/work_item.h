@@ -31,6 +31,13 @@ struct structThrdParam {
     // Audio that came just before this item's (the end of the previous item, when the stream
     // ran on without a break): run through the meter uncounted so no row starts from silence.
     std::vector<int16_t> warmUpSamples;
+    // With hourly summaries on: each record's own time and battery, and which level file held it.
+    struct structRecordInfo {
+        structCalendarTime time;           // the tenth in the milliseconds field
+        float battery = 0.0F;
+        uint32_t levelFile = 0;            // index of the level file's header for the summaries
+    };
+    std::vector<structRecordInfo> records;
     uint64_t sequence = 0;                 // queue order within the session
     std::atomic<uint32_t> done{0};         // set by the worker as its last use of the item
 };
