@@ -212,3 +212,74 @@ TEST_P(TriggeredRunTest, EveryStretchGivesARow)
 INSTANTIATE_TEST_SUITE_P(SplitAndContinual, TriggeredRunTest, ::testing::Values("S", "C"));
 
 } // namespace
+
+namespace {
+
+// Pink noise by Kellet's refined filter of white noise (within 0.05 dB of -3 dB per octave
+// from 9 Hz to Nyquist at 48 kHz).
+std::vector<int16_t> pinkNoise(double seconds, double rms, unsigned seed)
+{
+    const size_t n = static_cast<size_t>(seconds * 48000.0);
+    std::vector<double> v(n);
+    uint64_t state = seed;
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    double sumSquares = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double white = static_cast<double>(state >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+        b0 = 0.99886 * b0 + white * 0.0555179;
+        b1 = 0.99332 * b1 + white * 0.0750759;
+        b2 = 0.96900 * b2 + white * 0.1538520;
+        b3 = 0.86650 * b3 + white * 0.3104856;
+        b4 = 0.55000 * b4 + white * 0.5329522;
+        b5 = -0.7616 * b5 - white * 0.0168980;
+        v[i] = b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362;
+        b6 = white * 0.115926;
+        sumSquares += v[i] * v[i];
+    }
+    const double scale = rms / std::sqrt(sumSquares / static_cast<double>(n));
+    std::vector<int16_t> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(v[i] * scale, -32767.0, 32767.0)));
+    return out;
+}
+
+TEST_F(BandRunTest, PinkNoiseHasEqualThirdOctaveBandLevels)
+{
+    writeAudioSession("s1", pinkNoise(60.0, 2000.0, 7));
+    ASSERT_EQ(run({"-i", "1", "-oct", "3", "Z", "F"}).exitStatus, 0);
+    const char* bands[] = {"63Hz", "125Hz", "250Hz", "500Hz", "1kHz", "2kHz", "4kHz", "8kHz"};
+    std::vector<double> levels;
+    for (const char* band : bands) {
+        const auto bandRows = rows(std::string("Test Session_") + band + ".csv");
+        ASSERT_EQ(bandRows.size(), 1U) << band;
+        levels.push_back(field(bandRows[0], 2));
+    }
+    // Pink noise has the same power in every band of constant relative width; a minute of it
+    // scatters the low bands' levels by a few tenths.
+    for (size_t k = 1; k < levels.size(); ++k)
+        EXPECT_NEAR(levels[k], levels[0], 1.0) << bands[k];
+}
+
+TEST_F(BandRunTest, OverloadedSecondsAreCountedInTheBandLeqFile)
+{
+    auto audio = sines(60.0, {{1000.0, 3000.0}});
+    // Clipped from 14:00:10.5 to 14:00:12.5: seconds 10, 11 and 12 go over 27,600.
+    for (size_t i = 10 * 48000 + 24000; i < 12 * 48000 + 24000; ++i)
+        audio[i] = static_cast<int16_t>(audio[i] >= 0 ? 30000 : -30000);
+    writeAudioSession("s1", audio);
+    ASSERT_EQ(run({"-i", "1", "-oct", "1", "A", "F", "-leq", "10"}).exitStatus, 0);
+    const auto leqRows = rows("Test Session_LEQ1OCT.csv");
+    ASSERT_EQ(leqRows.size(), 6U);
+    const int expectedOverload[] = {0, 3, 0, 0, 0, 0};   // blocks 10, 11 and 12 all end in :20
+    for (size_t k = 0; k < leqRows.size(); ++k) {
+        const auto f = fields(leqRows[k]);
+        ASSERT_EQ(f.size(), 2U + 12U + 1U);
+        char time[16];
+        std::snprintf(time, sizeof time, "'14:00:%02u.0", static_cast<unsigned>((k + 1) * 10 % 60));
+        EXPECT_EQ(f[1], k == 5 ? std::string("'14:01:00.0") : std::string(time));
+        EXPECT_EQ(std::stoi(f[14]), expectedOverload[k]) << leqRows[k];
+    }
+}
+
+} // namespace
