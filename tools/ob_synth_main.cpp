@@ -31,6 +31,9 @@ int main(int argc, char** argv)
         printSynthUsage();
         return 0;
     }
+    std::vector<structAudioFilePlan> plan;
+    if (!planAudioFiles(options, plan))
+        return 255;
     structSynthSummary summary;
     const int ok = writeSynthSession(options, summary);
     if (!summary.directory.empty())
