@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 #include "input/information_file.h"
@@ -299,21 +300,34 @@ int writeSynthSession(const structSynthOptions& o, structSynthSummary& summary)
     SynthSignal signal(o, samplePerX);
     SynthLevelMeter meter(o.timeWeightingCode, session.rangeMultiplier, gain);
 
-    std::vector<int16_t> samples(kRecordsPerBlock * kSamplesPerRecord);
+    // Two blocks: the next one is rendered on a second thread while this one is measured and
+    // written. Rendering stays strictly in time order, so the bytes do not depend on timing.
+    std::vector<int16_t> blocks[2];
+    blocks[0].resize(kRecordsPerBlock * kSamplesPerRecord);
+    blocks[1].resize(kRecordsPerBlock * kSamplesPerRecord);
+    const uint64_t records = o.durationTenths;
+    const auto render = [&signal, records](uint64_t firstRecord, int16_t* out) {
+        const auto n = static_cast<unsigned>(std::min<uint64_t>(kRecordsPerBlock, records - firstRecord));
+        signal.render(firstRecord * kSamplesPerRecord, n * kSamplesPerRecord, out);
+    };
+    render(0, blocks[0].data());
     structSynthLevels levels[kRecordsPerBlock];
     OutputFile levelFile, audioFile;
     size_t nextAudio = 0;
     uint32_t levelFileKey = UINT32_MAX;   // date and hour of the open level file
-    const uint64_t records = o.durationTenths;
     const double batteryStep = records > 1 ? (o.batteryLast - o.batteryFirst) / static_cast<double>(records - 1) : 0.0;
     char row[128];
 
-    for (uint64_t firstRecord = 0; firstRecord < records; firstRecord += kRecordsPerBlock) {
+    for (uint64_t firstRecord = 0, block = 0; firstRecord < records; firstRecord += kRecordsPerBlock, ++block) {
         const auto blockRecords = static_cast<unsigned>(std::min<uint64_t>(kRecordsPerBlock, records - firstRecord));
         const uint64_t firstSample = firstRecord * kSamplesPerRecord;
         const unsigned blockSamples = blockRecords * kSamplesPerRecord;
-        signal.render(firstSample, blockSamples, samples.data());
-        meter.measure(samples.data(), blockRecords, levels);
+        const int16_t* samples = blocks[block % 2].data();
+        // Waited for at the end of this step, or by its destructor on an early return.
+        std::future<void> next;
+        if (firstRecord + kRecordsPerBlock < records)
+            next = std::async(std::launch::async, render, firstRecord + kRecordsPerBlock, blocks[(block + 1) % 2].data());
+        meter.measure(samples, blockRecords, levels);
 
         for (unsigned r = 0; r < blockRecords; ++r) {
             const uint64_t k = firstRecord + r;
@@ -356,7 +370,7 @@ int writeSynthSession(const structSynthOptions& o, structSynthSummary& summary)
             }
             const uint64_t from = std::max(f.firstSample, firstSample);
             const uint64_t to = std::min(f.firstSample + f.sampleCount, blockEnd);
-            if (!audioFile.write(samples.data() + (from - firstSample), (to - from) * sizeof(int16_t)))
+            if (!audioFile.write(samples + (from - firstSample), (to - from) * sizeof(int16_t)))
                 return 0;
             summary.audioSamples += to - from;
             if (to < f.firstSample + f.sampleCount)
@@ -365,6 +379,8 @@ int writeSynthSession(const structSynthOptions& o, structSynthSummary& summary)
                 return 0;
             ++nextAudio;
         }
+        if (next.valid())
+            next.get();
     }
     return levelFile.close() && audioFile.close() ? 1 : 0;
 }

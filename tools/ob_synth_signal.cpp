@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -64,13 +68,12 @@ uint64_t SynthRandom::next()
 
 double SynthRandom::gaussian()
 {
-    // Four 32-bit uniform values in [0, 1): their sum has mean 2 and variance 4/12.
-    constexpr double kUnit = 1.0 / 4294967296.0;
+    // Four 16-bit uniform values of one draw: their sum has mean 2 · 65535 / 2 and variance
+    // 4 · (65536² − 1) / 12.
+    constexpr double kScale = std::numbers::sqrt3 / 65536.0;
     const uint64_t a = next();
-    const uint64_t b = next();
-    const double sum = static_cast<double>(a >> 32) + static_cast<double>(a & 0xFFFFFFFFULL) +
-                       static_cast<double>(b >> 32) + static_cast<double>(b & 0xFFFFFFFFULL);
-    return (sum * kUnit - 2.0) * std::numbers::sqrt3;
+    const auto sum = static_cast<double>((a & 0xFFFF) + ((a >> 16) & 0xFFFF) + ((a >> 32) & 0xFFFF) + (a >> 48));
+    return (sum - 2.0 * 65535.0) * kScale;
 }
 
 PinkFilter::PinkFilter()
@@ -234,6 +237,10 @@ SynthSignal::~SynthSignal() = default;
 
 void SynthSignal::render(uint64_t firstSample, unsigned count, int16_t* out)
 {
+#if defined(__SSE__)
+    // Whatever thread renders: filter states that decay must not slow down into denormals.
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
     if (sum_.size() < count)
         sum_.resize(count);
     double* sum = sum_.data();
@@ -249,10 +256,10 @@ void SynthSignal::render(uint64_t firstSample, unsigned count, int16_t* out)
         }
     }
     for (unsigned i = 0; i < count; ++i) {
-        // Rounded to the nearest step and clipped at the ends of the 16-bit range, as a
-        // converter driven past full scale does.
-        const double v = std::nearbyint(sum[i] * samplePerX_);
-        out[i] = static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
+        // Clipped at the ends of the 16-bit range, as a converter driven past full scale is,
+        // and rounded to the nearest step (halves away from zero).
+        const double v = std::clamp(sum[i] * samplePerX_, -32768.0, 32767.0);
+        out[i] = static_cast<int16_t>(v < 0.0 ? v - 0.5 : v + 0.5);
     }
     for (const auto& s : options_.silences) {
         unsigned b = 0, e = 0;
