@@ -10,15 +10,17 @@ WERROR     := $(if $(CI),ON,OFF)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 EXAMPLE_DIR ?= example
 
-.PHONY: all deps build test sanitize tsan bench run fuzz clean
+.PHONY: all deps configure build test sanitize tsan bench run fuzz clean
 
 all: build
 
 deps:
 	@sh tools/install-deps.sh
 
-build: deps
+configure: deps
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DOB_WERROR=$(WERROR)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -40,7 +42,9 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	sh bench/run.sh $(BENCH_BUILD)
 
-run: build
+# Only the two programs the example needs, so a fresh clone runs it within a minute.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target ob_cmd ob_synth
 	@sh tools/example-run.sh $(BUILD) $(EXAMPLE_DIR)
 
 clean:
