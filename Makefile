@@ -12,15 +12,17 @@ WERROR     := $(if $(CI),ON,OFF)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 EXAMPLE_DIR ?= example
 
-.PHONY: all deps build test sanitize tsan bench run fuzz clean
+.PHONY: all deps configure build test sanitize tsan bench run fuzz clean
 
 all: build
 
 deps:
 	@sh tools/install-deps.sh
 
-build: deps
+configure: deps
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DOB_WERROR=$(WERROR)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -50,7 +52,9 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-run: build
+# Only the two programs the example needs, so a fresh clone runs it within a minute.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target ob_cmd ob_synth
 	@sh tools/example-run.sh $(BUILD) $(EXAMPLE_DIR)
 
 clean:

@@ -1,13 +1,19 @@
 #include "app/session_run.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "app/run_options.h"
+#include "input/audio_reader.h"
 #include "input/level_file.h"
 #include "input/timestamps.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "processing/hourly_summary.h"
+#include "processing/processing_setup.h"
+#include "processing/work_queue.h"
 #include "results/band_files.h"
 #include "results/filtered_file.h"
 #include "results/general_file.h"
@@ -28,6 +34,8 @@ struct structSessionState {
     bool headersWritten = false;
     bool useCWeighting = false;     // level fields: SPL-C/LEQ-C instead of SPL-A/LEQ-A
     uint32_t intervalEnd = 0;       // an interval just ended: the current work item is handed over
+    std::shared_ptr<structThrdParam> currentItem;   // the work item gathering records
+    uint32_t levelFileIndex = 0;    // the open level file's header for the hourly summaries
 };
 
 structSessionState gState;
@@ -120,6 +128,81 @@ int closeGeneralInterval(float level, float leq, const structLevelRecord& record
     return ok;
 }
 
+bool audioInUse()
+{
+    return gRunOptions.octave.bandCount != 0 || gRunOptions.aux.filterType != 0 || gRunOptions.hourlySummary != 0;
+}
+
+// Audio that cannot be opened switches band and extra channel work off for the rest of the run.
+void disableRawData()
+{
+    gRunOptions.octave.bandCount = 0;
+    gRunOptions.aux.filterType = 0;
+    setWorkItemSettings(gRunOptions.percentiles, gRunOptions.octave, gRunOptions.aux);
+}
+
+// Offers the record taken last to the work item. Returns 1 when a triggered stretch of audio
+// has just ended.
+int addRecordToWorkItem(structThrdParam& item, const structLevelRecord& record)
+{
+    bool stretchEnded = false;
+    int available = checkAudioBlock(item.blockTime, stretchEnded);
+    // The item's audio is read when it is handed over: a record has audio only while the files
+    // hold more than the records already gathered will take. Past the end of the last file the
+    // audio has run out before the level records.
+    const uint64_t claimedBytes = item.recordFlags.size() * kSamplesPerRecord * 2;
+    if (available != 0 && !audioFilesLeft() && audioBytesRemaining() <= claimedBytes)
+        available = 0;
+    if (available == 0) {
+        markAudioBreak(item);
+        return stretchEnded ? 1 : 0;
+    }
+    item.minimumBattery = std::min(item.minimumBattery, record.battery);
+    item.error |= record.errorFlag;
+    item.recordFlags.push_back(static_cast<int32_t>(record.overloadFlag));
+    if (gRunOptions.hourlySummary != 0) {
+        structThrdParam::structRecordInfo info;
+        info.time = item.blockTime;   // the record's own time, stamped by checkAudioBlock
+        info.battery = record.battery;
+        info.levelFile = gState.levelFileIndex;
+        item.records.push_back(info);
+    }
+    return 0;
+}
+
+// A triggered recording whose end lies before this record is finished with: close it so the
+// next recording opens, and give the record its chance there.
+void moveToNextRecording(const structLevelRecord& record)
+{
+    if (gState.session->triggerOn == 0 || !audioFileOpen())
+        return;
+    const structLevelFileHeader& h = currentLevelFileHeader();
+    structCalendarTime t;
+    t.year = h.year;
+    t.month = h.month;
+    t.day = h.day;
+    t.hour = h.hour;
+    t.minute = record.minute;
+    t.second = record.second;
+    t.milliseconds = static_cast<uint16_t>(record.tenth * 100);
+    FileTime recordTime = 0;
+    if (!calendarToFileTime(t, recordTime) || recordTime <= currentAudioEnd())
+        return;
+    closeAudioFile();
+    if (addRecordToWorkItem(*gState.currentItem, record) != 0)
+        queueWorkItem(gState.currentItem, currentLevelFileHeader().temperature);
+}
+
+void feedWorkItem(const structLevelRecord& record)
+{
+    if (!audioInUse())
+        return;
+    const int stretchEnded = addRecordToWorkItem(*gState.currentItem, record);
+    if (stretchEnded != 0 || gState.intervalEnd != 0)
+        queueWorkItem(gState.currentItem, currentLevelFileHeader().temperature);
+    moveToNextRecording(record);
+}
+
 void reportProgress(unsigned fileIndex, unsigned fileCount, NamedPipe& pipe)
 {
     const float percent = static_cast<float>(fileIndex + 1) / static_cast<float>(fileCount) * 100.0F;
@@ -145,6 +228,7 @@ void runRecordLoop()
                                   stampOf(currentLevelFileHeader(), record));
         if (closeGeneralInterval(level, leq, record) == 0)
             break;   // the row could not be written: the rest of this file is skipped
+        feedWorkItem(record);
         gState.intervalEnd = 0;
     }
     gState.intervalEnd = 0;
@@ -153,6 +237,8 @@ void runRecordLoop()
 // Set-up, level files and session end. Returns normally or throws; the wrap-up is the caller's.
 void runSessionBody(const structSession& session, NamedPipe& pipe)
 {
+    // At most this many work items at once: one with hour-long intervals (their audio is large).
+    beginSessionWork(gRunOptions.statisticsInterval == 0 ? 1U : countProcessors());
     gRunOptions.generalTimeWeighting = session.timeWeightingMs == 125 ? 2U : 3U;
 
     // Every session starts afresh: readers, statistics, series and the record clock.
@@ -167,9 +253,21 @@ void runSessionBody(const structSession& session, NamedPipe& pipe)
     gState.useCWeighting = false;
     gState.intervalEnd = 0;
 
+    if (audioInUse())
+        setPreRecordLength(session.preRecordSeconds);
+    resetAudioReader(session);
+    setRawDataDisabledHandler(disableRawData);
     configureBandFiles(gRunOptions.octave.bandCount);
     gRunOptions.octave.sampleRate = 48000.0F;
     gRunOptions.aux.sampleRate = 48000.0F;
+    if (gRunOptions.hourlySummary != 0) {
+        initialiseHourlySummary(gRunOptions.outputDirectory, session.calibration, session.rangeMultiplier);
+        setAudioReadObserver(computeHourlyRows);
+    } else {
+        setAudioReadObserver(nullptr);
+    }
+    initialiseWorkers(gRunOptions.leqInterval, session.calibration, session.rangeMultiplier);
+    setWorkItemSettings(gRunOptions.percentiles, gRunOptions.octave, gRunOptions.aux);
 
     gState.header = structHeaderInfo{};
     gState.header.percentiles = gRunOptions.percentiles;
@@ -180,6 +278,7 @@ void runSessionBody(const structSession& session, NamedPipe& pipe)
         return;
     if (!isDirectory(session.directory.c_str()))
         return;
+    gState.currentItem = newWorkItem();
 
     if (leqSeriesOn() &&
         openLeqFiles(gState.naming, gRunOptions.leqInterval, gRunOptions.generalFrequencyWeighting,
@@ -202,6 +301,11 @@ void runSessionBody(const structSession& session, NamedPipe& pipe)
         // before it would leave the title and serial number blank.
         if (!gState.headersWritten && currentLevelFileHasHeader())
             writeSessionHeaders();
+        if (gRunOptions.hourlySummary != 0) {
+            const structLevelFileHeader& h = currentLevelFileHeader();
+            gState.levelFileIndex = registerLevelFileHeader(
+                structHourlyFileHeader{h.sessionName, h.serialNumber, h.day, h.month, h.year, h.hour, h.temperature});
+        }
         runRecordLoop();
         reportProgress(f, fileCount, pipe);
         closeLevelFile();
@@ -215,6 +319,8 @@ void runSessionBody(const structSession& session, NamedPipe& pipe)
         writeLeqRows(gState.leqSeries.takePending(takeRecordGap() ? 1U : 0U));
         closeBroadbandLeqFile();
     }
+    // The records after the last interval end or stretch end are not analysed.
+    gState.currentItem.reset();
 }
 
 } // namespace
@@ -227,7 +333,13 @@ void runSession(const structSession& session, NamedPipe& pipe)
     } catch (const std::exception& e) {
         consolePrint("Unable to start - %s\r\n", e.what());
     }
-    // Wrap-up, on every path: nothing of this session stays open for the next one.
+    // Wrap-up, on every path: every work item finishes, its results are written and nothing of
+    // this session stays open for the next one.
+    gState.currentItem.reset();
+    finishSessionWork();
+    if (gRunOptions.hourlySummary != 0)
+        finishHourlySummary();
+    closeAudioFile();
     closeGeneralFile();
     closeBroadbandLeqFile();
     closeLevelFile();

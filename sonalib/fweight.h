@@ -1,16 +1,57 @@
-// Frequency weighting of the level meter: Z (flat), A and C.
+// Frequency weighting of the level meter: Z (flat), A and C of IEC 61672-1, in double precision.
 #pragma once
+
+#include "sonalib/iir.h"
 
 namespace Sonalib {
 
+// The low-frequency poles (20.6, 107.7, 737.9 Hz) and the zeros at DC come from the bilinear
+// transform, which is exact enough there. The double pole at 12194 Hz is placed by the matched
+// z-transform and its section's zeros are fitted so that the magnitude equals the analog design
+// goal at DC, at 16 kHz and at the Nyquist frequency: a plain bilinear filter is 2.7 dB low at
+// 12.5 kHz, this one stays within a few hundredths of a dB up to 20 kHz at 48 kHz. Responses
+// are normalised to exactly 0 dB at 1 kHz. Input and output are 32-bit floats (or double
+// output for the filter bank); the filter states are double.
 class FWeight {
 public:
     enum FWeightEnum : unsigned { Z = 0, A = 1, C = 2, All = 5 };
+
+    explicit FWeight(unsigned sampleRate = 48000);
+
+    // Selects the weighting (Z, A, C, or All for ProcessAll) and designs it for sampleRate.
+    // Returns 1, or 0 (and leaves the weighting unchanged) for an unknown code or a rate
+    // below 1 kHz. Clears the filter states.
+    int init(unsigned code, unsigned sampleRate);
+    unsigned code() const { return code_; }
+
+    // After init(All): Z (a copy) in out1, C in out2, A in out3. After init of one weighting,
+    // that weighting goes to all three outputs that are not null.
+    void ProcessAll(const float* in, float* out1, float* out2, float* out3, unsigned count);
+    // The selected weighting (All selects A here).
+    void process(const float* in, float* out, unsigned count);
+    void process(const float* in, double* out, unsigned count);
+    void reset();
+
+    // Designed magnitude response of Z, A or C in dB at frequencyHz.
+    double responseDb(unsigned code, double frequencyHz) const;
 
     // Names by code: long names for headers and console lines, short ones for file names.
     // An unknown code gives "?".
     static const char* longName(unsigned code);
     static const char* shortName(unsigned code);
+
+private:
+    void design(unsigned sampleRate);
+
+    unsigned code_ = Z;
+    double sampleRate_ = 48000.0;
+    // C = gainC_ · low · high; A = gainA_ · low · high · mid.
+    structBiquad low_;    // s² / (s + ω1)²
+    structBiquad high_;   // ω4² / (s + ω4)², matched poles, fitted zeros
+    structBiquad mid_;    // s² / ((s + ω2)(s + ω3)), A only
+    double gainC_ = 1.0;
+    double gainA_ = 1.0;
+    double state_[3][2] = {};
 };
 
 } // namespace Sonalib

@@ -1,18 +1,94 @@
 // Octave (12 bands, 8 Hz to 16 kHz) and one-third-octave (36 bands, 6.3 Hz to 20 kHz) filter
-// bank of the level meter, base-10 band edges.
+// bank of the level meter, base-10 band edges, run at one rate per octave.
 #pragma once
+
+#include <vector>
+
+#include "sonalib/iir.h"
 
 namespace Sonalib {
 
+// Multirate bank. Level 0 runs at the input rate and holds the top octave's bands (16 kHz, or
+// 12.5, 16 and 20 kHz); each further level halves the rate behind an elliptic half-band
+// decimator (13 coefficients' worth of all-pass sections, pass band flat to 0.2345·fs, at
+// least 80 dB from 0.2655·fs) and holds the next octave down, so every band filter works at
+// 0.1–0.47 of its own rate and the 6.3 Hz band is computed at 23.4 Hz, where its poles are
+// far from the unit circle. Band filters: Butterworth band-pass of prototype order 4 (eight
+// poles, four sections), -3 dB at the exact base-10 band edges; order 3 cannot reach class 1
+// at 1/3.05 of the mid-band for bands in the upper half of their rate. The bands of one level
+// are filtered side by side in kLanes lanes, so the compiler vectorises across bands. All
+// arithmetic is double. Level 0 can carry one extra lane with its own input and sections:
+// the level meter's filtered channel.
 class OctaveFilter {
 public:
     static constexpr unsigned kOctaveBands = 12;
     static constexpr unsigned kThirdOctaveBands = 36;
+    static constexpr unsigned kLanes = 4;
+    static constexpr unsigned kStages = 4;
+    static constexpr unsigned kChunk = 4096;   // largest n of one process call
+
+    // bandsPerOctave: 0 (no bank, only the extra lane), 1 (octaves) or 3 (third octaves).
+    // Throws std::invalid_argument for another count or a sample rate whose Nyquist frequency
+    // lies below the top band's upper edge.
+    OctaveFilter(unsigned bandsPerOctave, double sampleRateHz);
+
+    // Puts sections (at most kStages, designed for the input rate) on a free lane of level 0,
+    // fed from the extraIn argument of process. Throws std::invalid_argument when none is free.
+    void setExtraLane(const std::vector<structBiquad>& sections);
+    int extraLane() const { return extraLane_; }
+
+    unsigned bandCount() const { return bandsPerOctave_ * 12; }
+    unsigned levelCount() const { return static_cast<unsigned>(levels_.size()); }
+    double levelRate(unsigned level) const { return levels_[level].rateHz; }
+    // Level and lane of band b (0 = lowest band).
+    unsigned bandLevel(unsigned band) const;
+    unsigned bandLane(unsigned band) const;
+
+    // Exact base-10 mid-band and edge frequencies of band b (0 = lowest) of the octave
+    // (bandsPerOctave 1) or third-octave (3) set.
+    static double midbandHz(unsigned bandsPerOctave, unsigned band);
+    static double lowerEdgeHz(unsigned bandsPerOctave, unsigned band);
+    static double upperEdgeHz(unsigned bandsPerOctave, unsigned band);
+
+    // Filters n ≤ kChunk input samples (extraIn: the extra lane's input, or null when there is
+    // none). Afterwards output(level) holds outputCount(level) new samples of that level,
+    // interleaved by lane: sample i of lane l at [i·kLanes + l]. Decimation phases carry over
+    // from call to call: after N input samples in all, level k has produced floor(N / 2^k).
+    void process(const double* in, const double* extraIn, unsigned n);
+    unsigned outputCount(unsigned level) const { return levels_[level].outCount; }
+    const double* output(unsigned level) const { return levels_[level].out.data(); }
+    void reset();
 
     // Nominal band names ("8Hz" ... "16kHz", "6.3Hz" ... "20kHz"): they appear in file names,
     // so they hold no '/' and no blank. An index out of range gives "?".
     static const char* getFullName(unsigned band);
     static const char* getThirdName(unsigned band);
+
+private:
+    struct structLevel {
+        double rateHz = 0.0;
+        // Band sections, [stage][lane]; unused lanes have all-zero coefficients.
+        double b0[kStages][kLanes] = {}, b1[kStages][kLanes] = {}, b2[kStages][kLanes] = {};
+        double a1[kStages][kLanes] = {}, a2[kStages][kLanes] = {};
+        double s1[kStages][kLanes] = {}, s2[kStages][kLanes] = {};
+        double pipe[kStages][kLanes] = {};   // each stage's last output (software pipeline)
+        std::vector<double> in;    // input of this level (levels ≥ 1), from the decimator above
+        std::vector<double> out;   // interleaved band outputs
+        unsigned outCount = 0;
+        // Decimator from this level to the next: all-pass states per section, held sample.
+        double apX[16] = {}, apY[16] = {};
+        double held = 0.0;
+        bool hasHeld = false;
+    };
+
+    void setLane(structLevel& level, unsigned lane, const std::vector<structBiquad>& sections);
+
+    unsigned bandsPerOctave_ = 0;
+    int extraLane_ = -1;
+    double extraMask_[kLanes] = {};   // 1 on the extra lane
+    double mainMask_[kLanes] = {};    // 1 on the bank's lanes
+    std::vector<double> halfband_;
+    std::vector<structLevel> levels_;
 };
 
 } // namespace Sonalib

@@ -1,40 +1,29 @@
 #!/bin/sh
-# Makes a small example session (20 minutes of level records crossing a clock hour) and
-# processes it, then says where the results went.
+# Makes the example session with ob_synth (20 minutes crossing 14:00: road traffic on a pink
+# background, a low hum, tone bursts) and processes it with ob_cmd, then says where the results are.
 set -e
 build=${1:-build}
 example=${2:-example}
 sessions="$example/sessions"
 results="$example/results"
 rm -rf "$example"
-mkdir -p "$sessions/Example Site/data.000" "$results"
+mkdir -p "$sessions" "$results"
 
-printf 'SESSION NAME: Example Site\r\nSESSION START: 05/03/2026 13:50:00\r\nSESSION END: 05/03/2026 14:10:00\r\nTWEIGHT: 125\r\nCALIBRATION: 0.0\r\nRANGE MULTIPLIER: 1.0\r\nTRIG SETTING: OFF\r\n' \
-    > "$sessions/Example Site/session.inf"
-
-# Level records every 100 ms: a quiet background with two passing vehicles.
-for hour in 13 14; do
-    awk -v hour="$hour" 'BEGIN {
-        printf "Session Name,,Example Site\r\nLogger Serial Number,,KS0042\r\nDate,,05/03/2026\r\nHour,,%02d\r\nTemperature,, 11.5\r\nTime,SPL-A,SPL-C,LEQ-A,LEQ-C,Signal Condition,Battery\r\n", hour
-        first = (hour == 13) ? 50 * 600 + 1 : 0
-        last = (hour == 13) ? 36000 - 1 : 10 * 600
-        for (i = first; i <= last; i++) {
-            t = (hour - 13) * 36000 + i
-            level = 42 + 3 * sin(t / 900.0)
-            for (v = 0; v < 2; v++) {
-                centre = 32000 + v * 5000
-                d = (t - centre) / 150.0
-                level = 10 * log(10 ^ (level / 10) + 10 ^ ((78 - 10 * log(1 + d * d) / log(10)) / 10)) / log(10)
-            }
-            m = int(i / 600); s = int((i % 600) / 10); tenth = i % 10
-            printf "%d:%d.%d,%.1f,%.1f,%.1f,%.1f,0,%.1f\r\n", m, s, tenth, level, level + 4, level, level + 4, 7.2 - t / 400000.0
-        }
-    }' > "$sessions/Example Site/data.000/20260305_${hour}.csv"
-done
-
-echo "Processing the example session:"
-echo "  $build/ob_cmd -s $sessions -d $results -i 5 -leq 10"
-"$build/ob_cmd" -s "$sessions" -d "$results" -i 5 -leq 10
+echo "Making the example session:"
+set -- -o "$sessions" -name "Example Site" -serial KS0042 -temp 11.5 -battery 7.4 7.1 -seed 42 \
+    -start 2026-03-05T13:50:00 -dur 20m -tw F \
+    -pink 44 -sine 100 38 \
+    -vehicle 13:52:30 71 -vehicle 13:56:10 76 -width 4 -vehicle 13:59:20 68 \
+    -vehicle 14:01:45 79 -width 2.5 -vehicle 14:05:30 73 -vehicle 14:08:05 70 \
+    -burst 13:54:00 2 2000 66 -burst 14:03:00 0.5 1000 74 -burst 14:03:01 0.5 1000 74
+echo "  $build/tools/ob_synth $*"
+"$build/tools/ob_synth" "$@"
 echo
-echo "Results are in $results:"
+
+echo "Processing it:"
+set -- -s "$sessions" -d "$results" -i 5 -oct 3 A F -leq 10 -bpf 250 1000 A F -csv
+echo "  $build/ob_cmd $*"
+"$build/ob_cmd" "$@"
+echo
+echo "The session is in $sessions/Example Site, the results are in $results:"
 ls -1 "$results"

@@ -1,0 +1,102 @@
+// Speed of one Sonameter as the program configures it, fed 60 s of pink noise in 1 s blocks.
+// Counters: real-time factor (audio seconds per CPU second), beside the cost of merely
+// converting the 16-bit samples and summing their squares.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "sonalib/iir.h"
+#include "sonalib/sonameter.h"
+
+using namespace Sonalib;
+
+namespace {
+
+constexpr unsigned kRate = 48000;
+constexpr unsigned kSeconds = 60;
+
+const std::vector<int16_t>& pinkSamples()
+{
+    static const std::vector<int16_t> samples = [] {
+        std::mt19937 gen(3);
+        std::normal_distribution<double> white(0.0, 2000.0);
+        std::vector<int16_t> s(static_cast<size_t>(kRate) * kSeconds);
+        double b[7] = {};
+        for (auto& v : s) {
+            const double w = white(gen);
+            b[0] = 0.99886 * b[0] + w * 0.0555179;
+            b[1] = 0.99332 * b[1] + w * 0.0750759;
+            b[2] = 0.96900 * b[2] + w * 0.1538520;
+            b[3] = 0.86650 * b[3] + w * 0.3104856;
+            b[4] = 0.55000 * b[4] + w * 0.5329522;
+            b[5] = -0.7616 * b[5] - w * 0.0168980;
+            const double p = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+            b[6] = w * 0.115926;
+            v = static_cast<int16_t>(std::fmax(-32768.0, std::fmin(32767.0, p)));
+        }
+        return s;
+    }();
+    return samples;
+}
+
+enum Setup { kThirdOctaves, kThirdOctavesWithAux, kOctaves, kConversionOnly };
+
+void runMeter(benchmark::State& state, Setup setup)
+{
+    setFlushDenormals();
+    const std::vector<int16_t>& samples = pinkSamples();
+    std::vector<float> x(samples.size());
+    const std::vector<int32_t> flags(samples.size() / 4800, 0);
+    const std::vector<int32_t> percents = {1, 5, 10, 25, 50, 75, 90, 99};
+    double sink = 0.0;
+    for (auto _ : state) {
+        Sonameter m(kRate, 1, kRate);
+        if (setup == kThirdOctaves || setup == kThirdOctavesWithAux)
+            m.initThirdOct(TWeight::F, FWeight::A, kRate, 1);
+        if (setup == kOctaves)
+            m.initFullOct(TWeight::F, FWeight::A, kRate, 1);
+        if (setup == kThirdOctavesWithAux) {
+            const float edges[2] = {223.872F, 1122.018F};   // -bpf 250 1000
+            m.initAuxCh(SigFilter::BandPass, edges, TWeight::F, FWeight::A, kRate);
+        }
+        m.setPercentiles(percents);
+        m.resetAll();
+        m.preCondition(samples.data(), x.data(), flags.data(), samples.size(), 1.0F, 1.0F);
+        if (setup == kConversionOnly) {
+            double e = 0.0;
+            for (float v : x)
+                e += static_cast<double>(v) * static_cast<double>(v);
+            sink += e;
+        } else {
+            for (unsigned s = 0; s < kSeconds; ++s)
+                m.addSamples(x.data() + static_cast<size_t>(s) * kRate, kRate, kRate / 10, kRate);
+            float leq = 0.0F;
+            std::vector<float> p(percents.size());
+            m.getStatistics(setup == kOctaves ? 2 : 14, &leq, nullptr, nullptr, &p, nullptr, nullptr, nullptr);
+            sink += static_cast<double>(leq);
+        }
+        benchmark::DoNotOptimize(sink);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(samples.size()));
+    // Audio seconds per CPU second.
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(kSeconds) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void BM_ThirdOctavesAF(benchmark::State& state) { runMeter(state, kThirdOctaves); }
+void BM_ThirdOctavesAFWithBandPassAux(benchmark::State& state) { runMeter(state, kThirdOctavesWithAux); }
+void BM_OctavesAF(benchmark::State& state) { runMeter(state, kOctaves); }
+void BM_ConvertAndSumOnly(benchmark::State& state) { runMeter(state, kConversionOnly); }
+
+BENCHMARK(BM_ThirdOctavesAF)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ThirdOctavesAFWithBandPassAux)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OctavesAF)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ConvertAndSumOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

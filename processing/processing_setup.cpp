@@ -1,0 +1,52 @@
+#include "processing/processing_setup.h"
+
+#include <cmath>
+
+#include "platform/process.h"
+
+namespace {
+structWorkerSettings gWorkerSettings;
+} // namespace
+
+float calibrationGain(float calibrationDb)
+{
+    const float exponent = calibrationDb * 0.05F;
+    return static_cast<float>(std::pow(10.0, static_cast<double>(exponent)));
+}
+
+unsigned countProcessors()
+{
+    return logicalProcessorCount();
+}
+
+uint64_t processWorkingSetSize()
+{
+    return residentSetBytes();
+}
+
+void initialiseWorkers(uint32_t leqInterval, float calibrationDb, float rangeMultiplier)
+{
+    gWorkerSettings.leqSeconds = leqInterval == 99 ? 0U : (leqInterval == 0 ? 60U : leqInterval);
+    gWorkerSettings.calibrationGain = calibrationGain(calibrationDb);
+    gWorkerSettings.rangeMultiplier = rangeMultiplier;
+}
+
+const structWorkerSettings& workerSettings()
+{
+    return gWorkerSettings;
+}
+
+std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& item)
+{
+    auto meter = std::make_unique<Sonalib::Sonameter>(48000, 1, 48000);
+    if (item.octave.bandCount == 36)
+        meter->initThirdOct(item.octave.timeWeighting, item.octave.frequencyWeighting, 48000, 1);
+    else if (item.octave.bandCount == 12)
+        meter->initFullOct(item.octave.timeWeighting, item.octave.frequencyWeighting, 48000, 1);
+    if (item.aux.filterType != 0)
+        meter->initAuxCh(item.aux.filterType, item.aux.edges, item.aux.timeWeighting, item.aux.frequencyWeighting,
+                         48000);
+    meter->setPercentiles(item.percentiles);
+    meter->resetAll();
+    return meter;
+}

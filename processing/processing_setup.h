@@ -1,0 +1,34 @@
+// Set-up of the numeric work: per session (calibration gain, what the workers read) and per
+// work item (a level meter configured from the item's settings), and the machine facts the
+// work queue sizes itself by.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "processing/work_item.h"
+#include "sonalib/sonameter.h"
+
+// What every worker of a session reads; written only at session start, while no worker runs.
+struct structWorkerSettings {
+    uint32_t leqSeconds = 0;         // one-second Leqs per band Leq value; 0: no band series
+    float calibrationGain = 1.0F;    // 10^(calibration / 20)
+    float rangeMultiplier = 1.0F;
+};
+
+// 10^(calibration / 20): the product calibration × 0.05 in single precision, the power in
+// double, rounded to float (a calibration of 0 gives exactly 1.0).
+float calibrationGain(float calibrationDb);
+
+// Work items run at once: the logical processors this process may use.
+unsigned countProcessors();
+// Resident set size of the process in bytes.
+uint64_t processWorkingSetSize();
+
+// Stores the session's worker settings. leqInterval as the options hold it (0 = 60, 99 = off).
+void initialiseWorkers(uint32_t leqInterval, float calibrationDb, float rangeMultiplier);
+const structWorkerSettings& workerSettings();
+
+// A level meter configured from the item's settings; throws std::exception when the
+// configuration cannot be made (the caller reports it).
+std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& item);

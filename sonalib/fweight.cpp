@@ -1,0 +1,255 @@
+// A and C weighting filters: bilinear low-frequency part, matched and fitted high-frequency part.
+#include "sonalib/fweight.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Sonalib {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Pole frequencies of IEC 61672-1 (computed from the standard's design points, not rounded).
+constexpr double kF1 = 20.59899705756815;
+constexpr double kF2 = 107.65264864304629;
+constexpr double kF3 = 737.8622307362901;
+constexpr double kF4 = 12194.217147998006;
+
+// Analog magnitudes (squared) of the weighting parts at frequencyHz.
+double analogLowSq(double f) { return std::pow(f * f / (f * f + kF1 * kF1), 2.0); }
+double analogHighSq(double f) { return std::pow(kF4 * kF4 / (f * f + kF4 * kF4), 2.0); }
+
+// Bilinear section s² / ((s + a)(s + b)) with the poles pre-warped to their own frequencies.
+structBiquad highPassPair(double faHz, double fbHz, double fs)
+{
+    const double a = std::tan(kPi * faHz / fs);
+    const double b = std::tan(kPi * fbHz / fs);
+    const double pa = (1.0 - a) / (1.0 + a);
+    const double pb = (1.0 - b) / (1.0 + b);
+    structBiquad s;
+    s.b0 = 1.0;
+    s.b1 = -2.0;
+    s.b2 = 1.0;
+    s.a1 = -(pa + pb);
+    s.a2 = pa * pb;
+    return s;
+}
+
+// Plain bilinear ω4² / (s + ω4)², only used if the fit fails (it does not at usual rates).
+structBiquad bilinearHigh(double fs)
+{
+    const double a = std::tan(kPi * kF4 / fs);
+    const double p = (1.0 - a) / (1.0 + a);
+    structBiquad s;
+    s.b0 = 1.0;
+    s.b1 = 2.0;
+    s.b2 = 1.0;
+    s.a1 = -2.0 * p;
+    s.a2 = p * p;
+    return s;
+}
+
+double magSq(const structBiquad& s, double f, double fs) { return std::norm(biquadResponse(s, f, fs)); }
+
+// Recovers a real second-order polynomial c0 + c1 z^-1 + c2 z^-2 from the coefficients of its
+// squared magnitude |C(e^jw)|^2 = P0·cos²(w/2) + P1·sin²(w/2) + P2·sin²(w), where
+// P0 = (c0+c1+c2)², P1 = (c0−c1+c2)², P2 = −4·c0·c2. Returns false when no real one exists.
+bool polynomialFromMagnitude(double p0, double p1, double p2, double c[3])
+{
+    if (p0 < 0.0 || p1 < 0.0)
+        return false;
+    const double r0 = std::sqrt(p0);
+    const double r1 = std::sqrt(p1);
+    const double w = (r0 + r1) / 2.0;
+    const double disc = w * w + p2;
+    if (disc < 0.0)
+        return false;
+    c[0] = (w + std::sqrt(disc)) / 2.0;
+    c[1] = (r0 - r1) / 2.0;
+    c[2] = w - c[0];
+    return true;
+}
+
+// The high section: a second-order section whose squared magnitude, times the digital low part's,
+// equals the analog |low·high|² at DC, Nyquist and three frequencies between (0.1875, 0.333
+// and 0.458 of the sample rate, 9, 16 and 22 kHz at 48 kHz). With both polynomials written in
+// the form above the five conditions are linear: T(w)·|A|² = |B|² with A's DC term fixed at 1.
+// Falls back to the bilinear section when the fit has no real solution.
+structBiquad fittedHigh(const structBiquad& low, double fs)
+{
+    auto target = [&](double f) { return analogHighSq(f) * analogLowSq(f) / magSq(low, f, fs); };
+    auto phis = [&](double f, double ph[3]) {
+        const double w = 2.0 * kPi * f / fs;
+        ph[0] = std::pow(std::cos(w / 2.0), 2.0);
+        ph[1] = std::pow(std::sin(w / 2.0), 2.0);
+        ph[2] = 4.0 * ph[0] * ph[1];
+    };
+    const double t0 = target(1e-3 * fs / 48000.0);
+    const double tn = target(fs / 2.0);
+    // Unknowns A1, A2, B2 (B0 = t0·A0 with A0 = 1, B1 = tn·A1):
+    // t·(φ0 + A1·φ1 + A2·φ2) = t0·φ0 + tn·A1·φ1 + B2·φ2.
+    const double fractions[3] = {0.1875, 1.0 / 3.0, 22000.0 / 48000.0};
+    double m[3][4];
+    for (int i = 0; i < 3; ++i) {
+        const double f = fractions[i] * fs;
+        double ph[3];
+        phis(f, ph);
+        const double t = target(f);
+        m[i][0] = (t - tn) * ph[1];
+        m[i][1] = t * ph[2];
+        m[i][2] = -ph[2];
+        m[i][3] = (t0 - t) * ph[0];
+    }
+    // Gaussian elimination with partial pivoting.
+    for (int col = 0; col < 3; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 3; ++r)
+            if (std::fabs(m[r][col]) > std::fabs(m[pivot][col]))
+                pivot = r;
+        for (int k = 0; k < 4; ++k)
+            std::swap(m[col][k], m[pivot][k]);
+        for (int r = 0; r < 3; ++r) {
+            if (r == col)
+                continue;
+            const double factor = m[r][col] / m[col][col];
+            for (int k = col; k < 4; ++k)
+                m[r][k] -= factor * m[col][k];
+        }
+    }
+    const double a1Sq = m[0][3] / m[0][0];
+    const double a2Sq = m[1][3] / m[1][1];
+    const double b2Sq = m[2][3] / m[2][2];
+    double a[3];
+    double b[3];
+    if (!std::isfinite(a1Sq + a2Sq + b2Sq) || !polynomialFromMagnitude(1.0, a1Sq, a2Sq, a) ||
+        !polynomialFromMagnitude(t0, tn * a1Sq, b2Sq, b) || a[0] == 0.0)
+        return bilinearHigh(fs);
+    structBiquad s;
+    s.b0 = b[0] / a[0];
+    s.b1 = b[1] / a[0];
+    s.b2 = b[2] / a[0];
+    s.a1 = a[1] / a[0];
+    s.a2 = a[2] / a[0];
+    // Both poles inside the unit circle: |a2| < 1 and |a1| < 1 + a2.
+    if (!(std::fabs(s.a2) < 1.0 && std::fabs(s.a1) < 1.0 + s.a2))
+        return bilinearHigh(fs);
+    return s;
+}
+
+inline double runSection(const structBiquad& c, double* st, double x)
+{
+    // Transposed direct form II.
+    const double y = c.b0 * x + st[0];
+    st[0] = c.b1 * x - c.a1 * y + st[1];
+    st[1] = c.b2 * x - c.a2 * y;
+    return y;
+}
+
+} // namespace
+
+FWeight::FWeight(unsigned sampleRate)
+{
+    design(sampleRate >= 1000 ? sampleRate : 48000);
+}
+
+void FWeight::design(unsigned sampleRate)
+{
+    const double fs = sampleRate;
+    sampleRate_ = fs;
+    low_ = highPassPair(kF1, kF1, fs);
+    mid_ = highPassPair(kF2, kF3, fs);
+    high_ = fittedHigh(low_, fs);
+    const double c1k = std::abs(biquadResponse(low_, 1000.0, fs) * biquadResponse(high_, 1000.0, fs));
+    gainC_ = 1.0 / c1k;
+    gainA_ = 1.0 / (c1k * std::abs(biquadResponse(mid_, 1000.0, fs)));
+    reset();
+}
+
+int FWeight::init(unsigned code, unsigned sampleRate)
+{
+    if ((code != Z && code != A && code != C && code != All) || sampleRate < 1000)
+        return 0;
+    code_ = code;
+    design(sampleRate);
+    return 1;
+}
+
+void FWeight::reset()
+{
+    for (auto& s : state_)
+        s[0] = s[1] = 0.0;
+}
+
+void FWeight::ProcessAll(const float* in, float* out1, float* out2, float* out3, unsigned count)
+{
+    if (code_ != All) {
+        for (float* out : {out1, out2, out3}) {
+            if (out != nullptr) {
+                process(in, out, count);
+                break;
+            }
+        }
+        // The remaining outputs get copies of the first one written.
+        float* first = out1 != nullptr ? out1 : (out2 != nullptr ? out2 : out3);
+        for (float* out : {out1, out2, out3})
+            if (out != nullptr && out != first)
+                for (unsigned i = 0; i < count; ++i)
+                    out[i] = first[i];
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        const double x = in[i];
+        const double u = runSection(high_, state_[1], runSection(low_, state_[0], x));
+        const double a = runSection(mid_, state_[2], u);
+        if (out1 != nullptr)
+            out1[i] = in[i];
+        if (out2 != nullptr)
+            out2[i] = static_cast<float>(gainC_ * u);
+        if (out3 != nullptr)
+            out3[i] = static_cast<float>(gainA_ * a);
+    }
+}
+
+namespace {
+template <typename T>
+void weightInto(unsigned code, const structBiquad& low, const structBiquad& high, const structBiquad& mid,
+                double gainC, double gainA, double (*st)[2], const float* in, T* out, unsigned count)
+{
+    if (code == FWeight::Z) {
+        for (unsigned i = 0; i < count; ++i)
+            out[i] = static_cast<T>(in[i]);
+    } else if (code == FWeight::C) {
+        for (unsigned i = 0; i < count; ++i)
+            out[i] = static_cast<T>(gainC * runSection(high, st[1], runSection(low, st[0], in[i])));
+    } else {
+        for (unsigned i = 0; i < count; ++i) {
+            const double u = runSection(high, st[1], runSection(low, st[0], in[i]));
+            out[i] = static_cast<T>(gainA * runSection(mid, st[2], u));
+        }
+    }
+}
+} // namespace
+
+void FWeight::process(const float* in, float* out, unsigned count)
+{
+    weightInto(code_, low_, high_, mid_, gainC_, gainA_, state_, in, out, count);
+}
+
+void FWeight::process(const float* in, double* out, unsigned count)
+{
+    weightInto(code_, low_, high_, mid_, gainC_, gainA_, state_, in, out, count);
+}
+
+double FWeight::responseDb(unsigned code, double frequencyHz) const
+{
+    if (code == Z)
+        return 0.0;
+    std::complex<double> h = biquadResponse(low_, frequencyHz, sampleRate_) *
+                             biquadResponse(high_, frequencyHz, sampleRate_);
+    if (code == C)
+        return 20.0 * std::log10(gainC_ * std::abs(h));
+    h *= biquadResponse(mid_, frequencyHz, sampleRate_);
+    return 20.0 * std::log10(gainA_ * std::abs(h));
+}
+
+} // namespace Sonalib

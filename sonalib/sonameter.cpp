@@ -1,0 +1,491 @@
+// The sound level meter: drives the weighting, the filter bank and the per-band statistics.
+#include "sonalib/multiversion.h"
+#include "sonalib/sonameter.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <deque>
+#include <stdexcept>
+
+#include "sonalib/dsp.h"
+#include "sonalib/stats.h"
+
+namespace Sonalib {
+
+constexpr unsigned kLanes = OctaveFilter::kLanes;
+
+// The bands of one rate (one bank level) side by side; the extra channel shares level 0.
+struct Sonameter::structGroup {
+    unsigned shift = 0;               // the level's rate is the input rate / 2^shift
+    double decay[kLanes] = {};        // time weighting per sample of this rate (0 for N)
+    bool isN[kLanes] = {};
+    bool active[kLanes] = {};
+    bool started = false;             // time weighting running (warmed up or first step seen)
+    double tw[kLanes] = {};           // time-weighted mean square
+    double twMax[kLanes] = {};
+    double twMin[kLanes] = {};
+    bool haveTw = false;
+    double callEnergy[kLanes] = {};
+    double totalEnergy[kLanes] = {};
+    double stepEnergy[kLanes] = {};
+    double peakSq[kLanes] = {};
+    double stepMax[kLanes] = {};
+    double stepMin[kLanes] = {};
+    double lastStep[kLanes] = {};
+    bool haveStep = false;
+    uint64_t callCount = 0;
+    uint64_t totalCount = 0;
+    uint64_t stepCount = 0;
+    uint64_t produced = 0;            // samples of this rate since resetAll, warm-up included
+    std::deque<uint64_t> stepEnds;    // step ends (input samples) this level has not reached yet
+    std::vector<double> pending;      // outputs before the time weighting could start
+    std::vector<float> levels[kLanes];
+    std::vector<Leq> shortLeq[kLanes];
+};
+
+namespace {
+
+void checkCodes(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate)
+{
+    if (timeWeighting != TWeight::N && timeWeighting != TWeight::F && timeWeighting != TWeight::S)
+        throw std::invalid_argument("unknown time weighting");
+    if (frequencyWeighting != FWeight::Z && frequencyWeighting != FWeight::A && frequencyWeighting != FWeight::C)
+        throw std::invalid_argument("unknown frequency weighting");
+    if (sampleRate < 8000)
+        throw std::invalid_argument("sample rate too low");
+}
+
+// Time weighting with Lmax/Lmin at every sample, over interleaved lane outputs.
+template <bool kExtremes>
+void runTimeWeighting(const double* y, unsigned count, const double (&decay)[kLanes], double (&tw)[kLanes],
+                      double (&mx)[kLanes], double (&mn)[kLanes])
+{
+    for (unsigned i = 0; i < count; ++i) {
+        for (unsigned l = 0; l < kLanes; ++l) {
+            const double p = y[i * kLanes + l] * y[i * kLanes + l];
+            tw[l] = p + decay[l] * (tw[l] - p);
+            if constexpr (kExtremes) {
+                mx[l] = std::max(mx[l], tw[l]);
+                mn[l] = std::min(mn[l], tw[l]);
+            }
+        }
+    }
+}
+
+} // namespace
+
+Sonameter::Sonameter(unsigned sampleRate, unsigned /*channels*/, unsigned /*blockSize*/)
+    : sampleRate_(sampleRate), bankFw_(sampleRate), auxFw_(sampleRate)
+{
+}
+
+Sonameter::~Sonameter() = default;
+
+int Sonameter::initFullOct(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate, unsigned)
+{
+    checkCodes(timeWeighting, frequencyWeighting, sampleRate);
+    sampleRate_ = sampleRate;
+    bandsPerOctave_ = 1;
+    bankTime_ = timeWeighting;
+    bankWeighting_ = frequencyWeighting;
+    rebuild();
+    return 1;
+}
+
+int Sonameter::initThirdOct(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate, unsigned)
+{
+    checkCodes(timeWeighting, frequencyWeighting, sampleRate);
+    sampleRate_ = sampleRate;
+    bandsPerOctave_ = 3;
+    bankTime_ = timeWeighting;
+    bankWeighting_ = frequencyWeighting;
+    rebuild();
+    return 1;
+}
+
+int Sonameter::initAuxCh(unsigned filterType, const float* edgesHz, unsigned timeWeighting,
+                         unsigned frequencyWeighting, unsigned sampleRate)
+{
+    checkCodes(timeWeighting, frequencyWeighting, sampleRate);
+    // Designing here checks type and edges before anything changes.
+    SigFilter::design(filterType, edgesHz, sampleRate);
+    sampleRate_ = sampleRate;
+    auxType_ = filterType;
+    if (edgesHz != nullptr && filterType != SigFilter::AllPass) {
+        auxEdges_[0] = edgesHz[0];
+        auxEdges_[1] = filterType == SigFilter::BandPass || filterType == SigFilter::BandStop ? edgesHz[1] : 0.0F;
+    }
+    auxTime_ = timeWeighting;
+    auxWeighting_ = frequencyWeighting;
+    rebuild();
+    return 1;
+}
+
+void Sonameter::rebuild()
+{
+    bank_.reset();
+    groups_.clear();
+    if (bandsPerOctave_ == 0 && auxType_ == 0)
+        return;
+    bank_ = std::make_unique<OctaveFilter>(bandsPerOctave_, sampleRate_);
+    if (auxType_ != 0)
+        bank_->setExtraLane(SigFilter::design(auxType_, auxEdges_, sampleRate_));
+    bankFw_.init(bankWeighting_, static_cast<unsigned>(sampleRate_));
+    auxFw_.init(auxWeighting_, static_cast<unsigned>(sampleRate_));
+    auxOwnWeighting_ = auxType_ != 0 && (bandsPerOctave_ == 0 || auxWeighting_ != bankWeighting_);
+    weighted_.assign(OctaveFilter::kChunk, 0.0);
+    auxWeighted_.assign(auxOwnWeighting_ ? OctaveFilter::kChunk : 0, 0.0);
+
+    groups_.resize(bank_->levelCount());
+    for (unsigned k = 0; k < groups_.size(); ++k)
+        groups_[k].shift = k;
+    for (unsigned b = 0; b < bank_->bandCount(); ++b) {
+        structGroup& g = groups_[bank_->bandLevel(b)];
+        const unsigned lane = bank_->bandLane(b);
+        g.active[lane] = true;
+        g.isN[lane] = bankTime_ == TWeight::N;
+        g.decay[lane] = TWeight::decayFactor(bankTime_, bank_->levelRate(bank_->bandLevel(b)));
+    }
+    if (auxType_ != 0) {
+        const unsigned lane = static_cast<unsigned>(bank_->extraLane());
+        groups_[0].active[lane] = true;
+        groups_[0].isN[lane] = auxTime_ == TWeight::N;
+        groups_[0].decay[lane] = TWeight::decayFactor(auxTime_, sampleRate_);
+    }
+    resetAll();
+}
+
+void Sonameter::setPercentiles(const std::vector<int32_t>& percents)
+{
+    percents_.assign(percents.begin(), percents.end());
+}
+
+void Sonameter::resetAll()
+{
+    if (bank_)
+        bank_->reset();
+    bankFw_.reset();
+    auxFw_.reset();
+    for (structGroup& g : groups_) {
+        structGroup fresh;
+        fresh.shift = g.shift;
+        std::copy(std::begin(g.decay), std::end(g.decay), fresh.decay);
+        std::copy(std::begin(g.isN), std::end(g.isN), fresh.isN);
+        std::copy(std::begin(g.active), std::end(g.active), fresh.active);
+        g = std::move(fresh);
+    }
+    inputCount_ = 0;
+    sinceStep_ = 0;
+    statStep_ = 0;
+    instants_.clear();
+}
+
+void Sonameter::preCondition(const int16_t* samples, float* out, const int32_t* /*recordFlags*/, uint64_t count,
+                             float rangeMultiplier, float gain) const
+{
+    // Same order of products as the overload threshold (r × 27600) × g, so a 16-bit magnitude
+    // of 27600 lands exactly on it.
+    for (uint64_t i = 0; i < count; ++i)
+        out[i] = static_cast<float>(samples[i]) * rangeMultiplier * gain;
+}
+
+void Sonameter::startGroup(structGroup& g, double meanSquare[4], bool haveMeanSquare)
+{
+    for (unsigned l = 0; l < kLanes; ++l) {
+        g.tw[l] = haveMeanSquare ? meanSquare[l] : 0.0;
+        g.twMax[l] = g.tw[l];
+        g.twMin[l] = g.tw[l];
+    }
+    g.haveTw = haveMeanSquare;
+    g.started = true;
+    const unsigned n = static_cast<unsigned>(g.pending.size() / kLanes);
+    if (n > 0) {
+        if (!g.haveTw) {
+            for (unsigned l = 0; l < kLanes; ++l) {
+                g.twMax[l] = -DBL_MAX;
+                g.twMin[l] = DBL_MAX;
+            }
+        }
+        runTimeWeighting<true>(g.pending.data(), n, g.decay, g.tw, g.twMax, g.twMin);
+        g.haveTw = true;
+    }
+    g.pending.clear();
+}
+
+// Like the filter bank, built for any x86-64 and for AVX2 with FMA, chosen at run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+OB_MULTIVERSION
+#endif
+void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting)
+{
+    if (to <= from)
+        return;
+    const double* p0 = y + static_cast<size_t>(from) * kLanes;
+    const unsigned n = to - from;
+    if (!counting) {
+        if (g.started)
+            runTimeWeighting<false>(p0, n, g.decay, g.tw, g.twMax, g.twMin);
+        return;
+    }
+    if (!g.started) {
+        g.pending.insert(g.pending.end(), p0, p0 + static_cast<size_t>(n) * kLanes);
+    } else {
+        if (!g.haveTw) {
+            for (unsigned l = 0; l < kLanes; ++l) {
+                g.twMax[l] = -DBL_MAX;
+                g.twMin[l] = DBL_MAX;
+            }
+            g.haveTw = true;
+        }
+    }
+    double ce[kLanes], se[kLanes], pk[kLanes], tw[kLanes], mx[kLanes], mn[kLanes];
+    for (unsigned l = 0; l < kLanes; ++l) {
+        ce[l] = g.callEnergy[l];
+        se[l] = g.stepEnergy[l];
+        pk[l] = g.peakSq[l];
+        tw[l] = g.tw[l];
+        mx[l] = g.twMax[l];
+        mn[l] = g.twMin[l];
+    }
+    if (g.started) {
+        for (unsigned i = 0; i < n; ++i) {
+            for (unsigned l = 0; l < kLanes; ++l) {
+                const double p = p0[i * kLanes + l] * p0[i * kLanes + l];
+                ce[l] += p;
+                se[l] += p;
+                pk[l] = std::max(pk[l], p);
+                tw[l] = p + g.decay[l] * (tw[l] - p);
+                mx[l] = std::max(mx[l], tw[l]);
+                mn[l] = std::min(mn[l], tw[l]);
+            }
+        }
+    } else {
+        for (unsigned i = 0; i < n; ++i) {
+            for (unsigned l = 0; l < kLanes; ++l) {
+                const double p = p0[i * kLanes + l] * p0[i * kLanes + l];
+                ce[l] += p;
+                se[l] += p;
+                pk[l] = std::max(pk[l], p);
+            }
+        }
+    }
+    for (unsigned l = 0; l < kLanes; ++l) {
+        g.callEnergy[l] = ce[l];
+        g.stepEnergy[l] = se[l];
+        g.peakSq[l] = pk[l];
+        g.tw[l] = tw[l];
+        g.twMax[l] = mx[l];
+        g.twMin[l] = mn[l];
+    }
+    g.callCount += n;
+    g.stepCount += n;
+}
+
+void Sonameter::closeStep(structGroup& g)
+{
+    double mean[kLanes];
+    for (unsigned l = 0; l < kLanes; ++l)
+        mean[l] = g.stepCount > 0 ? g.stepEnergy[l] / static_cast<double>(g.stepCount) : g.lastStep[l];
+    if (!g.started)
+        startGroup(g, mean, g.stepCount > 0);
+    for (unsigned l = 0; l < kLanes; ++l) {
+        if (!g.active[l])
+            continue;
+        const double level = g.isN[l] ? mean[l] : g.tw[l];
+        g.levels[l].push_back(static_cast<float>(level));
+        g.stepMax[l] = g.haveStep ? std::max(g.stepMax[l], level) : level;
+        g.stepMin[l] = g.haveStep ? std::min(g.stepMin[l], level) : level;
+        g.lastStep[l] = mean[l];
+        g.stepEnergy[l] = 0.0;
+    }
+    g.haveStep = true;
+    g.stepCount = 0;
+}
+
+void Sonameter::runPiece(const float* x, unsigned n, bool counting)
+{
+    const double* main = weighted_.data();
+    const double* extra = nullptr;
+    if (bandsPerOctave_ > 0)
+        bankFw_.process(x, weighted_.data(), n);
+    if (auxOwnWeighting_) {
+        auxFw_.process(x, auxWeighted_.data(), n);
+        extra = auxWeighted_.data();
+        if (bandsPerOctave_ == 0)
+            main = extra;
+    }
+    bank_->process(main, extra, n);
+    inputCount_ += n;
+
+    for (unsigned k = 0; k < groups_.size(); ++k) {
+        structGroup& g = groups_[k];
+        const double* y = bank_->output(k);
+        const unsigned c = bank_->outputCount(k);
+        const uint64_t base = g.produced;
+        g.produced += c;
+        if (!counting) {
+            if (!g.started && c > 0) {
+                // Warm-up from silence: start at the mean square of the first outputs.
+                double mean[kLanes] = {};
+                for (unsigned i = 0; i < c; ++i)
+                    for (unsigned l = 0; l < kLanes; ++l)
+                        mean[l] += y[i * kLanes + l] * y[i * kLanes + l] / c;
+                startGroup(g, mean, true);
+                g.haveTw = false;   // warm-up levels are no Lmax/Lmin
+            }
+            consume(g, y, 0, c, false);
+            continue;
+        }
+        unsigned i = 0;
+        while (!g.stepEnds.empty()) {
+            // The bank's pipeline delays every level by kStages − 1 of its samples.
+            const uint64_t boundary = (g.stepEnds.front() >> g.shift) + (OctaveFilter::kStages - 1);
+            if (boundary > base + c)
+                break;
+            const unsigned upto = std::max(i, boundary > base ? static_cast<unsigned>(boundary - base) : 0U);
+            consume(g, y, i, upto, true);
+            i = upto;
+            closeStep(g);
+            g.stepEnds.pop_front();
+        }
+        consume(g, y, i, c, true);
+    }
+}
+
+void Sonameter::warmUp(const float* x, unsigned n)
+{
+    if (!bank_)
+        return;
+    for (unsigned off = 0; off < n; off += OctaveFilter::kChunk)
+        runPiece(x + off, std::min(OctaveFilter::kChunk, n - off), false);
+}
+
+void Sonameter::addSamples(const float* x, unsigned n, unsigned statStep, unsigned shortLeqLength)
+{
+    if (!bank_)
+        return;
+    instants_.clear();
+    if (statStep > 0) {
+        statStep_ = statStep;
+        uint64_t last = 0;
+        for (uint64_t p = statStep > sinceStep_ ? statStep - sinceStep_ : 1; p <= n; p += statStep) {
+            instants_.push_back(inputCount_ + p);
+            last = p;
+        }
+        sinceStep_ = instants_.empty() ? sinceStep_ + n : n - last;
+    } else {
+        sinceStep_ += n;
+    }
+    for (structGroup& g : groups_) {
+        g.stepEnds.insert(g.stepEnds.end(), instants_.begin(), instants_.end());
+        g.callCount = 0;
+        std::fill(std::begin(g.callEnergy), std::end(g.callEnergy), 0.0);
+    }
+    for (unsigned off = 0; off < n; off += OctaveFilter::kChunk)
+        runPiece(x + off, std::min(OctaveFilter::kChunk, n - off), true);
+
+    for (structGroup& g : groups_) {
+        for (unsigned l = 0; l < kLanes; ++l) {
+            if (!g.active[l])
+                continue;
+            g.totalEnergy[l] += g.callEnergy[l];
+            if (shortLeqLength != 0)
+                g.shortLeq[l].emplace_back(g.callEnergy[l], g.callCount, false);
+        }
+        g.totalCount += g.callCount;
+        if (statStep == 0 && !g.started && g.stepCount > 0) {
+            // No statistics steps: start from the mean square of what this call brought.
+            double mean[kLanes];
+            for (unsigned l = 0; l < kLanes; ++l)
+                mean[l] = g.stepEnergy[l] / static_cast<double>(g.stepCount);
+            startGroup(g, mean, true);
+        }
+    }
+}
+
+Sonameter::structBandRef Sonameter::locate(unsigned band) const
+{
+    structBandRef ref;
+    if (!bank_)
+        return ref;
+    if (band == kAuxBand) {
+        if (auxType_ != 0) {
+            ref.group = 0;
+            ref.lane = static_cast<unsigned>(bank_->extraLane());
+        }
+    } else if (bandsPerOctave_ == 1 && band >= kFirstOctaveBand && band < kFirstOctaveBand + 12) {
+        ref.group = static_cast<int>(bank_->bandLevel(band - kFirstOctaveBand));
+        ref.lane = bank_->bandLane(band - kFirstOctaveBand);
+    } else if (bandsPerOctave_ == 3 && band >= kFirstThirdOctaveBand && band < kFirstThirdOctaveBand + 36) {
+        ref.group = static_cast<int>(bank_->bandLevel(band - kFirstThirdOctaveBand));
+        ref.lane = bank_->bandLane(band - kFirstThirdOctaveBand);
+    }
+    return ref;
+}
+
+const std::vector<Leq>& Sonameter::getShortLeq(unsigned band) const
+{
+    static const std::vector<Leq> kNone;
+    const structBandRef ref = locate(band);
+    return ref.group < 0 ? kNone : groups_[static_cast<size_t>(ref.group)].shortLeq[ref.lane];
+}
+
+int Sonameter::getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb,
+                             std::vector<float>* percentilesDb, float* lpeakDb, void*, void*)
+{
+    const structBandRef ref = locate(band);
+    if (ref.group < 0) {
+        for (float* out : {leqDb, lminDb, lmaxDb, lpeakDb})
+            if (out != nullptr)
+                *out = Dsp::kFloorDb;
+        if (percentilesDb != nullptr)
+            percentilesDb->assign(percents_.size(), Dsp::kFloorDb);
+        return 0;
+    }
+    structGroup& g = groups_[static_cast<size_t>(ref.group)];
+    const unsigned l = ref.lane;
+    // Steps that ended in the input but whose last few samples are still in the bank's
+    // pipeline close now with what has come out.
+    for (; !g.stepEnds.empty(); g.stepEnds.pop_front())
+        closeStep(g);
+    if (!g.started && g.stepCount > 0) {
+        // Less audio than one statistics step: start the time weighting from what there is.
+        double mean[kLanes];
+        for (unsigned i = 0; i < kLanes; ++i)
+            mean[i] = g.stepEnergy[i] / static_cast<double>(g.stepCount);
+        startGroup(g, mean, true);
+    }
+    const double meanSquare = g.totalCount > 0 ? g.totalEnergy[l] / static_cast<double>(g.totalCount) : 0.0;
+    const float leq = Dsp::powerToDb(meanSquare);
+    double lmax = meanSquare;
+    double lmin = meanSquare;
+    if (g.isN[l] && g.haveStep) {
+        lmax = g.stepMax[l];
+        lmin = g.stepMin[l];
+    } else if (!g.isN[l] && g.haveTw) {
+        lmax = g.twMax[l];
+        lmin = g.twMin[l];
+    }
+    if (leqDb != nullptr)
+        *leqDb = leq;
+    if (lmaxDb != nullptr)
+        *lmaxDb = Dsp::powerToDb(lmax);
+    if (lminDb != nullptr)
+        *lminDb = Dsp::powerToDb(lmin);
+    if (lpeakDb != nullptr)
+        *lpeakDb = Dsp::powerToDb(g.peakSq[l]);
+    if (percentilesDb != nullptr) {
+        percentilesDb->assign(percents_.size(), leq);
+        if (!g.levels[l].empty()) {
+            // Selection reorders the levels but leaves the set, so one conversion serves all.
+            std::vector<float> work(g.levels[l].size());
+            for (size_t i = 0; i < work.size(); ++i)
+                work[i] = Dsp::powerToDb(static_cast<double>(g.levels[l][i]));
+            for (size_t p = 0; p < percents_.size(); ++p)
+                (*percentilesDb)[p] = exceedanceLevel(work, percents_[p]);
+        }
+    }
+    return 1;
+}
+
+} // namespace Sonalib

@@ -1,0 +1,112 @@
+// The sound level meter: frequency weighting, octave or third-octave bands and one extra
+// filtered channel, time weighting, and per band Leq, Lmin, Lmax, Lpeak, statistical levels
+// and one Leq per block.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sonalib/fweight.h"
+#include "sonalib/leq.h"
+#include "sonalib/octave_filter.h"
+#include "sonalib/sig_filter.h"
+#include "sonalib/tweight.h"
+
+namespace Sonalib {
+
+// Levels are 10·log10 of mean squares of the conditioned signal (reference 1.0); powers of
+// 1e-10 or less read -100 dB. Per band (weighting, then band filter, then time weighting):
+// - Leq: energy since resetAll (double sum, 64-bit count of the band's own samples);
+// - Lmax, Lmin: of the time-weighted level at every sample of the band's rate (F, S), or of
+//   the statistics steps' mean squares (N);
+// - statistical levels: the time-weighted level (N: the step's mean square) taken at the end of
+//   every statistics step, the level exceeded for N % of them (exact order statistic);
+// - Lpeak: 20·log10 of the largest magnitude of the weighted and filtered band signal.
+// Unless warmUp was fed first, the time weighting starts from the first statistics step's mean
+// square instead of from silence. Results do not depend on how the audio is cut into blocks
+// (as long as the statistics step stays the same). A Sonameter shares nothing mutable with any
+// other: workers run their own in parallel. Each worker thread should call setFlushDenormals.
+class Sonameter {
+public:
+    enum eBand : unsigned { kAuxBand = 1, kFirstOctaveBand = 2, kFirstThirdOctaveBand = 14 };
+
+    explicit Sonameter(unsigned sampleRate = 48000, unsigned channels = 1, unsigned blockSize = 48000);
+    ~Sonameter();
+    Sonameter(const Sonameter&) = delete;
+    Sonameter& operator=(const Sonameter&) = delete;
+
+    // Configure the filter bank (octaves or third octaves) or the extra channel; each call
+    // clears every result. Return 1; throw std::invalid_argument for a weighting code, filter
+    // type, edge or sample rate that cannot be used.
+    int initFullOct(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate, unsigned channels);
+    int initThirdOct(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate, unsigned channels);
+    int initAuxCh(unsigned filterType, const float* edgesHz, unsigned timeWeighting, unsigned frequencyWeighting,
+                  unsigned sampleRate);
+    // Percent values of the statistical levels, in the order getStatistics gives them.
+    void setPercentiles(const std::vector<int32_t>& percents);
+    // Clears results, filter states and the time weighting.
+    void resetAll();
+
+    // x = sample × rangeMultiplier × gain for each of the count samples, flagged records included
+    // (recordFlags, one per 4,800 samples, do not change the conversion).
+    void preCondition(const int16_t* samples, float* out, const int32_t* recordFlags, uint64_t count,
+                      float rangeMultiplier, float gain) const;
+
+    // Runs the filters and the time weighting over audio that precedes the measured audio,
+    // counting nothing.
+    void warmUp(const float* x, unsigned n);
+    // Feeds n samples to every band and the extra channel. statStep: samples per statistics
+    // step (0: none); shortLeqLength ≠ 0 appends one Leq of these n samples to each band's list.
+    void addSamples(const float* x, unsigned n, unsigned statStep, unsigned shortLeqLength);
+
+    // The per-call Leqs of a band (energy and count of the band's samples); empty for a band
+    // that is not configured.
+    const std::vector<Leq>& getShortLeq(unsigned band) const;
+    // Levels in dB of a band; percentilesDb gets one level per percentile. Any pointer may be
+    // null. Returns 1, or 0 (outputs at -100 dB) for a band that is not configured.
+    int getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb, std::vector<float>* percentilesDb,
+                      float* lpeakDb, void* reserved1, void* reserved2);
+
+    unsigned bandCount() const { return bandsPerOctave_ * 12; }
+    bool auxEnabled() const { return auxType_ != 0; }
+
+private:
+    struct structGroup;
+    struct structBandRef {
+        int group = -1;
+        unsigned lane = 0;
+    };
+
+    void rebuild();
+    structBandRef locate(unsigned band) const;
+    void runPiece(const float* x, unsigned n, bool counting);
+    void consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting);
+    void closeStep(structGroup& g);
+    void startGroup(structGroup& g, double meanSquare[4], bool haveMeanSquare);
+
+    double sampleRate_ = 48000.0;
+    unsigned bandsPerOctave_ = 0;
+    unsigned bankTime_ = TWeight::F;
+    unsigned bankWeighting_ = FWeight::A;
+    unsigned auxType_ = 0;
+    float auxEdges_[2] = {0.0F, 0.0F};
+    unsigned auxTime_ = TWeight::F;
+    unsigned auxWeighting_ = FWeight::A;
+    std::vector<double> percents_;
+
+    std::unique_ptr<OctaveFilter> bank_;
+    FWeight bankFw_;
+    FWeight auxFw_;
+    bool auxOwnWeighting_ = false;
+    std::vector<double> weighted_;
+    std::vector<double> auxWeighted_;
+    std::vector<structGroup> groups_;
+
+    uint64_t inputCount_ = 0;      // samples fed since resetAll, warm-up included
+    uint64_t sinceStep_ = 0;       // counted samples since the last statistics step ended
+    unsigned statStep_ = 0;
+    std::vector<uint64_t> instants_;   // step ends of the current call, in input samples
+};
+
+} // namespace Sonalib

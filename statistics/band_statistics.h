@@ -1,0 +1,48 @@
+// Band results of one work item: the statistics of every band (and the extra channel) from its
+// own level meter, and its band Leq series rows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/calendar.h"
+#include "sonalib/leq.h"
+#include "sonalib/sonameter.h"
+#include "statistics/interval_result.h"
+
+// The statistics of one band for one work item (levels in dB).
+struct structBandStats {
+    float lmin = 0.0F;
+    float lmax = 0.0F;
+    float leq = 0.0F;
+    float battery = 0.0F;
+    float lpeak = 0.0F;
+    uint32_t overload = 0;
+    std::vector<float> percentileValues;
+    float temperature = 0.0F;
+};
+
+// What a work item contributes to every band's row besides the meter's levels.
+struct structItemFacts {
+    float minimumBattery = 0.0F;
+    float temperature = 0.0F;
+    uint32_t error = 0;          // a record of the item had signal condition 3
+    size_t percentileCount = 0;
+};
+
+// Asks the meter for bands firstBand .. firstBand + bandCount - 1, then the extra channel
+// (band 1) when withAux: one entry each, in that order.
+std::vector<structBandStats> collectBandStatistics(Sonalib::Sonameter& meter, unsigned firstBand, unsigned bandCount,
+                                                   bool withAux, const structItemFacts& facts);
+
+// A row of a statistics file from a band's statistics, stamped with the item's end time.
+structIntervalResult bandResultRow(const structBandStats& stats, const structCalendarTime& end);
+
+// The band Leq series of one work item: groups of leqSeconds one-second Leqs ending exactly at
+// the item's end time (only the first group can be shorter), one level per band (the extra
+// channel last), each row's overload the number of overloaded seconds in its group.
+// bandShortLeqs[i] is band i's list (all of the same length); levels come out in dB.
+// Rows whose time cannot be converted print "date error" and are left out.
+std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
+                                      const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
+                                      const std::vector<int32_t>& overloadFlags);

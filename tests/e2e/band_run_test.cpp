@@ -1,0 +1,285 @@
+// The built program on sessions with audio: band files, the filtered channel and the band Leq
+// file, checked against closed-form signals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "support/level_session.h"
+#include "support/session_writer.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace testsupport;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kBandTolDb = 0.2;   // band filter ripple at a mid-band plus A-weighting at 1 kHz
+// At a session start the band filters settle from rest: the narrow low bands take tens of ms.
+constexpr double kSessionStartSettlingDb = 5.0;
+
+// Samples of a sum of sines, amplitudes in 16-bit units.
+std::vector<int16_t> sines(double seconds, const std::vector<std::pair<double, double>>& parts)
+{
+    const size_t n = static_cast<size_t>(seconds * 48000.0);
+    std::vector<int16_t> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        double v = 0.0;
+        for (const auto& [f, a] : parts)
+            v += a * std::sin(2.0 * kPi * f * static_cast<double>(i) / 48000.0);
+        out[i] = static_cast<int16_t>(std::lround(v));
+    }
+    return out;
+}
+
+double sineLevelDb(double amplitude)
+{
+    return 10.0 * std::log10(amplitude * amplitude / 2.0);
+}
+
+// The quoted fields of a CSV row.
+std::vector<std::string> fields(const std::string& line)
+{
+    std::vector<std::string> out;
+    size_t p = 0;
+    while ((p = line.find('"', p)) != std::string::npos) {
+        const size_t q = line.find('"', p + 1);
+        out.push_back(line.substr(p + 1, q - p - 1));
+        p = q + 1;
+    }
+    return out;
+}
+
+double field(const std::string& line, size_t index)
+{
+    return std::stod(fields(line).at(index));
+}
+
+class BandRunTest : public ::testing::Test {
+protected:
+    // A session from 14:00:00 with the audio given, level records covering it.
+    void writeAudioSession(const std::string& name, const std::vector<int16_t>& audio, InfoFile info = InfoFile{})
+    {
+        const std::string dir = dir_.path() + "/sessions/" + name;
+        const unsigned records = static_cast<unsigned>(audio.size() / 4800);
+        writeSession(dir, records_ = testsupport::records(14, 0, 0, 1, records, [](unsigned) { return 50.0F; }), info);
+        writeFile(dir + "/data.000/20260305_140000.wav", formatWav(audio));
+    }
+    RunResult run(std::vector<std::string> extra, const std::string& out = "out")
+    {
+        std::vector<std::string> args = {"-s", dir_.path() + "/sessions", "-d", dir_.path() + "/" + out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runProgram(OB_CMD_PATH, args);
+    }
+    std::vector<std::string> rows(const std::string& file, const std::string& out = "out")
+    {
+        auto lines = splitCrlfLines(readFile(dir_.path() + "/" + out + "/" + file));
+        if (lines.size() <= 21)
+            return {};
+        return std::vector<std::string>(lines.begin() + 21, lines.end());
+    }
+    TempDir dir_;
+    std::vector<Rec> records_;
+};
+
+TEST_F(BandRunTest, ToneReadsItsLevelInItsBandsAndTheBandPassChannel)
+{
+    const double amplitude = 10000.0;
+    writeAudioSession("s1", sines(120.0, {{1000.0, amplitude}}));
+    const RunResult r = run({"-i", "1", "-oct", "3", "A", "F", "-bpf", "800", "1250", "A", "F"});
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    const double expected = sineLevelDb(amplitude);
+    const auto kHz = rows("Test Session_1kHz.csv");
+    ASSERT_EQ(kHz.size(), 2U) << r.output;
+    for (const auto& row : kHz) {
+        EXPECT_NEAR(field(row, 2), expected, kBandTolDb) << row;   // Leq
+        EXPECT_NEAR(field(row, 3), expected, kBandTolDb) << row;   // Lmax
+    }
+    EXPECT_EQ(fields(kHz[0])[1], "14:01:00");
+    EXPECT_EQ(fields(kHz[1])[1], "14:02:00");
+    // Two bands away the filters take at least 40 dB off.
+    for (const char* band : {"630Hz", "1.6kHz"})
+        for (const auto& row : rows(std::string("Test Session_") + band + ".csv"))
+            EXPECT_LT(field(row, 2), expected - 40.0) << band;
+    const auto bpf = rows("Test Session_BPF.csv");
+    ASSERT_EQ(bpf.size(), 2U);
+    for (const auto& row : bpf)
+        EXPECT_NEAR(field(row, 2), expected, kBandTolDb) << row;
+}
+
+TEST_F(BandRunTest, SteadyMultiToneHasLminCloseToLeqInEveryRow)
+{
+    // Sines at the mid-bands of bands an octave apart: no two in neighbouring bands, no beats.
+    const std::vector<std::pair<double, double>> tones = {{125.89, 3000.0}, {251.19, 3000.0}, {501.19, 3000.0},
+                                                          {1000.0, 3000.0}, {1995.26, 3000.0}, {3981.07, 3000.0}};
+    writeAudioSession("s1", sines(180.0, tones));
+    ASSERT_EQ(run({"-i", "1", "-oct", "3", "A", "F"}).exitStatus, 0);
+    for (const char* band : {"125Hz", "250Hz", "500Hz", "1kHz", "2kHz", "4kHz"}) {
+        const auto bandRows = rows(std::string("Test Session_") + band + ".csv");
+        ASSERT_EQ(bandRows.size(), 3U) << band;
+        for (size_t k = 0; k < bandRows.size(); ++k) {
+            const auto f = fields(bandRows[k]);
+            const double leq = std::stod(f[2]);
+            const double lmin = std::stod(f[12]);
+            // Items that continue the audio before them are warmed up with it: no start-up dip.
+            // The session's first item has no audio before it; its band filters settle from rest.
+            const double tolerance = k == 0 ? kSessionStartSettlingDb : 0.5;
+            EXPECT_NEAR(lmin, leq, tolerance) << band << " " << bandRows[k];
+        }
+    }
+}
+
+TEST_F(BandRunTest, FilesAreIdenticalWhateverTheNumberOfWorkers)
+{
+    writeAudioSession("s1", sines(300.0, {{1000.0, 8000.0}, {63.0, 2000.0}}));
+    const std::vector<std::string> options = {"-i", "1", "-oct", "1", "A", "F", "-leq", "10", "-lpf", "1000", "C", "S"};
+    ASSERT_EQ(run(options, "many").exitStatus, 0);
+    // One processor: one work item at a time.
+    std::vector<std::string> args = {"-c", "0", OB_CMD_PATH, "-s", dir_.path() + "/sessions", "-d", dir_.path() + "/one"};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult single = runProgram("/usr/bin/taskset", args);
+    ASSERT_EQ(single.exitStatus, 0) << single.output;
+    const auto files = listFilesRecursive(dir_.path() + "/many");
+    EXPECT_EQ(files.size(), 1U + 1U + 1U + 12U + 1U);   // general, Leq, band Leq, 12 bands, LPF
+    EXPECT_EQ(files, listFilesRecursive(dir_.path() + "/one"));
+    for (const auto& f : files)
+        EXPECT_EQ(readFile(dir_.path() + "/many/" + f), readFile(dir_.path() + "/one/" + f)) << f;
+    EXPECT_EQ(rows("Test Session_LEQ1OCT.csv", "many").size(), 30U);
+}
+
+TEST_F(BandRunTest, WrongSampleRateDisablesRawData)
+{
+    const std::string dir = dir_.path() + "/sessions/s1";
+    writeSession(dir, testsupport::records(14, 0, 0, 1, 600, [](unsigned) { return 50.0F; }));
+    writeFile(dir + "/data.000/20260305_140000.wav", formatWav(std::vector<int16_t>(44100 * 60), false, 44100));
+    const RunResult r = run({"-i", "1", "-oct", "3", "A", "F"});
+    ASSERT_EQ(r.exitStatus, 0);
+    EXPECT_NE(r.output.find("Raw Data Disabled - Error Opening PCM Data file\r\n"), std::string::npos) << r.output;
+    EXPECT_TRUE(rows("Test Session_1kHz.csv").empty());
+    EXPECT_EQ(rows("Test Session.csv").size(), 1U);   // the general statistics go on
+}
+
+TEST_F(BandRunTest, AudioEndingBeforeTheLevelRecords)
+{
+    // 90 s of audio, 180 s of level records: rows for the intervals with audio only.
+    const std::string dir = dir_.path() + "/sessions/s1";
+    writeSession(dir, testsupport::records(14, 0, 0, 1, 1800, [](unsigned) { return 50.0F; }));
+    writeFile(dir + "/data.000/20260305_140000.wav", formatWav(sines(90.0, {{1000.0, 10000.0}})));
+    const RunResult r = run({"-i", "1", "-oct", "3", "A", "F"});
+    ASSERT_EQ(r.exitStatus, 0);
+    const auto kHz = rows("Test Session_1kHz.csv");
+    ASSERT_EQ(kHz.size(), 2U) << r.output;
+    EXPECT_NEAR(field(kHz[0], 2), sineLevelDb(10000.0), kBandTolDb);
+    EXPECT_NEAR(field(kHz[1], 2), sineLevelDb(10000.0), kBandTolDb);   // 30 s of it
+    EXPECT_EQ(rows("Test Session.csv").size(), 3U);
+}
+
+} // namespace
+
+namespace {
+
+class TriggeredRunTest : public BandRunTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
+// Recordings of a triggered session: an overlap (the second file starts 30 s before the first
+// ends) and a recording split into a first file and a continuation file. Every stretch must give
+// its own row, read from its own audio.
+TEST_P(TriggeredRunTest, EveryStretchGivesARow)
+{
+    const std::string dir = dir_.path() + "/sessions/s1";
+    InfoFile info;
+    info.trigSetting = "ON";
+    writeSession(dir, testsupport::records(14, 0, 0, 1, 6000, [](unsigned) { return 50.0F; }), info);
+    writeFile(dir + "/data.000/20260305_140100.wav", formatWav(sines(60.0, {{1000.0, 1000.0}}), true));
+    writeFile(dir + "/data.000/20260305_140130.wav", formatWav(sines(90.0, {{1000.0, 2000.0}})));
+    writeFile(dir + "/data.000/20260305_140500.wav", formatWav(sines(60.0, {{1000.0, 4000.0}})));
+    writeFile(dir + "/data.000/20260305_140500_1.wav", formatWav(sines(30.0, {{1000.0, 8000.0}})));
+    const RunResult r = run({"-oct", "3", "A", "F", "-trg", GetParam()});
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_NE(r.output.find("20260305_140130.wav - 2026-03-05 14:01:30.00 -> 2026-03-05 14:03:00.00\r\n"),
+              std::string::npos) << r.output;
+    const auto kHz = rows("Test Session_1kHz.csv");
+    ASSERT_EQ(kHz.size(), 4U) << r.output;
+    const char* times[] = {"14:02:00", "14:03:00", "14:06:00", "14:06:30"};
+    const double amplitudes[] = {1000.0, 2000.0, 4000.0, 8000.0};
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(fields(kHz[k])[1], times[k]);
+        EXPECT_NEAR(field(kHz[k], 2), sineLevelDb(amplitudes[k]), kBandTolDb) << kHz[k];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SplitAndContinual, TriggeredRunTest, ::testing::Values("S", "C"));
+
+} // namespace
+
+namespace {
+
+// Pink noise by Kellet's refined filter of white noise (within 0.05 dB of -3 dB per octave
+// from 9 Hz to Nyquist at 48 kHz).
+std::vector<int16_t> pinkNoise(double seconds, double rms, unsigned seed)
+{
+    const size_t n = static_cast<size_t>(seconds * 48000.0);
+    std::vector<double> v(n);
+    uint64_t state = seed;
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    double sumSquares = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double white = static_cast<double>(state >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+        b0 = 0.99886 * b0 + white * 0.0555179;
+        b1 = 0.99332 * b1 + white * 0.0750759;
+        b2 = 0.96900 * b2 + white * 0.1538520;
+        b3 = 0.86650 * b3 + white * 0.3104856;
+        b4 = 0.55000 * b4 + white * 0.5329522;
+        b5 = -0.7616 * b5 - white * 0.0168980;
+        v[i] = b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362;
+        b6 = white * 0.115926;
+        sumSquares += v[i] * v[i];
+    }
+    const double scale = rms / std::sqrt(sumSquares / static_cast<double>(n));
+    std::vector<int16_t> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(v[i] * scale, -32767.0, 32767.0)));
+    return out;
+}
+
+TEST_F(BandRunTest, PinkNoiseHasEqualThirdOctaveBandLevels)
+{
+    writeAudioSession("s1", pinkNoise(60.0, 2000.0, 7));
+    ASSERT_EQ(run({"-i", "1", "-oct", "3", "Z", "F"}).exitStatus, 0);
+    const char* bands[] = {"63Hz", "125Hz", "250Hz", "500Hz", "1kHz", "2kHz", "4kHz", "8kHz"};
+    std::vector<double> levels;
+    for (const char* band : bands) {
+        const auto bandRows = rows(std::string("Test Session_") + band + ".csv");
+        ASSERT_EQ(bandRows.size(), 1U) << band;
+        levels.push_back(field(bandRows[0], 2));
+    }
+    // Pink noise has the same power in every band of constant relative width; a minute of it
+    // scatters the low bands' levels by a few tenths.
+    for (size_t k = 1; k < levels.size(); ++k)
+        EXPECT_NEAR(levels[k], levels[0], 1.0) << bands[k];
+}
+
+TEST_F(BandRunTest, OverloadedSecondsAreCountedInTheBandLeqFile)
+{
+    auto audio = sines(60.0, {{1000.0, 3000.0}});
+    // Clipped from 14:00:10.5 to 14:00:12.5: seconds 10, 11 and 12 go over 27,600.
+    for (size_t i = 10 * 48000 + 24000; i < 12 * 48000 + 24000; ++i)
+        audio[i] = static_cast<int16_t>(audio[i] >= 0 ? 30000 : -30000);
+    writeAudioSession("s1", audio);
+    ASSERT_EQ(run({"-i", "1", "-oct", "1", "A", "F", "-leq", "10"}).exitStatus, 0);
+    const auto leqRows = rows("Test Session_LEQ1OCT.csv");
+    ASSERT_EQ(leqRows.size(), 6U);
+    const int expectedOverload[] = {0, 3, 0, 0, 0, 0};   // blocks 10, 11 and 12 all end in :20
+    for (size_t k = 0; k < leqRows.size(); ++k) {
+        const auto f = fields(leqRows[k]);
+        ASSERT_EQ(f.size(), 2U + 12U + 1U);
+        char time[16];
+        std::snprintf(time, sizeof time, "'14:00:%02u.0", static_cast<unsigned>((k + 1) * 10 % 60));
+        EXPECT_EQ(f[1], k == 5 ? std::string("'14:01:00.0") : std::string(time));
+        EXPECT_EQ(std::stoi(f[14]), expectedOverload[k]) << leqRows[k];
+    }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// The built program's hourly level files (-csv), recomputed from audio the test writes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "support/level_session.h"
+#include "support/session_writer.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace testsupport;
+
+constexpr double kPi = 3.14159265358979323846;
+// A- and C-weighting at 1 kHz are 0.0 and -0.06 dB; rows print one decimal.
+constexpr double kLevelTolDb = 0.15;
+
+std::vector<int16_t> sine(double seconds, double amplitude)
+{
+    std::vector<int16_t> out(static_cast<size_t>(seconds * 48000.0));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * kPi * 1000.0 * static_cast<double>(i) / 48000.0)));
+    return out;
+}
+
+std::vector<std::vector<std::string>> dataRows(const std::string& text)
+{
+    std::vector<std::vector<std::string>> rows;
+    const auto lines = splitCrlfLines(text);
+    for (size_t k = 6; k < lines.size(); ++k) {
+        std::vector<std::string> f;
+        std::stringstream ss(lines[k]);
+        std::string part;
+        while (std::getline(ss, part, ','))
+            f.push_back(part);
+        rows.push_back(f);
+    }
+    return rows;
+}
+
+class HourlyRunTest : public ::testing::Test {
+protected:
+    RunResult run(std::vector<std::string> extra)
+    {
+        std::vector<std::string> args = {"-s", dir_.path() + "/sessions", "-d", out()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runProgram(OB_CMD_PATH, args);
+    }
+    std::string out() const { return dir_.path() + "/out"; }
+    TempDir dir_;
+};
+
+TEST_F(HourlyRunTest, FilesPerClockHourWithTrueTimesAndLevelsFromTheAudio)
+{
+    // 13:58:00 to 14:02:00, one-minute intervals: four work items, the hour boundary inside.
+    const std::string dir = dir_.path() + "/sessions/a";
+    auto recs = records(13, 58, 0, 1, 2400, [](unsigned) { return 50.0F; });
+    recs[100].condition = 3;   // the first item's rows all show signal condition 3
+    recs[1900].condition = 2;  // one row of the fourth item shows 1
+    recs[1500].battery = 6.5F;
+    writeSession(dir, recs);
+    const double amplitude = 5000.0;
+    writeFile(dir + "/data.000/20260305_135800.wav", formatWav(sine(240.0, amplitude)));
+    const RunResult r = run({"-i", "1", "-csv"});
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+
+    const std::string first = readFile(out() + "/20260305_13.csv");
+    const std::string second = readFile(out() + "/20260305_14.csv");
+    EXPECT_EQ(first.substr(0, first.find("Time,")),
+              "Session Name,,Test Session\r\nLogger Serial Number,,KS1234\r\nDate,,05/03/2026\r\nHour,,13\r\n"
+              "Temperature,, 21.5\r\n");
+    EXPECT_NE(second.find("Hour,,14\r\nTemperature,, 21.5\r\nTime,SPL-A,SPL-C,LEQ-A,LEQ-C,Signal Condition,Battery\r\n"),
+              std::string::npos);
+    const auto rows13 = dataRows(first);
+    const auto rows14 = dataRows(second);
+    ASSERT_EQ(rows13.size(), 1199U);   // 58:0.1 .. 59:59.9
+    ASSERT_EQ(rows14.size(), 1201U);   // 0:0.0 .. 2:0.0
+    EXPECT_EQ(rows13.front()[0], "58:0.1");
+    EXPECT_EQ(rows13.back()[0], "59:59.9");
+    EXPECT_EQ(rows14.front()[0], "0:0.0");
+    EXPECT_EQ(rows14.back()[0], "2:0.0");
+    const double expected = 10.0 * std::log10(amplitude * amplitude / 2.0);
+    std::vector<std::vector<std::string>> all = rows13;
+    all.insert(all.end(), rows14.begin(), rows14.end());
+    for (size_t k = 0; k < all.size(); ++k) {
+        ASSERT_EQ(all[k].size(), 7U);
+        const auto& recK = recs[k];
+        char time[16];
+        std::snprintf(time, sizeof time, "%u:%u.%u", recK.minute, recK.second, recK.tenth);
+        EXPECT_EQ(all[k][0], time);
+        EXPECT_NEAR(std::stod(all[k][3]), expected, kLevelTolDb) << time;   // LEQ-A
+        EXPECT_NEAR(std::stod(all[k][4]), expected - 0.06, kLevelTolDb) << time;   // LEQ-C
+        if (k >= 20) {   // the F time weighting has settled after 2 s
+            EXPECT_NEAR(std::stod(all[k][1]), expected, kLevelTolDb) << time;
+            EXPECT_NEAR(std::stod(all[k][2]), expected - 0.06, kLevelTolDb) << time;
+        }
+        const char* condition = k < 600 ? "3" : (k == 1900 ? "1" : "0");
+        EXPECT_EQ(all[k][5], condition) << time;
+        EXPECT_EQ(all[k][6], k == 1500 ? "6.5" : "7.0") << time;
+    }
+}
+
+TEST_F(HourlyRunTest, ALaterSessionOfTheSameHourReplacesTheFile)
+{
+    for (const char* name : {"a", "b"}) {
+        const std::string dir = dir_.path() + "/sessions/" + name;
+        InfoFile info;
+        info.name = std::string("Session ") + name;
+        writeSession(dir, records(14, 0, 0, 1, name[0] == 'a' ? 1200 : 600, [](unsigned) { return 50.0F; }), info);
+        writeFile(dir + "/data.000/20260305_140000.wav", formatWav(sine(name[0] == 'a' ? 120.0 : 60.0, 3000.0)));
+    }
+    ASSERT_EQ(run({"-i", "1", "-csv"}).exitStatus, 0);
+    const std::string text = readFile(out() + "/20260305_14.csv");
+    EXPECT_EQ(text.rfind("Session Name,,Session b\r\n", 0), 0U);
+    EXPECT_EQ(dataRows(text).size(), 600U);
+}
+
+} // namespace

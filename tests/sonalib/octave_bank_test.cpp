@@ -1,0 +1,152 @@
+// The octave and third-octave bank against IEC 61260-1 class 1, measured with steady tones fed
+// at the input rate (so the decimators' aliasing counts), and its energy balance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "sonalib/octave_filter.h"
+#include "sonalib/sonameter.h"
+#include "support/reference_json.h"
+#include "signal_util.h"
+
+using namespace Sonalib;
+using testsupport::referenceTables;
+
+namespace {
+
+constexpr double kFs = 48000.0;
+constexpr double kMidbandTolDb = 0.1;
+constexpr double kToneLevelTolDb = 0.1;
+constexpr double kPinkSumTolDb = 0.3;
+
+const testsupport::JsonValue& iec61260() { return referenceTables()["iec_61260_1_2014"]; }
+
+// Gain in dB of band (0 = lowest) for a steady tone: the band output's mean square after the
+// filters have settled, over 600 samples of the band's own rate, against the tone's 0.5.
+double toneGainDb(OctaveFilter& bank, unsigned band, double frequencyHz)
+{
+    bank.reset();
+    const unsigned level = bank.bandLevel(band);
+    const unsigned lane = bank.bandLane(band);
+    const uint64_t settle = 400ULL << level;
+    std::vector<double> x(OctaveFilter::kChunk);
+    double energy = 0.0;
+    uint64_t count = 0;
+    const double w = 2.0 * std::numbers::pi * frequencyHz / kFs;
+    for (uint64_t t = 0; count < 600; t += OctaveFilter::kChunk) {
+        for (unsigned i = 0; i < OctaveFilter::kChunk; ++i)
+            x[i] = std::sin(w * static_cast<double>(t + i));
+        bank.process(x.data(), nullptr, OctaveFilter::kChunk);
+        if (t < settle)
+            continue;
+        const double* y = bank.output(level);
+        for (unsigned i = 0; i < bank.outputCount(level); ++i) {
+            energy += y[i * OctaveFilter::kLanes + lane] * y[i * OctaveFilter::kLanes + lane];
+            ++count;
+        }
+    }
+    return 10.0 * std::log10(energy / static_cast<double>(count) / 0.5 + 1e-30);
+}
+
+struct BankCase {
+    unsigned bandsPerOctave;
+    const char* table;
+    const char* bandsKey;
+};
+
+class BankMask : public ::testing::TestWithParam<BankCase> {};
+
+TEST_P(BankMask, EveryBandMeetsClass1AtEveryBreakpointBelowNyquist)
+{
+    const BankCase c = GetParam();
+    OctaveFilter bank(c.bandsPerOctave, kFs);
+    const auto& bands = iec61260()["project_bands"][c.bandsKey].array();
+    ASSERT_EQ(bands.size(), bank.bandCount());
+    for (unsigned b = 0; b < bank.bandCount(); ++b) {
+        const double fm = bands[b]["exact_hz"].number();
+        // Exact mid-band and edges as tabulated.
+        EXPECT_NEAR(OctaveFilter::midbandHz(c.bandsPerOctave, b), fm, 1e-5 * fm);
+        EXPECT_NEAR(OctaveFilter::lowerEdgeHz(c.bandsPerOctave, b), bands[b]["lower_edge_hz"].number(), 1e-5 * fm);
+        EXPECT_NEAR(OctaveFilter::upperEdgeHz(c.bandsPerOctave, b), bands[b]["upper_edge_hz"].number(), 1e-5 * fm);
+
+        const double gainMid = toneGainDb(bank, b, fm);
+        EXPECT_NEAR(gainMid, 0.0, kMidbandTolDb) << "band " << fm;
+        for (const auto& row : iec61260()[c.table].array()) {
+            for (const char* side : {"omega_high", "omega_low"}) {
+                const double f = fm * row[side].number();
+                if (f >= kFs / 2.0 || row["octave_exponent"].number() == 0.0)
+                    continue;
+                const double relativeAttenuation = gainMid - toneGainDb(bank, b, f);
+                EXPECT_GE(relativeAttenuation, row["class1"]["min_db"].number())
+                    << "band " << fm << " Hz at " << f << " Hz";
+                EXPECT_LE(relativeAttenuation, row["class1"]["max_db"].number())
+                    << "band " << fm << " Hz at " << f << " Hz";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, BankMask,
+                         ::testing::Values(BankCase{1, "table1_octave", "octave_8Hz_16kHz"},
+                                           BankCase{3, "table1_one_third_octave_derived",
+                                                    "one_third_octave_6p3Hz_20kHz"}));
+
+// A tone at each exact mid-band reads its own level in its band through the whole meter.
+TEST(Sonameter, ToneAtEachMidbandReadsItsLevelInItsBand)
+{
+    for (unsigned bandsPerOctave : {1U, 3U}) {
+        const unsigned count = bandsPerOctave * 12;
+        const unsigned first = bandsPerOctave == 1 ? Sonameter::kFirstOctaveBand : Sonameter::kFirstThirdOctaveBand;
+        for (unsigned b = 0; b < count; ++b) {
+            const double fm = OctaveFilter::midbandHz(bandsPerOctave, b);
+            Sonameter m(48000, 1, 48000);
+            if (bandsPerOctave == 1)
+                m.initFullOct(TWeight::F, FWeight::Z, 48000, 1);
+            else
+                m.initThirdOct(TWeight::F, FWeight::Z, 48000, 1);
+            const double amplitude = 0.25;
+            const size_t warm = fm < 50.0 ? 48000 * 6 : 48000;
+            // Whole periods measured, so the mean square is exactly amplitude²/2.
+            const size_t measured = static_cast<size_t>(std::lround(std::ceil(fm * 4.0) / fm * kFs));
+            const std::vector<float> x = sonalibtest::sine(fm, amplitude, warm + measured);
+            m.warmUp(x.data(), static_cast<unsigned>(warm));
+            m.addSamples(x.data() + warm, static_cast<unsigned>(measured), 4800, 0);
+            float leq = 0.0F;
+            m.getStatistics(first + b, &leq, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            EXPECT_NEAR(leq, 10.0 * std::log10(amplitude * amplitude / 2.0), kToneLevelTolDb) << fm << " Hz";
+        }
+    }
+}
+
+// Pink noise: the band powers add up to the broadband power of the same signal band-limited to
+// the bank's range (5.62 Hz to 22.4 kHz, by the extra channel's band-pass).
+TEST(Sonameter, PinkNoiseBandPowersSumToBroadbandPower)
+{
+    const std::vector<float> x = sonalibtest::pinkNoise(48000 * 20);
+    for (unsigned bandsPerOctave : {1U, 3U}) {
+        Sonameter m(48000, 1, 48000);
+        if (bandsPerOctave == 1)
+            m.initFullOct(TWeight::F, FWeight::Z, 48000, 1);
+        else
+            m.initThirdOct(TWeight::F, FWeight::Z, 48000, 1);
+        const float range[2] = {5.6234F, 22387.2F};
+        m.initAuxCh(SigFilter::BandPass, range, TWeight::F, FWeight::Z, 48000);
+        m.warmUp(x.data(), 48000 * 4);
+        for (size_t off = 48000 * 4; off < x.size(); off += 48000)
+            m.addSamples(x.data() + off, 48000, 4800, 1);
+        const unsigned first = bandsPerOctave == 1 ? Sonameter::kFirstOctaveBand : Sonameter::kFirstThirdOctaveBand;
+        double sum = 0.0;
+        for (unsigned b = 0; b < bandsPerOctave * 12; ++b) {
+            float leq = 0.0F;
+            m.getStatistics(first + b, &leq, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            sum += std::pow(10.0, static_cast<double>(leq) / 10.0);
+        }
+        float broadband = 0.0F;
+        m.getStatistics(Sonameter::kAuxBand, &broadband, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_NEAR(10.0 * std::log10(sum), broadband, kPinkSumTolDb) << bandsPerOctave;
+    }
+}
+
+} // namespace
