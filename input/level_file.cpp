@@ -160,10 +160,15 @@ bool parseLevelFile(const char* data, size_t size, structLevelFileHeader& header
     }
     header = std::move(read);
     structLevelRecord r;
-    while (p != end && parseRecord(p, end, r))
+    while (p != end) {
+        const char* line = p;
+        if (!parseRecord(p, end, r)) {
+            if (badLine != nullptr)
+                *badLine = 1 + static_cast<size_t>(std::count(data, line, '\n'));
+            break;
+        }
         records.push_back(r);
-    if (p != end && badLine != nullptr)
-        *badLine = 1 + static_cast<size_t>(std::count(data, p, '\n'));
+    }
     return true;
 }
 

@@ -155,8 +155,13 @@ inline std::string runLevelFile(const uint8_t* data, size_t size)
     const std::string path = scratch("level") + "/20260305_14.csv";
     writeBytes(path, data, size);
     const int descriptors = openDescriptorCount();
-    if (openLevelFile(path) != 1)
+    beginConsoleCapture();
+    const int opened = openLevelFile(path);
+    const std::string printed = endConsoleCapture();
+    if (opened != 1)
         return "openLevelFile could not read a readable file";
+    if ((printed.find("ERR: No header") == 0) != !ok)
+        return "a level file without a header was not reported, or one with a header was";
     size_t taken = 0;
     structLevelRecord record;
     while (takeLevelRecord(record) == 1)

@@ -3,7 +3,8 @@
 # from its seed corpus in tests/fuzz/corpus/<harness>/ and the kept crashing inputs in
 # tests/fuzz/regressions/<harness>/. New inputs found go to $1/corpus/<harness>/ (the seed
 # corpus in the repository is never written), crashes to $1/findings/<harness>/.
-# FUZZ_JOBS harnesses run at once (default 1). Exit status 1 when any harness failed.
+# FUZZ_JOBS harnesses run at once (default 1); FUZZ_HARNESSES picks some by name (default all).
+# Exit status 1 when any harness failed.
 set -u
 build=${1:-build-fuzz}
 seconds=${2:-60}
@@ -29,7 +30,7 @@ run_one() {
     grep -E '^stat::number_of_executed_units|^Done|ERROR|broken:' "$build/findings/$h.log" | sed "s/^/$h: /"
     return $rc
 }
-harnesses=$(cd "$here" && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//')
+harnesses=${FUZZ_HARNESSES:-$(cd "$here" && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//')}
 running=0
 pids=""
 for h in $harnesses; do
