@@ -314,6 +314,52 @@ TEST_F(BadInputTest, ResultFilesThatCannotBeWritten)
     expectNothingOutside();
 }
 
+TEST_F(BadInputTest, HostileAudioFiles)
+{
+    // One second of sound per session, one minute of level records; octave bands switch the
+    // audio on. Sessions whose audio is refused outright come last: they switch the band output
+    // off for the rest of the run.
+    const std::string wav = formatWav(std::vector<int16_t>(48000, 1000));
+    auto patched = [&](size_t offset, uint32_t value, size_t bytes) {
+        std::string w = wav;
+        for (size_t i = 0; i < bytes; ++i)
+            w[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        return w;
+    };
+    const struct {
+        const char* dir;
+        std::string audio;
+        const char* message;   // printed for this session, when any
+    } cases[] = {
+        {"a_good", wav, nullptr},
+        {"b_truncated", wav.substr(0, 30), nullptr},   // the last file of a list fails quietly
+        {"c_cut", wav.substr(0, 44 + 48000), "ERR: File size mismatch on data.000/20260305_140000.wav"},
+        {"d_bigger", patched(40, 0x7FFFFFFFU, 4), "ERR: File size mismatch on data.000/20260305_140000.wav"},
+        {"e_hugefmt", patched(16, 0xFFFFFFF0U, 4), nullptr},
+        {"f_nodata", wav.substr(0, 36), nullptr},
+        {"y_zeroavg", patched(28, 0, 4), "Raw Data Disabled - Error Opening PCM Data file"},
+        {"z_rate", patched(24, 44100, 4), nullptr},   // the band output is off by now
+    };
+    for (const auto& c : cases) {
+        writeGood(c.dir, c.dir);
+        writeFile(session(c.dir) + "/data.000/20260305_140000.wav", c.audio);
+    }
+    const RunResult r = run({"-oct", "1", "A", "F"});
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "Processed 8 out of 8 sessions\r\n")) << r.output;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        expectRows(std::string(c.dir) + ".csv", c.dir, {"14:01"});
+        if (c.message != nullptr) {
+            const size_t at = r.output.find("MSG: Added - \"" + std::string(c.dir));
+            EXPECT_NE(r.output.find(c.message, at), std::string::npos) << r.output;
+        }
+    }
+    // The good session, first in the run, has its band files.
+    EXPECT_FALSE(readFile(out() + "/a_good_1kHz.csv").empty());
+    expectNothingOutside();
+}
+
 TEST_F(BadInputTest, LinkLoopsUnderRecursiveSearch)
 {
     writeGood("site/a", "A");
