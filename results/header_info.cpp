@@ -15,7 +15,14 @@ void appendKeyLine(std::string& out, const char* key, const std::string& value)
     out += '"';
     out += key;
     out += "\",\"\",\"\",\"\",\"";
-    out += value;
+    // Values from the logger's files (serial number, title) may hold anything: a quote is
+    // doubled and a line break becomes a space, so the field and the line stay whole.
+    for (const char c : value) {
+        if (c == '"')
+            out += "\"\"";
+        else
+            out += (c == '\r' || c == '\n') ? ' ' : c;
+    }
     out += "\"\r\n";
 }
 

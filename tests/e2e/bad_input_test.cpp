@@ -423,6 +423,7 @@ TEST_F(BadInputTest, UnsafeSessionAndDirectoryNames)
         {"back\\slash dir", "Back Dir", "Back Dir.csv"},
         {"ctl\x07\x1b dir", "Ctl Dir", "Ctl Dir.csv"},
         {"..dots", "Dots Dir", "Dots Dir.csv"},
+        {"quote", "say \"hi\"\rthere", "say \"hi\"_there.csv"},
     };
     for (const auto& c : cases)
         writeGood(c.dir, c.title);
@@ -431,7 +432,7 @@ TEST_F(BadInputTest, UnsafeSessionAndDirectoryNames)
         fs::remove_all(out());
         const RunResult r = run(bin ? std::vector<std::string>{"-bin"} : std::vector<std::string>{});
         ASSERT_EQ(r.exitStatus, 0) << r.output;
-        EXPECT_TRUE(contains(r.output, "Processed 10 out of 10 sessions\r\n")) << r.output;
+        EXPECT_TRUE(contains(r.output, "Processed 11 out of 11 sessions\r\n")) << r.output;
         std::vector<std::string> expected;
         for (const auto& c : cases) {
             const std::string file = c.file;
@@ -441,9 +442,12 @@ TEST_F(BadInputTest, UnsafeSessionAndDirectoryNames)
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(listFilesRecursive(out()), expected);
         for (const auto& c : cases) {
-            if (!bin)
-                expectRows(c.file, c.title, {"14:01"});   // the title keeps the name as it was
+            // The title keeps the name as it was, but for what would break the quoted field.
+            if (!bin && std::string(c.dir) != "quote")
+                expectRows(c.file, c.title, {"14:01"});
         }
+        if (!bin)
+            expectRows("say \"hi\"_there.csv", "say \"\"hi\"\" there", {"14:01"});
         expectNothingOutside();
     }
 }
