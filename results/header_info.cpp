@@ -16,12 +16,11 @@ void appendKeyLine(std::string& out, const char* key, const std::string& value)
     out += key;
     out += "\",\"\",\"\",\"\",\"";
     // Values from the logger's files (serial number, title) may hold anything: a quote is
-    // doubled and a line break becomes a space, so the field and the line stay whole.
+    // doubled, so the quoted field stays whole.
     for (const char c : value) {
         if (c == '"')
-            out += "\"\"";
-        else
-            out += (c == '\r' || c == '\n') ? ' ' : c;
+            out += '"';
+        out += c;
     }
     out += "\"\r\n";
 }

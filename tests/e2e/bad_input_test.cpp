@@ -447,7 +447,7 @@ TEST_F(BadInputTest, UnsafeSessionAndDirectoryNames)
                 expectRows(c.file, c.title, {"14:01"});
         }
         if (!bin)
-            expectRows("say \"hi\"_there.csv", "say \"\"hi\"\" there", {"14:01"});
+            expectRows("say \"hi\"_there.csv", "say \"\"hi\"\"\rthere", {"14:01"});
         expectNothingOutside();
     }
 }
