@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "sonalib/clones.h"
+
 namespace Sonalib {
 
 namespace {
@@ -136,13 +138,86 @@ structBiquad fittedHigh(const structBiquad& low, double fs)
     return s;
 }
 
-inline double runSection(const structBiquad& c, double* st, double x)
+// One sample through the sections in direct form I. The numerators only read the past, so
+// each section's recursion is a single multiply-add on its last output: the three sections'
+// chains overlap instead of adding up. st: x[n-1], x[n-2], then each section's y[n-1], y[n-2].
+// Returns the output of the high section (C before its gain); *mid gets the mid section's
+// (A before its gain) when kWithMid.
+template <bool kWithMid>
+inline __attribute__((always_inline)) double weightSample(const structFWeightRun& c, double (&st)[8], double x,
+                                                          double* mid)
 {
-    // Transposed direct form II.
-    const double y = c.b0 * x + st[0];
-    st[0] = c.b1 * x - c.a1 * y + st[1];
-    st[1] = c.b2 * x - c.a2 * y;
-    return y;
+    const double low = ((x - st[0]) - (st[0] - st[1]) - c.a2Low * st[3]) - c.a1Low * st[2];
+    const double high = ((low + c.h1 * st[2] + c.h2 * st[3]) - c.a2High * st[5]) - c.a1High * st[4];
+    st[1] = st[0];
+    st[0] = x;
+    st[3] = st[2];
+    st[2] = low;
+    if constexpr (kWithMid) {
+        *mid = ((high - st[4]) - (st[4] - st[5]) - c.a2Mid * st[7]) - c.a1Mid * st[6];
+        st[7] = st[6];
+        st[6] = *mid;
+    }
+    st[5] = st[4];
+    st[4] = high;
+    return high;
+}
+
+template <typename T>
+inline __attribute__((always_inline)) void weightLoop(unsigned code, const structFWeightRun& c, double* state,
+                                                      const float* in, T* out, unsigned count)
+{
+    double st[8];
+    for (unsigned k = 0; k < 8; ++k)
+        st[k] = state[k];
+    if (code == FWeight::Z) {
+        for (unsigned i = 0; i < count; ++i)
+            out[i] = static_cast<T>(in[i]);
+    } else if (code == FWeight::C) {
+        for (unsigned i = 0; i < count; ++i)
+            out[i] = static_cast<T>(c.outC * weightSample<false>(c, st, static_cast<double>(in[i]), nullptr));
+    } else {
+        for (unsigned i = 0; i < count; ++i) {
+            double a;
+            weightSample<true>(c, st, static_cast<double>(in[i]), &a);
+            out[i] = static_cast<T>(c.outA * a);
+        }
+    }
+    for (unsigned k = 0; k < 8; ++k)
+        state[k] = st[k];
+}
+
+SONALIB_CLONES
+void weightInto(unsigned code, const structFWeightRun& c, double* state, const float* in, float* out, unsigned count)
+{
+    weightLoop(code, c, state, in, out, count);
+}
+
+SONALIB_CLONES
+void weightInto(unsigned code, const structFWeightRun& c, double* state, const float* in, double* out, unsigned count)
+{
+    weightLoop(code, c, state, in, out, count);
+}
+
+SONALIB_CLONES
+void weightAll(const structFWeightRun& c, double* state, const float* in, float* outZ, float* outC, float* outA,
+               unsigned count)
+{
+    double st[8];
+    for (unsigned k = 0; k < 8; ++k)
+        st[k] = state[k];
+    for (unsigned i = 0; i < count; ++i) {
+        double a;
+        const double high = weightSample<true>(c, st, static_cast<double>(in[i]), &a);
+        if (outZ != nullptr)
+            outZ[i] = in[i];
+        if (outC != nullptr)
+            outC[i] = static_cast<float>(c.outC * high);
+        if (outA != nullptr)
+            outA[i] = static_cast<float>(c.outA * a);
+    }
+    for (unsigned k = 0; k < 8; ++k)
+        state[k] = st[k];
 }
 
 } // namespace
@@ -162,6 +237,16 @@ void FWeight::design(unsigned sampleRate)
     const double c1k = std::abs(biquadResponse(low_, 1000.0, fs) * biquadResponse(high_, 1000.0, fs));
     gainC_ = 1.0 / c1k;
     gainA_ = 1.0 / (c1k * std::abs(biquadResponse(mid_, 1000.0, fs)));
+    run_.a1Low = low_.a1;
+    run_.a2Low = low_.a2;
+    run_.a1Mid = mid_.a1;
+    run_.a2Mid = mid_.a2;
+    run_.a1High = high_.a1;
+    run_.a2High = high_.a2;
+    run_.h1 = high_.b1 / high_.b0;
+    run_.h2 = high_.b2 / high_.b0;
+    run_.outC = gainC_ * high_.b0;
+    run_.outA = gainA_ * high_.b0;
     reset();
 }
 
@@ -176,8 +261,8 @@ int FWeight::init(unsigned code, unsigned sampleRate)
 
 void FWeight::reset()
 {
-    for (auto& s : state_)
-        s[0] = s[1] = 0.0;
+    for (double& s : state_)
+        s = 0.0;
 }
 
 void FWeight::ProcessAll(const float* in, float* out1, float* out2, float* out3, unsigned count)
@@ -197,47 +282,17 @@ void FWeight::ProcessAll(const float* in, float* out1, float* out2, float* out3,
                     out[i] = first[i];
         return;
     }
-    for (unsigned i = 0; i < count; ++i) {
-        const double x = in[i];
-        const double u = runSection(high_, state_[1], runSection(low_, state_[0], x));
-        const double a = runSection(mid_, state_[2], u);
-        if (out1 != nullptr)
-            out1[i] = in[i];
-        if (out2 != nullptr)
-            out2[i] = static_cast<float>(gainC_ * u);
-        if (out3 != nullptr)
-            out3[i] = static_cast<float>(gainA_ * a);
-    }
+    weightAll(run_, state_, in, out1, out2, out3, count);
 }
-
-namespace {
-template <typename T>
-void weightInto(unsigned code, const structBiquad& low, const structBiquad& high, const structBiquad& mid,
-                double gainC, double gainA, double (*st)[2], const float* in, T* out, unsigned count)
-{
-    if (code == FWeight::Z) {
-        for (unsigned i = 0; i < count; ++i)
-            out[i] = static_cast<T>(in[i]);
-    } else if (code == FWeight::C) {
-        for (unsigned i = 0; i < count; ++i)
-            out[i] = static_cast<T>(gainC * runSection(high, st[1], runSection(low, st[0], in[i])));
-    } else {
-        for (unsigned i = 0; i < count; ++i) {
-            const double u = runSection(high, st[1], runSection(low, st[0], in[i]));
-            out[i] = static_cast<T>(gainA * runSection(mid, st[2], u));
-        }
-    }
-}
-} // namespace
 
 void FWeight::process(const float* in, float* out, unsigned count)
 {
-    weightInto(code_, low_, high_, mid_, gainC_, gainA_, state_, in, out, count);
+    weightInto(code_, run_, state_, in, out, count);
 }
 
 void FWeight::process(const float* in, double* out, unsigned count)
 {
-    weightInto(code_, low_, high_, mid_, gainC_, gainA_, state_, in, out, count);
+    weightInto(code_, run_, state_, in, out, count);
 }
 
 double FWeight::responseDb(unsigned code, double frequencyHz) const

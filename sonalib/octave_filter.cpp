@@ -4,42 +4,24 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "sonalib/clones.h"
+
 namespace Sonalib {
+
+// Where the kernels find one level's coefficients and states (the level itself is private).
+struct OctaveFilterLevelView {
+    const double (*b0)[4], (*b1)[4], (*b2)[4], (*a1)[4], (*a2)[4];
+    double (*s1)[4], (*s2)[4], (*pipe)[4], (*y1)[4], (*y2)[4], (*diff)[4];
+    double *x1, *x2, *e1, *e2;
+    double* out;
+    double maskMain[4], maskExtra[4], gainMain[4], gainExtra[4];
+};
 
 namespace {
 
 constexpr double kG = 1.9952623149688795;   // 10^(3/10)
 constexpr unsigned kHalfbandCoefficients = 7;
 constexpr double kHalfbandTransition = 0.031;
-
-// Runs the sections of all lanes of one level for one sample, software-pipelined: stage s works
-// on the value stage s−1 produced one sample earlier (pipe), so the four stages of an iteration
-// do not wait for each other and only each section's own recursion limits the speed. The
-// bank's output is thereby delayed by kStages − 1 samples of the level's rate, a pure delay
-// that no level depends on. v holds the lanes' inputs and receives their outputs. Recursion
-// forbids vectorising along time, so this vectorises across stages and lanes.
-inline void runLanes(const double (&b0)[4][4], const double (&b1)[4][4], const double (&b2)[4][4],
-                     const double (&a1)[4][4], const double (&a2)[4][4], double (&s1)[4][4], double (&s2)[4][4],
-                     double (&pipe)[4][4], double (&v)[4])
-{
-    double in[4][4];
-    for (unsigned l = 0; l < OctaveFilter::kLanes; ++l)
-        in[0][l] = v[l];
-    for (unsigned s = 1; s < OctaveFilter::kStages; ++s)
-        for (unsigned l = 0; l < OctaveFilter::kLanes; ++l)
-            in[s][l] = pipe[s - 1][l];
-    for (unsigned s = 0; s < OctaveFilter::kStages; ++s) {
-        for (unsigned l = 0; l < OctaveFilter::kLanes; ++l) {
-            const double x = in[s][l];
-            const double y = b0[s][l] * x + s1[s][l];
-            s1[s][l] = b1[s][l] * x - a1[s][l] * y + s2[s][l];
-            s2[s][l] = b2[s][l] * x - a2[s][l] * y;
-            pipe[s][l] = y;
-        }
-    }
-    for (unsigned l = 0; l < OctaveFilter::kLanes; ++l)
-        v[l] = pipe[OctaveFilter::kStages - 1][l];
-}
 
 // Half-band decimation by two: y[m] = (A0{x[2m+1]} + A1{x[2m]}) / 2, each branch a cascade of
 // first-order all-pass sections at the low rate, v = a·(u − v') + u'. Even coefficients
@@ -94,7 +76,7 @@ inline unsigned halfbandDecimate(const double* a, double* apX, double* apY, doub
 
 } // namespace
 
-static_assert(OctaveFilter::kLanes == 4 && OctaveFilter::kStages == 4, "runLanes is written for 4 x 4");
+static_assert(OctaveFilter::kLanes == 4 && OctaveFilter::kStages == 4, "the level kernels are written for 4 x 4");
 
 double OctaveFilter::midbandHz(unsigned bandsPerOctave, unsigned band)
 {
@@ -149,6 +131,8 @@ OctaveFilter::OctaveFilter(unsigned bandsPerOctave, double sampleRateHz) : bands
                                     level.rateHz));
         mainMask_[bandLane(b)] = 1.0;
     }
+    for (structLevel& level : levels_)
+        chooseForm(level);
 }
 
 void OctaveFilter::setLane(structLevel& level, unsigned lane, const std::vector<structBiquad>& sections)
@@ -166,6 +150,21 @@ void OctaveFilter::setLane(structLevel& level, unsigned lane, const std::vector<
     }
 }
 
+void OctaveFilter::chooseForm(structLevel& level)
+{
+    bool bandPass = true;
+    for (unsigned l = 0; l < kLanes; ++l) {
+        double gain = 1.0;
+        for (unsigned s = 0; s < kStages; ++s) {
+            // Exact comparisons: the band-pass design writes 0 and −b0 (unused lanes are all 0).
+            bandPass = bandPass && level.b1[s][l] == 0.0 && level.b2[s][l] == -level.b0[s][l];
+            gain *= level.b0[s][l];
+        }
+        level.gain[l] = gain;
+    }
+    level.bandPassForm = bandPass;
+}
+
 void OctaveFilter::setExtraLane(const std::vector<structBiquad>& sections)
 {
     int lane = -1;
@@ -177,6 +176,7 @@ void OctaveFilter::setExtraLane(const std::vector<structBiquad>& sections)
     if (lane < 0)
         throw std::invalid_argument("no free lane for the filtered channel");
     setLane(levels_[0], static_cast<unsigned>(lane), sections);
+    chooseForm(levels_[0]);
     extraLane_ = lane;
     extraMask_[lane] = 1.0;
 }
@@ -187,6 +187,10 @@ void OctaveFilter::reset()
         for (unsigned s = 0; s < kStages; ++s)
             for (unsigned l = 0; l < kLanes; ++l)
                 level.s1[s][l] = level.s2[s][l] = level.pipe[s][l] = 0.0;
+        for (unsigned s = 0; s < kStages; ++s)
+            for (unsigned l = 0; l < kLanes; ++l)
+                level.y1[s][l] = level.y2[s][l] = level.diff[s][l] = 0.0;
+        level.x1 = level.x2 = level.e1 = level.e2 = 0.0;
         for (unsigned i = 0; i < 16; ++i)
             level.apX[i] = level.apY[i] = 0.0;
         level.held = 0.0;
@@ -195,54 +199,150 @@ void OctaveFilter::reset()
     }
 }
 
+namespace {
+
+// The sections of all lanes of one level, software-pipelined: stage s works on the value stage
+// s−1 produced one sample earlier, so the four stages of an iteration do not wait for each
+// other and only each section's own recursion limits the speed. The bank's output is thereby
+// delayed by kStages − 1 samples of the level's rate, a pure delay that no level depends on.
+// Recursion forbids vectorising along time, so the lanes (bands) are the vector.
+//
+// Band-pass form, direct form I: stage s gets y_{s−1}[n−1] − y_{s−1}[n−3] (d, kept from the
+// sample before; for stage 0 the gained input difference) and computes
+// y = d − a2·y[n−2] − a1·y[n−1], one multiply-add of recursion per sample.
+template <bool kExtra>
+inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelView& lv, const double* x,
+                                                             const double* e, unsigned count)
+{
+    v4d a1[4], a2[4], y1[4], y2[4], d[3], gm, ge;
+    for (unsigned s = 0; s < 4; ++s) {
+        loadV4(a1[s], lv.a1[s]);
+        loadV4(a2[s], lv.a2[s]);
+        loadV4(y1[s], lv.y1[s]);
+        loadV4(y2[s], lv.y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        loadV4(d[s], lv.diff[s]);
+    loadV4(gm, lv.gainMain);
+    loadV4(ge, lv.gainExtra);
+    double x1 = *lv.x1, x2 = *lv.x2, e1 = *lv.e1, e2 = *lv.e2;
+    double* __restrict out = lv.out;
+    for (unsigned i = 0; i < count; ++i) {
+        v4d in = (x[i] - x2) * gm;
+        x2 = x1;
+        x1 = x[i];
+        if constexpr (kExtra) {
+            in += (e[i] - e2) * ge;
+            e2 = e1;
+            e1 = e[i];
+        }
+        v4d y[4];
+        y[0] = (in - a2[0] * y2[0]) - a1[0] * y1[0];
+        y[1] = (d[0] - a2[1] * y2[1]) - a1[1] * y1[1];
+        y[2] = (d[1] - a2[2] * y2[2]) - a1[2] * y1[2];
+        y[3] = (d[2] - a2[3] * y2[3]) - a1[3] * y1[3];
+        for (unsigned s = 0; s < 3; ++s)
+            d[s] = y[s] - y2[s];
+        for (unsigned s = 0; s < 4; ++s) {
+            y2[s] = y1[s];
+            y1[s] = y[s];
+        }
+        storeV4(out + static_cast<size_t>(i) * 4, y[3]);
+    }
+    for (unsigned s = 0; s < 4; ++s) {
+        storeV4(lv.y1[s], y1[s]);
+        storeV4(lv.y2[s], y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        storeV4(lv.diff[s], d[s]);
+    *lv.x1 = x1;
+    *lv.x2 = x2;
+    *lv.e1 = e1;
+    *lv.e2 = e2;
+}
+
+// Any sections (the extra lane's low-pass, high-pass, band-stop or none), transposed direct
+// form II, grouped so that y feeds one multiply-add per state: y → s1 → y is two of them.
+inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView& lv, const double* x,
+                                                            const double* e, unsigned count)
+{
+    v4d b0[4], b1[4], b2[4], a1[4], a2[4], s1[4], s2[4], pipe[4], gm, ge;
+    for (unsigned s = 0; s < 4; ++s) {
+        loadV4(b0[s], lv.b0[s]);
+        loadV4(b1[s], lv.b1[s]);
+        loadV4(b2[s], lv.b2[s]);
+        loadV4(a1[s], lv.a1[s]);
+        loadV4(a2[s], lv.a2[s]);
+        loadV4(s1[s], lv.s1[s]);
+        loadV4(s2[s], lv.s2[s]);
+        loadV4(pipe[s], lv.pipe[s]);
+    }
+    loadV4(gm, lv.maskMain);
+    loadV4(ge, lv.maskExtra);
+    double* __restrict out = lv.out;
+    for (unsigned i = 0; i < count; ++i) {
+        v4d in[4];
+        in[0] = x[i] * gm + e[i] * ge;
+        in[1] = pipe[0];
+        in[2] = pipe[1];
+        in[3] = pipe[2];
+        for (unsigned s = 0; s < 4; ++s) {
+            const v4d y = b0[s] * in[s] + s1[s];
+            s1[s] = (b1[s] * in[s] + s2[s]) - a1[s] * y;
+            s2[s] = b2[s] * in[s] - a2[s] * y;
+            pipe[s] = y;
+        }
+        storeV4(out + static_cast<size_t>(i) * 4, pipe[3]);
+    }
+    for (unsigned s = 0; s < 4; ++s) {
+        storeV4(lv.s1[s], s1[s]);
+        storeV4(lv.s2[s], s2[s]);
+        storeV4(lv.pipe[s], pipe[s]);
+    }
+}
+
+} // namespace
+
 // Built twice: for any x86-64 and, chosen at run time where the processor has them, with AVX2
-// and FMA (four lanes per vector, one instruction per multiply-add): three times faster.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
+// and FMA (four lanes per vector, one instruction per multiply-add).
+SONALIB_CLONES
 void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
 {
     unsigned count = n;
     for (unsigned k = 0; k < levels_.size(); ++k) {
         structLevel& level = levels_[k];
         const double* x = k == 0 ? in : level.in.data();
-        // Local copies: the compiler keeps them in registers, free of aliasing with the output.
-        double b0[4][4], b1[4][4], b2[4][4], a1[4][4], a2[4][4], s1[4][4], s2[4][4], pipe[4][4];
-        for (unsigned s = 0; s < kStages; ++s) {
-            for (unsigned l = 0; l < kLanes; ++l) {
-                b0[s][l] = level.b0[s][l];
-                b1[s][l] = level.b1[s][l];
-                b2[s][l] = level.b2[s][l];
-                a1[s][l] = level.a1[s][l];
-                a2[s][l] = level.a2[s][l];
-                s1[s][l] = level.s1[s][l];
-                s2[s][l] = level.s2[s][l];
-                pipe[s][l] = level.pipe[s][l];
-            }
-        }
-        double* __restrict out = level.out.data();
         const bool extra = k == 0 && extraLane_ >= 0;
         const double* e = extra && extraIn != nullptr ? extraIn : x;
-        double mainMask[4], extraMask[4];
+        OctaveFilterLevelView lv;
+        lv.b0 = level.b0;
+        lv.b1 = level.b1;
+        lv.b2 = level.b2;
+        lv.a1 = level.a1;
+        lv.a2 = level.a2;
+        lv.s1 = level.s1;
+        lv.s2 = level.s2;
+        lv.pipe = level.pipe;
+        lv.y1 = level.y1;
+        lv.y2 = level.y2;
+        lv.diff = level.diff;
+        lv.x1 = &level.x1;
+        lv.x2 = &level.x2;
+        lv.e1 = &level.e1;
+        lv.e2 = &level.e2;
+        lv.out = level.out.data();
         for (unsigned l = 0; l < kLanes; ++l) {
-            mainMask[l] = extra ? mainMask_[l] : 1.0;
-            extraMask[l] = extra ? extraMask_[l] : 0.0;
+            lv.maskMain[l] = extra ? mainMask_[l] : 1.0;
+            lv.maskExtra[l] = extra ? extraMask_[l] : 0.0;
+            lv.gainMain[l] = level.gain[l] * lv.maskMain[l];
+            lv.gainExtra[l] = level.gain[l] * lv.maskExtra[l];
         }
-        for (unsigned i = 0; i < count; ++i) {
-            double v[kLanes];
-            for (unsigned l = 0; l < kLanes; ++l)
-                v[l] = x[i] * mainMask[l] + e[i] * extraMask[l];
-            runLanes(b0, b1, b2, a1, a2, s1, s2, pipe, v);
-            for (unsigned l = 0; l < kLanes; ++l)
-                out[i * kLanes + l] = v[l];
-        }
-        for (unsigned s = 0; s < kStages; ++s) {
-            for (unsigned l = 0; l < kLanes; ++l) {
-                level.s1[s][l] = s1[s][l];
-                level.s2[s][l] = s2[s][l];
-                level.pipe[s][l] = pipe[s][l];
-            }
-        }
+        if (!level.bandPassForm)
+            runGeneralLevel(lv, x, e, count);
+        else if (extra)
+            runBandPassLevel<true>(lv, x, e, count);
+        else
+            runBandPassLevel<false>(lv, x, e, count);
         level.outCount = count;
         if (k + 1 < levels_.size())
             count = halfbandDecimate(halfband_.data(), level.apX, level.apY, level.held, level.hasHeld, x, count,

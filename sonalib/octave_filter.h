@@ -72,6 +72,13 @@ private:
         double a1[kStages][kLanes] = {}, a2[kStages][kLanes] = {};
         double s1[kStages][kLanes] = {}, s2[kStages][kLanes] = {};
         double pipe[kStages][kLanes] = {};   // each stage's last output (software pipeline)
+        // Band-pass form: every section of every lane is b0·(1 − z^-2) / A(z). Such a level runs
+        // in direct form I with all b0 of a lane in its input gain; per stage the last two
+        // outputs and y[n] − y[n−2], the next stage's numerator.
+        bool bandPassForm = false;
+        double gain[kLanes] = {};
+        double y1[kStages][kLanes] = {}, y2[kStages][kLanes] = {}, diff[kStages][kLanes] = {};
+        double x1 = 0.0, x2 = 0.0, e1 = 0.0, e2 = 0.0;   // the inputs' last two samples
         std::vector<double> in;    // input of this level (levels ≥ 1), from the decimator above
         std::vector<double> out;   // interleaved band outputs
         unsigned outCount = 0;
@@ -82,6 +89,7 @@ private:
     };
 
     void setLane(structLevel& level, unsigned lane, const std::vector<structBiquad>& sections);
+    static void chooseForm(structLevel& level);
 
     unsigned bandsPerOctave_ = 0;
     int extraLane_ = -1;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "sonalib/clones.h"
 #include "sonalib/dsp.h"
 #include "sonalib/stats.h"
 
@@ -17,6 +18,7 @@ constexpr unsigned kLanes = OctaveFilter::kLanes;
 struct Sonameter::structGroup {
     unsigned shift = 0;               // the level's rate is the input rate / 2^shift
     double decay[kLanes] = {};        // time weighting per sample of this rate (0 for N)
+    double rise[kLanes] = {};         // 1 − decay
     bool isN[kLanes] = {};
     bool active[kLanes] = {};
     bool started = false;             // time weighting running (warmed up or first step seen)
@@ -54,21 +56,33 @@ void checkCodes(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sa
         throw std::invalid_argument("sample rate too low");
 }
 
-// Time weighting with Lmax/Lmin at every sample, over interleaved lane outputs.
+// Time weighting with Lmax/Lmin at every sample, over interleaved lane outputs. Written as
+// tw = decay·tw + rise·p so that the recursion is one multiply-add per sample.
 template <bool kExtremes>
-void runTimeWeighting(const double* y, unsigned count, const double (&decay)[kLanes], double (&tw)[kLanes],
-                      double (&mx)[kLanes], double (&mn)[kLanes])
+inline __attribute__((always_inline)) void runTimeWeighting(const double* y, unsigned count,
+                                                             const double (&decay)[kLanes],
+                                                             const double (&rise)[kLanes], double (&tw)[kLanes],
+                                                             double (&mx)[kLanes], double (&mn)[kLanes])
 {
+    v4d t, hi, lo, d, r;
+    loadV4(t, tw);
+    loadV4(hi, mx);
+    loadV4(lo, mn);
+    loadV4(d, decay);
+    loadV4(r, rise);
     for (unsigned i = 0; i < count; ++i) {
-        for (unsigned l = 0; l < kLanes; ++l) {
-            const double p = y[i * kLanes + l] * y[i * kLanes + l];
-            tw[l] = p + decay[l] * (tw[l] - p);
-            if constexpr (kExtremes) {
-                mx[l] = std::max(mx[l], tw[l]);
-                mn[l] = std::min(mn[l], tw[l]);
-            }
+        v4d v;
+        loadV4(v, y + static_cast<size_t>(i) * kLanes);
+        const v4d rp = r * (v * v);
+        t = d * t + rp;
+        if constexpr (kExtremes) {
+            hi = hi > t ? hi : t;
+            lo = lo < t ? lo : t;
         }
     }
+    storeV4(tw, t);
+    storeV4(mx, hi);
+    storeV4(mn, lo);
 }
 
 } // namespace
@@ -144,12 +158,14 @@ void Sonameter::rebuild()
         g.active[lane] = true;
         g.isN[lane] = bankTime_ == TWeight::N;
         g.decay[lane] = TWeight::decayFactor(bankTime_, bank_->levelRate(bank_->bandLevel(b)));
+        g.rise[lane] = 1.0 - g.decay[lane];
     }
     if (auxType_ != 0) {
         const unsigned lane = static_cast<unsigned>(bank_->extraLane());
         groups_[0].active[lane] = true;
         groups_[0].isN[lane] = auxTime_ == TWeight::N;
         groups_[0].decay[lane] = TWeight::decayFactor(auxTime_, sampleRate_);
+        groups_[0].rise[lane] = 1.0 - groups_[0].decay[lane];
     }
     resetAll();
 }
@@ -169,6 +185,7 @@ void Sonameter::resetAll()
         structGroup fresh;
         fresh.shift = g.shift;
         std::copy(std::begin(g.decay), std::end(g.decay), fresh.decay);
+        std::copy(std::begin(g.rise), std::end(g.rise), fresh.rise);
         std::copy(std::begin(g.isN), std::end(g.isN), fresh.isN);
         std::copy(std::begin(g.active), std::end(g.active), fresh.active);
         g = std::move(fresh);
@@ -205,16 +222,14 @@ void Sonameter::startGroup(structGroup& g, double meanSquare[4], bool haveMeanSq
                 g.twMin[l] = DBL_MAX;
             }
         }
-        runTimeWeighting<true>(g.pending.data(), n, g.decay, g.tw, g.twMax, g.twMin);
+        runTimeWeighting<true>(g.pending.data(), n, g.decay, g.rise, g.tw, g.twMax, g.twMin);
         g.haveTw = true;
     }
     g.pending.clear();
 }
 
 // Like the filter bank, built for any x86-64 and for AVX2 with FMA, chosen at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-#endif
+SONALIB_CLONES
 void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting)
 {
     if (to <= from)
@@ -223,7 +238,7 @@ void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned
     const unsigned n = to - from;
     if (!counting) {
         if (g.started)
-            runTimeWeighting<false>(p0, n, g.decay, g.tw, g.twMax, g.twMin);
+            runTimeWeighting<false>(p0, n, g.decay, g.rise, g.tw, g.twMax, g.twMin);
         return;
     }
     if (!g.started) {
@@ -237,45 +252,45 @@ void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned
             g.haveTw = true;
         }
     }
-    double ce[kLanes], se[kLanes], pk[kLanes], tw[kLanes], mx[kLanes], mn[kLanes];
-    for (unsigned l = 0; l < kLanes; ++l) {
-        ce[l] = g.callEnergy[l];
-        se[l] = g.stepEnergy[l];
-        pk[l] = g.peakSq[l];
-        tw[l] = g.tw[l];
-        mx[l] = g.twMax[l];
-        mn[l] = g.twMin[l];
-    }
+    // The segment's energy is summed on its own and then added to the call's and the step's.
+    // The four lanes are one vector; max and min are written as comparisons so they become
+    // single vector instructions.
+    v4d en = {0.0, 0.0, 0.0, 0.0}, pk, tw, mx, mn, decay, rise;
+    loadV4(pk, g.peakSq);
+    loadV4(tw, g.tw);
+    loadV4(mx, g.twMax);
+    loadV4(mn, g.twMin);
+    loadV4(decay, g.decay);
+    loadV4(rise, g.rise);
     if (g.started) {
         for (unsigned i = 0; i < n; ++i) {
-            for (unsigned l = 0; l < kLanes; ++l) {
-                const double p = p0[i * kLanes + l] * p0[i * kLanes + l];
-                ce[l] += p;
-                se[l] += p;
-                pk[l] = std::max(pk[l], p);
-                tw[l] = p + g.decay[l] * (tw[l] - p);
-                mx[l] = std::max(mx[l], tw[l]);
-                mn[l] = std::min(mn[l], tw[l]);
-            }
+            v4d v;
+            loadV4(v, p0 + static_cast<size_t>(i) * kLanes);
+            const v4d p = v * v;
+            en += p;
+            pk = pk > p ? pk : p;
+            const v4d rp = rise * p;
+            tw = decay * tw + rp;
+            mx = mx > tw ? mx : tw;
+            mn = mn < tw ? mn : tw;
         }
     } else {
         for (unsigned i = 0; i < n; ++i) {
-            for (unsigned l = 0; l < kLanes; ++l) {
-                const double p = p0[i * kLanes + l] * p0[i * kLanes + l];
-                ce[l] += p;
-                se[l] += p;
-                pk[l] = std::max(pk[l], p);
-            }
+            v4d v;
+            loadV4(v, p0 + static_cast<size_t>(i) * kLanes);
+            const v4d p = v * v;
+            en += p;
+            pk = pk > p ? pk : p;
         }
     }
     for (unsigned l = 0; l < kLanes; ++l) {
-        g.callEnergy[l] = ce[l];
-        g.stepEnergy[l] = se[l];
-        g.peakSq[l] = pk[l];
-        g.tw[l] = tw[l];
-        g.twMax[l] = mx[l];
-        g.twMin[l] = mn[l];
+        g.callEnergy[l] += en[l];
+        g.stepEnergy[l] += en[l];
     }
+    storeV4(g.peakSq, pk);
+    storeV4(g.tw, tw);
+    storeV4(g.twMax, mx);
+    storeV4(g.twMin, mn);
     g.callCount += n;
     g.stepCount += n;
 }
