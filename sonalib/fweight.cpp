@@ -138,53 +138,149 @@ structBiquad fittedHigh(const structBiquad& low, double fs)
     return s;
 }
 
-// One sample through the sections in direct form I. The numerators only read the past, so
-// each section's recursion is a single multiply-add on its last output: the three sections'
-// chains overlap instead of adding up. st: x[n-1], x[n-2], then each section's y[n-1], y[n-2].
-// Returns the output of the high section (C before its gain); *mid gets the mid section's
-// (A before its gain) when kWithMid.
-template <bool kWithMid>
-inline __attribute__((always_inline)) double weightSample(const structFWeightRun& c, double (&st)[8], double x,
-                                                          double* mid)
-{
-    const double low = ((x - st[0]) - (st[0] - st[1]) - c.a2Low * st[3]) - c.a1Low * st[2];
-    const double high = ((low + c.h1 * st[2] + c.h2 * st[3]) - c.a2High * st[5]) - c.a1High * st[4];
-    st[1] = st[0];
-    st[0] = x;
-    st[3] = st[2];
-    st[2] = low;
-    if constexpr (kWithMid) {
-        *mid = ((high - st[4]) - (st[4] - st[5]) - c.a2Mid * st[7]) - c.a1Mid * st[6];
-        st[7] = st[6];
-        st[6] = *mid;
+// The sections in direct form I. Each section's recursion is a single multiply-add on its last
+// output; its numerator reads only its input's past and the newest input. The loop is
+// software-pipelined: in one iteration the low section takes sample n, the high section the low
+// section's output of sample n−1 and the mid section the high section's of sample n−2, so the
+// three are independent within the iteration and only their own recursions limit the speed.
+// Every call drains the pipeline, so results do not depend on how the input is cut. state:
+// x[n-1], x[n-2], then each section's y[n-1], y[n-2] (low, high, mid); a section's input history
+// is the previous section's output history.
+struct structWeightingPipe {
+    const structFWeightRun& c;
+    // Histories in pairs (p, q): after an even number of samples p is the newer value, after
+    // an odd number q. Each step writes the new values over the older ones, so the histories
+    // change roles instead of being copied.
+    double xp, xq, lp, lq;   // low: input and output history
+    double hxp, hxq, hp, hq; // high
+    double mxp, mxq, mp, mq; // mid
+
+    structWeightingPipe(const structFWeightRun& coefficients, const double* st)
+        : c(coefficients), xp(st[0]), xq(st[1]), lp(st[2]), lq(st[3]), hxp(st[2]), hxq(st[3]), hp(st[4]),
+          hq(st[5]), mxp(st[4]), mxq(st[5]), mp(st[6]), mq(st[7])
+    {
     }
-    st[5] = st[4];
-    st[4] = high;
-    return high;
+    // (1 − z^-1)² as (x − x1) − (x1 − x2): first differences of close values are exact.
+    static inline __attribute__((always_inline)) double secondDifference(double x, double& x1, double& x2, double a1,
+                                                                         double a2, double& y1, double& y2)
+    {
+        const double y = ((x - x1) - (x1 - x2) - a2 * y2) - a1 * y1;
+        x2 = x;
+        y2 = y;
+        return y;
+    }
+    template <bool kOdd>
+    inline __attribute__((always_inline)) double low(double x)
+    {
+        return kOdd ? secondDifference(x, xq, xp, c.a1Low, c.a2Low, lq, lp)
+                    : secondDifference(x, xp, xq, c.a1Low, c.a2Low, lp, lq);
+    }
+    template <bool kOdd>
+    inline __attribute__((always_inline)) double mid(double u)
+    {
+        return kOdd ? secondDifference(u, mxq, mxp, c.a1Mid, c.a2Mid, mq, mp)
+                    : secondDifference(u, mxp, mxq, c.a1Mid, c.a2Mid, mp, mq);
+    }
+    static inline __attribute__((always_inline)) double fitted(const structFWeightRun& k, double u, double& u1,
+                                                               double& u2, double& y1, double& y2)
+    {
+        const double y = ((u + k.h1 * u1 + k.h2 * u2) - k.a2High * y2) - k.a1High * y1;
+        u2 = u;
+        y2 = y;
+        return y;
+    }
+    template <bool kOdd>
+    inline __attribute__((always_inline)) double high(double u)
+    {
+        return kOdd ? fitted(c, u, hxq, hxp, hq, hp) : fitted(c, u, hxp, hxq, hp, hq);
+    }
+};
+
+// Runs C (kMid false: low and high) or A (all three) over count samples and hands
+// sink(i, high[i], mid[i]) every output (mid 0 for C). In iteration n the low section takes
+// sample n, the high section the low output n−1, the mid section the high output n−2. Each
+// section's state is in the roles of its own sample count's parity.
+template <bool kMid, typename Sink>
+inline __attribute__((always_inline)) void runWeighting(const structFWeightRun& c, double* state, const float* in,
+                                                        unsigned count, Sink&& sink)
+{
+    structWeightingPipe w(c, state);
+    auto x = [&](unsigned i) { return static_cast<double>(in[i]); };
+    unsigned n = 0;
+    if (kMid && count >= 4) {
+        // Prologue: low 0, 1; high 0.  Steady pairs: (mid even, high odd, low even), then
+        // (mid odd, high even, low odd).  Epilogue drains high and mid.
+        double l = w.low<false>(x(0));
+        double h = w.high<false>(l);
+        l = w.low<true>(x(1));
+        for (n = 2; n + 1 < count; n += 2) {
+            sink(n - 2, h, w.mid<false>(h));
+            h = w.high<true>(l);
+            l = w.low<false>(x(n));
+            sink(n - 1, h, w.mid<true>(h));
+            h = w.high<false>(l);
+            l = w.low<true>(x(n + 1));
+        }
+        // Low has run to n − 1, high to n − 2, mid to n − 3 (n even).
+        sink(n - 2, h, w.mid<false>(h));
+        h = w.high<true>(l);
+        sink(n - 1, h, w.mid<true>(h));
+    } else if (!kMid && count >= 3) {
+        // Prologue: low 0.  Steady pairs: (high even, low odd), then (high odd, low even).
+        double l = w.low<false>(x(0));
+        for (n = 1; n + 1 < count; n += 2) {
+            sink(n - 1, w.high<false>(l), 0.0);
+            l = w.low<true>(x(n));
+            sink(n, w.high<true>(l), 0.0);
+            l = w.low<false>(x(n + 1));
+        }
+        // Low has run to n − 1, high to n − 2 (n odd).
+        sink(n - 1, w.high<false>(l), 0.0);
+    }
+    // The rest (all of a short call, at most one sample of a long one) one sample at a time,
+    // every section at sample n.
+    for (; n < count; ++n) {
+        double h, m = 0.0;
+        if (n % 2 == 0) {
+            h = w.high<false>(w.low<false>(x(n)));
+            if constexpr (kMid)
+                m = w.mid<false>(h);
+        } else {
+            h = w.high<true>(w.low<true>(x(n)));
+            if constexpr (kMid)
+                m = w.mid<true>(h);
+        }
+        sink(n, h, m);
+    }
+    const bool odd = count % 2 == 1;
+    state[0] = odd ? w.xq : w.xp;
+    state[1] = odd ? w.xp : w.xq;
+    state[2] = odd ? w.lq : w.lp;
+    state[3] = odd ? w.lp : w.lq;
+    state[4] = odd ? w.hq : w.hp;
+    state[5] = odd ? w.hp : w.hq;
+    if constexpr (kMid) {
+        state[6] = odd ? w.mq : w.mp;
+        state[7] = odd ? w.mp : w.mq;
+    }
 }
 
 template <typename T>
 inline __attribute__((always_inline)) void weightLoop(unsigned code, const structFWeightRun& c, double* state,
                                                       const float* in, T* out, unsigned count)
 {
-    double st[8];
-    for (unsigned k = 0; k < 8; ++k)
-        st[k] = state[k];
     if (code == FWeight::Z) {
         for (unsigned i = 0; i < count; ++i)
             out[i] = static_cast<T>(in[i]);
     } else if (code == FWeight::C) {
-        for (unsigned i = 0; i < count; ++i)
-            out[i] = static_cast<T>(c.outC * weightSample<false>(c, st, static_cast<double>(in[i]), nullptr));
+        const double gain = c.outC;
+        runWeighting<false>(c, state, in, count,
+                            [&](unsigned i, double h, double) { out[i] = static_cast<T>(gain * h); });
     } else {
-        for (unsigned i = 0; i < count; ++i) {
-            double a;
-            weightSample<true>(c, st, static_cast<double>(in[i]), &a);
-            out[i] = static_cast<T>(c.outA * a);
-        }
+        const double gain = c.outA;
+        runWeighting<true>(c, state, in, count,
+                           [&](unsigned i, double, double m) { out[i] = static_cast<T>(gain * m); });
     }
-    for (unsigned k = 0; k < 8; ++k)
-        state[k] = st[k];
 }
 
 SONALIB_CLONES
@@ -203,21 +299,14 @@ SONALIB_CLONES
 void weightAll(const structFWeightRun& c, double* state, const float* in, float* outZ, float* outC, float* outA,
                unsigned count)
 {
-    double st[8];
-    for (unsigned k = 0; k < 8; ++k)
-        st[k] = state[k];
-    for (unsigned i = 0; i < count; ++i) {
-        double a;
-        const double high = weightSample<true>(c, st, static_cast<double>(in[i]), &a);
+    runWeighting<true>(c, state, in, count, [&](unsigned i, double h, double m) {
         if (outZ != nullptr)
             outZ[i] = in[i];
         if (outC != nullptr)
-            outC[i] = static_cast<float>(c.outC * high);
+            outC[i] = static_cast<float>(c.outC * h);
         if (outA != nullptr)
-            outA[i] = static_cast<float>(c.outA * a);
-    }
-    for (unsigned k = 0; k < 8; ++k)
-        state[k] = st[k];
+            outA[i] = static_cast<float>(c.outA * m);
+    });
 }
 
 } // namespace
