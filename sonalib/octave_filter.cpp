@@ -98,12 +98,14 @@ double OctaveFilter::upperEdgeHz(unsigned bandsPerOctave, unsigned band)
 
 unsigned OctaveFilter::bandLevel(unsigned band) const
 {
-    return bandsPerOctave_ == 3 ? (35 - band) / 3 : 11 - band;
+    // Third octaves: three bands per octave level. Octaves: three neighbouring octaves share the
+    // level of the highest one (levels 0, 3, 6, 9); the levels between only decimate.
+    return bandsPerOctave_ == 3 ? (35 - band) / 3 : 3 * ((11 - band) / 3);
 }
 
 unsigned OctaveFilter::bandLane(unsigned band) const
 {
-    return bandsPerOctave_ == 3 ? 2 - (35 - band) % 3 : 0;
+    return bandsPerOctave_ == 3 ? 2 - (35 - band) % 3 : 2 - (11 - band) % 3;
 }
 
 OctaveFilter::OctaveFilter(unsigned bandsPerOctave, double sampleRateHz) : bandsPerOctave_(bandsPerOctave)
@@ -114,7 +116,7 @@ OctaveFilter::OctaveFilter(unsigned bandsPerOctave, double sampleRateHz) : bands
         throw std::invalid_argument("sample rate too low for the top band of the filter bank");
     halfband_ = halfbandCoefficients(kHalfbandCoefficients, kHalfbandTransition);
 
-    const unsigned levelCount = bandsPerOctave == 0 ? 1 : 12;
+    const unsigned levelCount = bandsPerOctave == 0 ? 1 : (bandsPerOctave == 3 ? 12 : 10);
     levels_.resize(levelCount);
     for (unsigned k = 0; k < levelCount; ++k) {
         structLevel& level = levels_[k];
@@ -130,6 +132,7 @@ OctaveFilter::OctaveFilter(unsigned bandsPerOctave, double sampleRateHz) : bands
                 butterworthBandPass(kStages, lowerEdgeHz(bandsPerOctave, b), upperEdgeHz(bandsPerOctave, b),
                                     level.rateHz));
         mainMask_[bandLane(b)] = 1.0;
+        level.filtered = true;
     }
     for (structLevel& level : levels_)
         chooseForm(level);
@@ -177,6 +180,7 @@ void OctaveFilter::setExtraLane(const std::vector<structBiquad>& sections)
         throw std::invalid_argument("no free lane for the filtered channel");
     setLane(levels_[0], static_cast<unsigned>(lane), sections);
     chooseForm(levels_[0]);
+    levels_[0].filtered = true;
     extraLane_ = lane;
     extraMask_[lane] = 1.0;
 }
@@ -337,13 +341,15 @@ void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
             lv.gainMain[l] = level.gain[l] * lv.maskMain[l];
             lv.gainExtra[l] = level.gain[l] * lv.maskExtra[l];
         }
-        if (!level.bandPassForm)
+        if (!level.filtered)
+            ;   // decimation only
+        else if (!level.bandPassForm)
             runGeneralLevel(lv, x, e, count);
         else if (extra)
             runBandPassLevel<true>(lv, x, e, count);
         else
             runBandPassLevel<false>(lv, x, e, count);
-        level.outCount = count;
+        level.outCount = level.filtered ? count : 0;
         if (k + 1 < levels_.size())
             count = halfbandDecimate(halfband_.data(), level.apX, level.apY, level.held, level.hasHeld, x, count,
                                      levels_[k + 1].in.data());

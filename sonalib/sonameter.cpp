@@ -21,6 +21,7 @@ struct Sonameter::structGroup {
     double rise[kLanes] = {};         // 1 − decay
     bool isN[kLanes] = {};
     bool active[kLanes] = {};
+    bool used = false;                // some lane is active (octave levels between only decimate)
     bool started = false;             // time weighting running (warmed up or first step seen)
     double tw[kLanes] = {};           // time-weighted mean square
     double twMax[kLanes] = {};
@@ -156,6 +157,7 @@ void Sonameter::rebuild()
         structGroup& g = groups_[bank_->bandLevel(b)];
         const unsigned lane = bank_->bandLane(b);
         g.active[lane] = true;
+        g.used = true;
         g.isN[lane] = bankTime_ == TWeight::N;
         g.decay[lane] = TWeight::decayFactor(bankTime_, bank_->levelRate(bank_->bandLevel(b)));
         g.rise[lane] = 1.0 - g.decay[lane];
@@ -163,6 +165,7 @@ void Sonameter::rebuild()
     if (auxType_ != 0) {
         const unsigned lane = static_cast<unsigned>(bank_->extraLane());
         groups_[0].active[lane] = true;
+        groups_[0].used = true;
         groups_[0].isN[lane] = auxTime_ == TWeight::N;
         groups_[0].decay[lane] = TWeight::decayFactor(auxTime_, sampleRate_);
         groups_[0].rise[lane] = 1.0 - groups_[0].decay[lane];
@@ -188,6 +191,7 @@ void Sonameter::resetAll()
         std::copy(std::begin(g.rise), std::end(g.rise), fresh.rise);
         std::copy(std::begin(g.isN), std::end(g.isN), fresh.isN);
         std::copy(std::begin(g.active), std::end(g.active), fresh.active);
+        fresh.used = g.used;
         g = std::move(fresh);
     }
     inputCount_ = 0;
@@ -333,6 +337,8 @@ void Sonameter::runPiece(const float* x, unsigned n, bool counting)
 
     for (unsigned k = 0; k < groups_.size(); ++k) {
         structGroup& g = groups_[k];
+        if (!g.used)
+            continue;
         const double* y = bank_->output(k);
         const unsigned c = bank_->outputCount(k);
         const uint64_t base = g.produced;
@@ -391,6 +397,8 @@ void Sonameter::addSamples(const float* x, unsigned n, unsigned statStep, unsign
         sinceStep_ += n;
     }
     for (structGroup& g : groups_) {
+        if (!g.used)
+            continue;
         g.stepEnds.insert(g.stepEnds.end(), instants_.begin(), instants_.end());
         g.callCount = 0;
         std::fill(std::begin(g.callEnergy), std::end(g.callEnergy), 0.0);
