@@ -71,7 +71,27 @@ inline __attribute__((always_inline)) void runTimeWeighting(const double* y, uns
     loadV4(lo, mn);
     loadV4(d, decay);
     loadV4(r, rise);
-    for (unsigned i = 0; i < count; ++i) {
+    // Two samples per step, as in Sonameter::consume.
+    const v4d d2 = d * d;
+    const v4d dr = d * r;
+    unsigned i = 0;
+    for (; i + 1 < count; i += 2) {
+        v4d v0, v1;
+        loadV4(v0, y + static_cast<size_t>(i) * kLanes);
+        loadV4(v1, y + static_cast<size_t>(i + 1) * kLanes);
+        const v4d q0 = v0 * v0;
+        const v4d r0 = r * q0;
+        const v4d r1 = dr * q0 + r * (v1 * v1);
+        const v4d t0 = d * t + r0;
+        t = d2 * t + r1;
+        if constexpr (kExtremes) {
+            const v4d h = t0 > t ? t0 : t;
+            const v4d w = t0 < t ? t0 : t;
+            hi = hi > h ? hi : h;
+            lo = lo < w ? lo : w;
+        }
+    }
+    if (i < count) {
         v4d v;
         loadV4(v, y + static_cast<size_t>(i) * kLanes);
         const v4d rp = r * (v * v);
@@ -267,7 +287,31 @@ void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned
     loadV4(decay, g.decay);
     loadV4(rise, g.rise);
     if (g.started) {
-        for (unsigned i = 0; i < n; ++i) {
+        // Two samples per step: tw[i+1] = decay²·tw[i−1] + decay·rise·p[i] + rise·p[i+1], so
+        // the recursion costs one multiply-add per two samples; tw[i] comes from the same
+        // tw[i−1] beside it, and both go into Lmax and Lmin.
+        const v4d decay2 = decay * decay;
+        const v4d decayRise = decay * rise;
+        unsigned i = 0;
+        for (; i + 1 < n; i += 2) {
+            v4d v0, v1;
+            loadV4(v0, p0 + static_cast<size_t>(i) * kLanes);
+            loadV4(v1, p0 + static_cast<size_t>(i + 1) * kLanes);
+            const v4d q0 = v0 * v0;
+            const v4d q1 = v1 * v1;
+            en += q0 + q1;
+            const v4d qm = q0 > q1 ? q0 : q1;
+            pk = pk > qm ? pk : qm;
+            const v4d r0 = rise * q0;
+            const v4d r1 = decayRise * q0 + rise * q1;
+            const v4d t0 = decay * tw + r0;
+            tw = decay2 * tw + r1;
+            const v4d hi = t0 > tw ? t0 : tw;
+            const v4d lo = t0 < tw ? t0 : tw;
+            mx = mx > hi ? mx : hi;
+            mn = mn < lo ? mn : lo;
+        }
+        if (i < n) {
             v4d v;
             loadV4(v, p0 + static_cast<size_t>(i) * kLanes);
             const v4d p = v * v;
