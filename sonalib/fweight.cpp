@@ -144,42 +144,45 @@ structBiquad fittedHigh(const structBiquad& low, double fs)
 // section's output of sample n−1 and the mid section the high section's of sample n−2, so the
 // three are independent within the iteration and only their own recursions limit the speed.
 // Every call drains the pipeline, so results do not depend on how the input is cut. state:
-// x[n-1], x[n-2], then each section's y[n-1], y[n-2] (low, high, mid); a section's input history
-// is the previous section's output history.
+// x[n-1], x[n-1] − x[n-2], then each section's y[n-1], y[n-2] (low, high, mid); a section's
+// input history is the previous section's output history.
 struct structWeightingPipe {
     const structFWeightRun& c;
     // Histories in pairs (p, q): after an even number of samples p is the newer value, after
     // an odd number q. Each step writes the new values over the older ones, so the histories
     // change roles instead of being copied.
-    double xp, xq, lp, lq;   // low: input and output history
-    double hxp, hxq, hp, hq; // high
-    double mxp, mxq, mp, mq; // mid
+    double x1, dx1, lp, lq;   // low: last input and its difference, output history
+    double hxp, hxq, hp, hq;  // high: input and output history
+    double m1, dm1, mp, mq;   // mid: as low
 
     structWeightingPipe(const structFWeightRun& coefficients, const double* st)
-        : c(coefficients), xp(st[0]), xq(st[1]), lp(st[2]), lq(st[3]), hxp(st[2]), hxq(st[3]), hp(st[4]),
-          hq(st[5]), mxp(st[4]), mxq(st[5]), mp(st[6]), mq(st[7])
+        : c(coefficients), x1(st[0]), dx1(st[1]), lp(st[2]), lq(st[3]), hxp(st[2]), hxq(st[3]), hp(st[4]),
+          hq(st[5]), m1(st[4]), dm1(st[4] - st[5]), mp(st[6]), mq(st[7])
     {
     }
-    // (1 − z^-1)² as (x − x1) − (x1 − x2): first differences of close values are exact.
-    static inline __attribute__((always_inline)) double secondDifference(double x, double& x1, double& x2, double a1,
-                                                                         double a2, double& y1, double& y2)
+    // (1 − z^-1)² as (x − x1) − (x1 − x2): first differences of close values are exact, and
+    // each one is computed once.
+    static inline __attribute__((always_inline)) double secondDifference(double x, double& last, double& diff,
+                                                                         double a1, double a2, double& y1, double& y2)
     {
-        const double y = ((x - x1) - (x1 - x2) - a2 * y2) - a1 * y1;
-        x2 = x;
+        const double d = x - last;
+        const double y = ((d - diff) - a2 * y2) - a1 * y1;
+        last = x;
+        diff = d;
         y2 = y;
         return y;
     }
     template <bool kOdd>
     inline __attribute__((always_inline)) double low(double x)
     {
-        return kOdd ? secondDifference(x, xq, xp, c.a1Low, c.a2Low, lq, lp)
-                    : secondDifference(x, xp, xq, c.a1Low, c.a2Low, lp, lq);
+        return kOdd ? secondDifference(x, x1, dx1, c.a1Low, c.a2Low, lq, lp)
+                    : secondDifference(x, x1, dx1, c.a1Low, c.a2Low, lp, lq);
     }
     template <bool kOdd>
     inline __attribute__((always_inline)) double mid(double u)
     {
-        return kOdd ? secondDifference(u, mxq, mxp, c.a1Mid, c.a2Mid, mq, mp)
-                    : secondDifference(u, mxp, mxq, c.a1Mid, c.a2Mid, mp, mq);
+        return kOdd ? secondDifference(u, m1, dm1, c.a1Mid, c.a2Mid, mq, mp)
+                    : secondDifference(u, m1, dm1, c.a1Mid, c.a2Mid, mp, mq);
     }
     static inline __attribute__((always_inline)) double fitted(const structFWeightRun& k, double u, double& u1,
                                                                double& u2, double& y1, double& y2)
@@ -253,8 +256,8 @@ inline __attribute__((always_inline)) void runWeighting(const structFWeightRun& 
         sink(n, h, m);
     }
     const bool odd = count % 2 == 1;
-    state[0] = odd ? w.xq : w.xp;
-    state[1] = odd ? w.xp : w.xq;
+    state[0] = w.x1;
+    state[1] = w.dx1;
     state[2] = odd ? w.lq : w.lp;
     state[3] = odd ? w.lp : w.lq;
     state[4] = odd ? w.hq : w.hp;

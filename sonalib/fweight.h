@@ -63,7 +63,7 @@ private:
     double gainC_ = 1.0;
     double gainA_ = 1.0;
     structFWeightRun run_;
-    // Input history x[n-1], x[n-2], then each section's last two outputs (low, high, mid).
+    // x[n-1], x[n-1] − x[n-2], then each section's last two outputs (low, high, mid).
     double state_[8] = {};
 };
 
