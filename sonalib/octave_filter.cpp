@@ -24,35 +24,36 @@ constexpr unsigned kHalfbandCoefficients = 7;
 constexpr double kHalfbandTransition = 0.031;
 
 // Half-band decimation by two: y[m] = (A0{x[2m+1]} + A1{x[2m]}) / 2, each branch a cascade of
-// first-order all-pass sections at the low rate, v = a·(u − v') + u'. Even coefficients
-// belong to A0, odd ones to A1. An odd sample left at the end is held for the next call. The
-// states live in locals during the loop so they stay in registers.
+// first-order all-pass sections at the low rate. Even coefficients belong to A0, odd ones to A1:
+// A0 has one section more. That first A0 section runs alone; then the two branches run side by
+// side in the two lanes of a vector (lane 0 A1 on the even sample, lane 1 A0), section after
+// section. Each section is v = (a·u + u') − a·v': its recursion (v' → v) is one multiply-add.
+// An odd sample left at the end is held for the next call. The states live in locals during
+// the loop so they stay in registers; apX/apY keep each section's last input and output.
 inline unsigned halfbandDecimate(const double* a, double* apX, double* apY, double& held, bool& hasHeld,
                                  const double* in, unsigned n, double* __restrict out)
 {
-    constexpr unsigned kSections = kHalfbandCoefficients;
-    double c[kSections], px[kSections], py[kSections];
-    for (unsigned s = 0; s < kSections; ++s) {
-        c[s] = a[s];
-        px[s] = apX[s];
-        py[s] = apY[s];
+    static_assert(kHalfbandCoefficients == 7, "one lone A0 section and three pairs");
+    const double c0 = a[0];
+    double px0 = apX[0], py0 = apY[0];
+    v2d c[3], px[3], py[3];
+    for (unsigned j = 0; j < 3; ++j) {
+        c[j] = v2d{a[2 * j + 1], a[2 * j + 2]};
+        px[j] = v2d{apX[2 * j + 1], apX[2 * j + 2]};
+        py[j] = v2d{apY[2 * j + 1], apY[2 * j + 2]};
     }
-    auto pair = [&](double even, double odd) {
-        double u0 = odd;
-        double u1 = even;
-        for (unsigned s = 0; s < kSections; s += 2) {
-            const double v = c[s] * (u0 - py[s]) + px[s];
-            px[s] = u0;
-            py[s] = v;
-            u0 = v;
+    auto pair = [&](double even, double odd) __attribute__((always_inline)) {
+        const double v0 = (c0 * odd + px0) - c0 * py0;
+        px0 = odd;
+        py0 = v0;
+        v2d u = {even, v0};
+        for (unsigned j = 0; j < 3; ++j) {
+            const v2d v = (c[j] * u + px[j]) - c[j] * py[j];
+            px[j] = u;
+            py[j] = v;
+            u = v;
         }
-        for (unsigned s = 1; s < kSections; s += 2) {
-            const double v = c[s] * (u1 - py[s]) + px[s];
-            px[s] = u1;
-            py[s] = v;
-            u1 = v;
-        }
-        return 0.5 * (u0 + u1);
+        return 0.5 * (u[0] + u[1]);
     };
     unsigned produced = 0;
     unsigned i = 0;
@@ -67,9 +68,13 @@ inline unsigned halfbandDecimate(const double* a, double* apX, double* apY, doub
         held = in[i];
         hasHeld = true;
     }
-    for (unsigned s = 0; s < kSections; ++s) {
-        apX[s] = px[s];
-        apY[s] = py[s];
+    apX[0] = px0;
+    apY[0] = py0;
+    for (unsigned j = 0; j < 3; ++j) {
+        apX[2 * j + 1] = px[j][0];
+        apX[2 * j + 2] = px[j][1];
+        apY[2 * j + 1] = py[j][0];
+        apY[2 * j + 2] = py[j][1];
     }
     return produced;
 }
