@@ -8,6 +8,8 @@
 
 namespace Sonalib {
 
+namespace {
+
 // Where the kernels find one level's coefficients and states (the level itself is private).
 struct OctaveFilterLevelView {
     const double (*b0)[4], (*b1)[4], (*b2)[4], (*a1)[4], (*a2)[4];
@@ -16,8 +18,6 @@ struct OctaveFilterLevelView {
     double* out;
     double maskMain[4], maskExtra[4], gainMain[4], gainExtra[4];
 };
-
-namespace {
 
 constexpr double kG = 1.9952623149688795;   // 10^(3/10)
 constexpr unsigned kHalfbandCoefficients = 7;

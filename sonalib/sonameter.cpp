@@ -57,8 +57,10 @@ void checkCodes(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sa
         throw std::invalid_argument("sample rate too low");
 }
 
-// Time weighting with Lmax/Lmin at every sample, over interleaved lane outputs. Written as
-// tw = decay·tw + rise·p so that the recursion is one multiply-add per sample.
+// Time weighting with Lmax/Lmin at every sample, over interleaved lane outputs:
+// tw = decay·tw + rise·p, taken two samples per step (tw[i+1] = decay²·tw[i−1] + decay·rise·p[i]
+// + rise·p[i+1], tw[i] beside it from the same tw[i−1]), so the recursion costs one multiply-add
+// per two samples; both values go into Lmax and Lmin.
 template <bool kExtremes>
 inline __attribute__((always_inline)) void runTimeWeighting(const double* y, unsigned count,
                                                              const double (&decay)[kLanes],
@@ -71,7 +73,6 @@ inline __attribute__((always_inline)) void runTimeWeighting(const double* y, uns
     loadV4(lo, mn);
     loadV4(d, decay);
     loadV4(r, rise);
-    // Two samples per step, as in Sonameter::consume.
     const v4d d2 = d * d;
     const v4d dr = d * r;
     unsigned i = 0;
@@ -287,9 +288,7 @@ void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned
     loadV4(decay, g.decay);
     loadV4(rise, g.rise);
     if (g.started) {
-        // Two samples per step: tw[i+1] = decay²·tw[i−1] + decay·rise·p[i] + rise·p[i+1], so
-        // the recursion costs one multiply-add per two samples; tw[i] comes from the same
-        // tw[i−1] beside it, and both go into Lmax and Lmin.
+        // Two samples per step, as in runTimeWeighting.
         const v4d decay2 = decay * decay;
         const v4d decayRise = decay * rise;
         unsigned i = 0;
