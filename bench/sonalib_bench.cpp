@@ -3,12 +3,15 @@
 // converting the 16-bit samples and summing their squares.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "sonalib/fweight.h"
 #include "sonalib/iir.h"
+#include "sonalib/octave_filter.h"
 #include "sonalib/sonameter.h"
 
 using namespace Sonalib;
@@ -92,10 +95,55 @@ void BM_ThirdOctavesAFWithBandPassAux(benchmark::State& state) { runMeter(state,
 void BM_OctavesAF(benchmark::State& state) { runMeter(state, kOctaves); }
 void BM_ConvertAndSumOnly(benchmark::State& state) { runMeter(state, kConversionOnly); }
 
+// The parts alone, over the same audio: the A weighting and the third-octave filter bank.
+void BM_AWeightingOnly(benchmark::State& state)
+{
+    setFlushDenormals();
+    const std::vector<int16_t>& samples = pinkSamples();
+    std::vector<float> x(samples.begin(), samples.end());
+    std::vector<double> y(OctaveFilter::kChunk);
+    double sink = 0.0;
+    for (auto _ : state) {
+        FWeight w(kRate);
+        w.init(FWeight::A, kRate);
+        for (size_t off = 0; off < x.size(); off += OctaveFilter::kChunk) {
+            const unsigned n = static_cast<unsigned>(std::min<size_t>(OctaveFilter::kChunk, x.size() - off));
+            w.process(x.data() + off, y.data(), n);
+            sink += y[0];
+        }
+        benchmark::DoNotOptimize(sink);
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(kSeconds) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void BM_ThirdOctaveBankOnly(benchmark::State& state)
+{
+    setFlushDenormals();
+    const std::vector<int16_t>& samples = pinkSamples();
+    std::vector<double> x(samples.begin(), samples.end());
+    double sink = 0.0;
+    for (auto _ : state) {
+        OctaveFilter bank(3, kRate);
+        for (size_t off = 0; off < x.size(); off += OctaveFilter::kChunk) {
+            const unsigned n = static_cast<unsigned>(std::min<size_t>(OctaveFilter::kChunk, x.size() - off));
+            bank.process(x.data() + off, nullptr, n);
+            sink += bank.output(0)[0];
+        }
+        benchmark::DoNotOptimize(sink);
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(kSeconds) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_ThirdOctavesAF)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ThirdOctavesAFWithBandPassAux)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_OctavesAF)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ConvertAndSumOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_AWeightingOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ThirdOctaveBankOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "sonalib/clones.h"
+
 namespace Sonalib {
 
 namespace {
@@ -136,13 +138,178 @@ structBiquad fittedHigh(const structBiquad& low, double fs)
     return s;
 }
 
-inline double runSection(const structBiquad& c, double* st, double x)
+// The sections in direct form I. Each section's recursion is a single multiply-add on its last
+// output; its numerator reads only its input's past and the newest input. The loop is
+// software-pipelined: in one iteration the low section takes sample n, the high section the low
+// section's output of sample n−1 and the mid section the high section's of sample n−2, so the
+// three are independent within the iteration and only their own recursions limit the speed.
+// Every call drains the pipeline, so results do not depend on how the input is cut. state:
+// x[n-1], x[n-1] − x[n-2], then each section's y[n-1], y[n-2] (low, high, mid); a section's
+// input history is the previous section's output history.
+struct structWeightingPipe {
+    const structFWeightRun& c;
+    // Histories in pairs (p, q): after an even number of samples p is the newer value, after
+    // an odd number q. Each step writes the new values over the older ones, so the histories
+    // change roles instead of being copied.
+    double x1, dx1, lp, lq;   // low: last input and its difference, output history
+    double hxp, hxq, hp, hq;  // high: input and output history
+    double m1, dm1, mp, mq;   // mid: as low
+
+    structWeightingPipe(const structFWeightRun& coefficients, const double* st)
+        : c(coefficients), x1(st[0]), dx1(st[1]), lp(st[2]), lq(st[3]), hxp(st[2]), hxq(st[3]), hp(st[4]),
+          hq(st[5]), m1(st[4]), dm1(st[4] - st[5]), mp(st[6]), mq(st[7])
+    {
+    }
+    // (1 − z^-1)² as (x − x1) − (x1 − x2): first differences of close values are exact, and
+    // each one is computed once.
+    static inline __attribute__((always_inline)) double secondDifference(double x, double& last, double& diff,
+                                                                         double a1, double a2, double& y1, double& y2)
+    {
+        const double d = x - last;
+        const double y = ((d - diff) - a2 * y2) - a1 * y1;
+        last = x;
+        diff = d;
+        y2 = y;
+        return y;
+    }
+    template <bool kOdd>
+    inline __attribute__((always_inline)) double low(double x)
+    {
+        return kOdd ? secondDifference(x, x1, dx1, c.a1Low, c.a2Low, lq, lp)
+                    : secondDifference(x, x1, dx1, c.a1Low, c.a2Low, lp, lq);
+    }
+    template <bool kOdd>
+    inline __attribute__((always_inline)) double mid(double u)
+    {
+        return kOdd ? secondDifference(u, m1, dm1, c.a1Mid, c.a2Mid, mq, mp)
+                    : secondDifference(u, m1, dm1, c.a1Mid, c.a2Mid, mp, mq);
+    }
+    static inline __attribute__((always_inline)) double fitted(const structFWeightRun& k, double u, double& u1,
+                                                               double& u2, double& y1, double& y2)
+    {
+        const double y = ((u + k.h1 * u1 + k.h2 * u2) - k.a2High * y2) - k.a1High * y1;
+        u2 = u;
+        y2 = y;
+        return y;
+    }
+    template <bool kOdd>
+    inline __attribute__((always_inline)) double high(double u)
+    {
+        return kOdd ? fitted(c, u, hxq, hxp, hq, hp) : fitted(c, u, hxp, hxq, hp, hq);
+    }
+};
+
+// Runs C (kMid false: low and high) or A (all three) over count samples and hands
+// sink(i, high[i], mid[i]) every output (mid 0 for C). In iteration n the low section takes
+// sample n, the high section the low output n−1, the mid section the high output n−2. Each
+// section's state is in the roles of its own sample count's parity.
+template <bool kMid, typename Sink>
+inline __attribute__((always_inline)) void runWeighting(const structFWeightRun& c, double* state, const float* in,
+                                                        unsigned count, Sink&& sink)
 {
-    // Transposed direct form II.
-    const double y = c.b0 * x + st[0];
-    st[0] = c.b1 * x - c.a1 * y + st[1];
-    st[1] = c.b2 * x - c.a2 * y;
-    return y;
+    structWeightingPipe w(c, state);
+    auto x = [&](unsigned i) { return static_cast<double>(in[i]); };
+    unsigned n = 0;
+    if (kMid && count >= 4) {
+        // Prologue: low 0, 1; high 0.  Steady pairs: (mid even, high odd, low even), then
+        // (mid odd, high even, low odd).  Epilogue drains high and mid.
+        double l = w.low<false>(x(0));
+        double h = w.high<false>(l);
+        l = w.low<true>(x(1));
+        for (n = 2; n + 1 < count; n += 2) {
+            sink(n - 2, h, w.mid<false>(h));
+            h = w.high<true>(l);
+            l = w.low<false>(x(n));
+            sink(n - 1, h, w.mid<true>(h));
+            h = w.high<false>(l);
+            l = w.low<true>(x(n + 1));
+        }
+        // Low has run to n − 1, high to n − 2, mid to n − 3 (n even).
+        sink(n - 2, h, w.mid<false>(h));
+        h = w.high<true>(l);
+        sink(n - 1, h, w.mid<true>(h));
+    } else if (!kMid && count >= 3) {
+        // Prologue: low 0.  Steady pairs: (high even, low odd), then (high odd, low even).
+        double l = w.low<false>(x(0));
+        for (n = 1; n + 1 < count; n += 2) {
+            sink(n - 1, w.high<false>(l), 0.0);
+            l = w.low<true>(x(n));
+            sink(n, w.high<true>(l), 0.0);
+            l = w.low<false>(x(n + 1));
+        }
+        // Low has run to n − 1, high to n − 2 (n odd).
+        sink(n - 1, w.high<false>(l), 0.0);
+    }
+    // The rest (all of a short call, at most one sample of a long one) one sample at a time,
+    // every section at sample n.
+    for (; n < count; ++n) {
+        double h, m = 0.0;
+        if (n % 2 == 0) {
+            h = w.high<false>(w.low<false>(x(n)));
+            if constexpr (kMid)
+                m = w.mid<false>(h);
+        } else {
+            h = w.high<true>(w.low<true>(x(n)));
+            if constexpr (kMid)
+                m = w.mid<true>(h);
+        }
+        sink(n, h, m);
+    }
+    const bool odd = count % 2 == 1;
+    state[0] = w.x1;
+    state[1] = w.dx1;
+    state[2] = odd ? w.lq : w.lp;
+    state[3] = odd ? w.lp : w.lq;
+    state[4] = odd ? w.hq : w.hp;
+    state[5] = odd ? w.hp : w.hq;
+    if constexpr (kMid) {
+        state[6] = odd ? w.mq : w.mp;
+        state[7] = odd ? w.mp : w.mq;
+    }
+}
+
+template <typename T>
+inline __attribute__((always_inline)) void weightLoop(unsigned code, const structFWeightRun& c, double* state,
+                                                      const float* in, T* out, unsigned count)
+{
+    if (code == FWeight::Z) {
+        for (unsigned i = 0; i < count; ++i)
+            out[i] = static_cast<T>(in[i]);
+    } else if (code == FWeight::C) {
+        const double gain = c.outC;
+        runWeighting<false>(c, state, in, count,
+                            [&](unsigned i, double h, double) { out[i] = static_cast<T>(gain * h); });
+    } else {
+        const double gain = c.outA;
+        runWeighting<true>(c, state, in, count,
+                           [&](unsigned i, double, double m) { out[i] = static_cast<T>(gain * m); });
+    }
+}
+
+SONALIB_CLONES
+void weightInto(unsigned code, const structFWeightRun& c, double* state, const float* in, float* out, unsigned count)
+{
+    weightLoop(code, c, state, in, out, count);
+}
+
+SONALIB_CLONES
+void weightInto(unsigned code, const structFWeightRun& c, double* state, const float* in, double* out, unsigned count)
+{
+    weightLoop(code, c, state, in, out, count);
+}
+
+SONALIB_CLONES
+void weightAll(const structFWeightRun& c, double* state, const float* in, float* outZ, float* outC, float* outA,
+               unsigned count)
+{
+    runWeighting<true>(c, state, in, count, [&](unsigned i, double h, double m) {
+        if (outZ != nullptr)
+            outZ[i] = in[i];
+        if (outC != nullptr)
+            outC[i] = static_cast<float>(c.outC * h);
+        if (outA != nullptr)
+            outA[i] = static_cast<float>(c.outA * m);
+    });
 }
 
 } // namespace
@@ -162,6 +329,16 @@ void FWeight::design(unsigned sampleRate)
     const double c1k = std::abs(biquadResponse(low_, 1000.0, fs) * biquadResponse(high_, 1000.0, fs));
     gainC_ = 1.0 / c1k;
     gainA_ = 1.0 / (c1k * std::abs(biquadResponse(mid_, 1000.0, fs)));
+    run_.a1Low = low_.a1;
+    run_.a2Low = low_.a2;
+    run_.a1Mid = mid_.a1;
+    run_.a2Mid = mid_.a2;
+    run_.a1High = high_.a1;
+    run_.a2High = high_.a2;
+    run_.h1 = high_.b1 / high_.b0;
+    run_.h2 = high_.b2 / high_.b0;
+    run_.outC = gainC_ * high_.b0;
+    run_.outA = gainA_ * high_.b0;
     reset();
 }
 
@@ -176,8 +353,8 @@ int FWeight::init(unsigned code, unsigned sampleRate)
 
 void FWeight::reset()
 {
-    for (auto& s : state_)
-        s[0] = s[1] = 0.0;
+    for (double& s : state_)
+        s = 0.0;
 }
 
 void FWeight::ProcessAll(const float* in, float* out1, float* out2, float* out3, unsigned count)
@@ -197,47 +374,17 @@ void FWeight::ProcessAll(const float* in, float* out1, float* out2, float* out3,
                     out[i] = first[i];
         return;
     }
-    for (unsigned i = 0; i < count; ++i) {
-        const double x = in[i];
-        const double u = runSection(high_, state_[1], runSection(low_, state_[0], x));
-        const double a = runSection(mid_, state_[2], u);
-        if (out1 != nullptr)
-            out1[i] = in[i];
-        if (out2 != nullptr)
-            out2[i] = static_cast<float>(gainC_ * u);
-        if (out3 != nullptr)
-            out3[i] = static_cast<float>(gainA_ * a);
-    }
+    weightAll(run_, state_, in, out1, out2, out3, count);
 }
-
-namespace {
-template <typename T>
-void weightInto(unsigned code, const structBiquad& low, const structBiquad& high, const structBiquad& mid,
-                double gainC, double gainA, double (*st)[2], const float* in, T* out, unsigned count)
-{
-    if (code == FWeight::Z) {
-        for (unsigned i = 0; i < count; ++i)
-            out[i] = static_cast<T>(in[i]);
-    } else if (code == FWeight::C) {
-        for (unsigned i = 0; i < count; ++i)
-            out[i] = static_cast<T>(gainC * runSection(high, st[1], runSection(low, st[0], in[i])));
-    } else {
-        for (unsigned i = 0; i < count; ++i) {
-            const double u = runSection(high, st[1], runSection(low, st[0], in[i]));
-            out[i] = static_cast<T>(gainA * runSection(mid, st[2], u));
-        }
-    }
-}
-} // namespace
 
 void FWeight::process(const float* in, float* out, unsigned count)
 {
-    weightInto(code_, low_, high_, mid_, gainC_, gainA_, state_, in, out, count);
+    weightInto(code_, run_, state_, in, out, count);
 }
 
 void FWeight::process(const float* in, double* out, unsigned count)
 {
-    weightInto(code_, low_, high_, mid_, gainC_, gainA_, state_, in, out, count);
+    weightInto(code_, run_, state_, in, out, count);
 }
 
 double FWeight::responseDb(unsigned code, double frequencyHz) const

@@ -5,13 +5,24 @@
 
 namespace Sonalib {
 
+// Run-time coefficients of FWeight: the low and mid numerators are (1 − z^-1)², the high
+// section's is its b0 times (1 + h1 z^-1 + h2 z^-2); that b0 is part of the output gains.
+struct structFWeightRun {
+    double a1Low = 0.0, a2Low = 0.0;
+    double h1 = 0.0, h2 = 0.0, a1High = 0.0, a2High = 0.0;
+    double a1Mid = 0.0, a2Mid = 0.0;
+    double outC = 1.0, outA = 1.0;
+};
+
 // The low-frequency poles (20.6, 107.7, 737.9 Hz) and the zeros at DC come from the bilinear
 // transform, which is exact enough there. The double pole at 12194 Hz is placed by the matched
 // z-transform and its section's zeros are fitted so that the magnitude equals the analog design
 // goal at DC, at 16 kHz and at the Nyquist frequency: a plain bilinear filter is 2.7 dB low at
 // 12.5 kHz, this one stays within a few hundredths of a dB up to 20 kHz at 48 kHz. Responses
 // are normalised to exactly 0 dB at 1 kHz. Input and output are 32-bit floats (or double
-// output for the filter bank); the filter states are double.
+// output for the filter bank); the filter states are double. The sections run in direct form I
+// with their numerators' leading coefficients moved into the output gain, so each section's
+// recursion costs one multiply-add per sample.
 class FWeight {
 public:
     enum FWeightEnum : unsigned { Z = 0, A = 1, C = 2, All = 5 };
@@ -51,7 +62,9 @@ private:
     structBiquad mid_;    // s² / ((s + ω2)(s + ω3)), A only
     double gainC_ = 1.0;
     double gainA_ = 1.0;
-    double state_[3][2] = {};
+    structFWeightRun run_;
+    // x[n-1], x[n-1] − x[n-2], then each section's last two outputs (low, high, mid).
+    double state_[8] = {};
 };
 
 } // namespace Sonalib

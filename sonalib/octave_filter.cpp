@@ -1,77 +1,59 @@
 // Multirate octave and third-octave filter bank.
-#include "sonalib/multiversion.h"
 #include "sonalib/octave_filter.h"
 
 #include <cmath>
 #include <stdexcept>
 
+#include "sonalib/clones.h"
+
 namespace Sonalib {
 
 namespace {
+
+// Where the kernels find one level's coefficients and states (the level itself is private).
+struct OctaveFilterLevelView {
+    const double (*b0)[4], (*b1)[4], (*b2)[4], (*a1)[4], (*a2)[4];
+    double (*s1)[4], (*s2)[4], (*pipe)[4], (*y1)[4], (*y2)[4], (*diff)[4];
+    double *x1, *x2, *e1, *e2;
+    double* out;
+    double maskMain[4], maskExtra[4], gainMain[4], gainExtra[4];
+};
 
 constexpr double kG = 1.9952623149688795;   // 10^(3/10)
 constexpr unsigned kHalfbandCoefficients = 7;
 constexpr double kHalfbandTransition = 0.031;
 
-// Runs the sections of all lanes of one level for one sample, software-pipelined: stage s works
-// on the value stage s−1 produced one sample earlier (pipe), so the four stages of an iteration
-// do not wait for each other and only each section's own recursion limits the speed. The
-// bank's output is thereby delayed by kStages − 1 samples of the level's rate, a pure delay
-// that no level depends on. v holds the lanes' inputs and receives their outputs. Recursion
-// forbids vectorising along time, so this vectorises across stages and lanes.
-inline void runLanes(const double (&b0)[4][4], const double (&b1)[4][4], const double (&b2)[4][4],
-                     const double (&a1)[4][4], const double (&a2)[4][4], double (&s1)[4][4], double (&s2)[4][4],
-                     double (&pipe)[4][4], double (&v)[4])
-{
-    double in[4][4];
-    for (unsigned l = 0; l < OctaveFilter::kLanes; ++l)
-        in[0][l] = v[l];
-    for (unsigned s = 1; s < OctaveFilter::kStages; ++s)
-        for (unsigned l = 0; l < OctaveFilter::kLanes; ++l)
-            in[s][l] = pipe[s - 1][l];
-    for (unsigned s = 0; s < OctaveFilter::kStages; ++s) {
-        for (unsigned l = 0; l < OctaveFilter::kLanes; ++l) {
-            const double x = in[s][l];
-            const double y = b0[s][l] * x + s1[s][l];
-            s1[s][l] = b1[s][l] * x - a1[s][l] * y + s2[s][l];
-            s2[s][l] = b2[s][l] * x - a2[s][l] * y;
-            pipe[s][l] = y;
-        }
-    }
-    for (unsigned l = 0; l < OctaveFilter::kLanes; ++l)
-        v[l] = pipe[OctaveFilter::kStages - 1][l];
-}
-
 // Half-band decimation by two: y[m] = (A0{x[2m+1]} + A1{x[2m]}) / 2, each branch a cascade of
-// first-order all-pass sections at the low rate, v = a·(u − v') + u'. Even coefficients
-// belong to A0, odd ones to A1. An odd sample left at the end is held for the next call. The
-// states live in locals during the loop so they stay in registers.
+// first-order all-pass sections at the low rate. Even coefficients belong to A0, odd ones to A1:
+// A0 has one section more. That first A0 section runs alone; then the two branches run side by
+// side in the two lanes of a vector (lane 0 A1 on the even sample, lane 1 A0), section after
+// section. Each section is v = (a·u + u') − a·v': its recursion (v' → v) is one multiply-add.
+// An odd sample left at the end is held for the next call. The states live in locals during
+// the loop so they stay in registers; apX/apY keep each section's last input and output.
 inline unsigned halfbandDecimate(const double* a, double* apX, double* apY, double& held, bool& hasHeld,
                                  const double* in, unsigned n, double* __restrict out)
 {
-    constexpr unsigned kSections = kHalfbandCoefficients;
-    double c[kSections], px[kSections], py[kSections];
-    for (unsigned s = 0; s < kSections; ++s) {
-        c[s] = a[s];
-        px[s] = apX[s];
-        py[s] = apY[s];
+    static_assert(kHalfbandCoefficients == 7, "one lone A0 section and three pairs");
+    const double c0 = a[0];
+    double px0 = apX[0], py0 = apY[0];
+    v2d c[3], px[3], py[3];
+    for (unsigned j = 0; j < 3; ++j) {
+        c[j] = v2d{a[2 * j + 1], a[2 * j + 2]};
+        px[j] = v2d{apX[2 * j + 1], apX[2 * j + 2]};
+        py[j] = v2d{apY[2 * j + 1], apY[2 * j + 2]};
     }
-    auto pair = [&](double even, double odd) {
-        double u0 = odd;
-        double u1 = even;
-        for (unsigned s = 0; s < kSections; s += 2) {
-            const double v = c[s] * (u0 - py[s]) + px[s];
-            px[s] = u0;
-            py[s] = v;
-            u0 = v;
+    auto pair = [&](double even, double odd) __attribute__((always_inline)) {
+        const double v0 = (c0 * odd + px0) - c0 * py0;
+        px0 = odd;
+        py0 = v0;
+        v2d u = {even, v0};
+        for (unsigned j = 0; j < 3; ++j) {
+            const v2d v = (c[j] * u + px[j]) - c[j] * py[j];
+            px[j] = u;
+            py[j] = v;
+            u = v;
         }
-        for (unsigned s = 1; s < kSections; s += 2) {
-            const double v = c[s] * (u1 - py[s]) + px[s];
-            px[s] = u1;
-            py[s] = v;
-            u1 = v;
-        }
-        return 0.5 * (u0 + u1);
+        return 0.5 * (u[0] + u[1]);
     };
     unsigned produced = 0;
     unsigned i = 0;
@@ -86,16 +68,20 @@ inline unsigned halfbandDecimate(const double* a, double* apX, double* apY, doub
         held = in[i];
         hasHeld = true;
     }
-    for (unsigned s = 0; s < kSections; ++s) {
-        apX[s] = px[s];
-        apY[s] = py[s];
+    apX[0] = px0;
+    apY[0] = py0;
+    for (unsigned j = 0; j < 3; ++j) {
+        apX[2 * j + 1] = px[j][0];
+        apX[2 * j + 2] = px[j][1];
+        apY[2 * j + 1] = py[j][0];
+        apY[2 * j + 2] = py[j][1];
     }
     return produced;
 }
 
 } // namespace
 
-static_assert(OctaveFilter::kLanes == 4 && OctaveFilter::kStages == 4, "runLanes is written for 4 x 4");
+static_assert(OctaveFilter::kLanes == 4 && OctaveFilter::kStages == 4, "the level kernels are written for 4 x 4");
 
 double OctaveFilter::midbandHz(unsigned bandsPerOctave, unsigned band)
 {
@@ -117,12 +103,14 @@ double OctaveFilter::upperEdgeHz(unsigned bandsPerOctave, unsigned band)
 
 unsigned OctaveFilter::bandLevel(unsigned band) const
 {
-    return bandsPerOctave_ == 3 ? (35 - band) / 3 : 11 - band;
+    // Third octaves: three bands per octave level. Octaves: three neighbouring octaves share the
+    // level of the highest one (levels 0, 3, 6, 9); the levels between only decimate.
+    return bandsPerOctave_ == 3 ? (35 - band) / 3 : 3 * ((11 - band) / 3);
 }
 
 unsigned OctaveFilter::bandLane(unsigned band) const
 {
-    return bandsPerOctave_ == 3 ? 2 - (35 - band) % 3 : 0;
+    return bandsPerOctave_ == 3 ? 2 - (35 - band) % 3 : 2 - (11 - band) % 3;
 }
 
 OctaveFilter::OctaveFilter(unsigned bandsPerOctave, double sampleRateHz) : bandsPerOctave_(bandsPerOctave)
@@ -133,7 +121,7 @@ OctaveFilter::OctaveFilter(unsigned bandsPerOctave, double sampleRateHz) : bands
         throw std::invalid_argument("sample rate too low for the top band of the filter bank");
     halfband_ = halfbandCoefficients(kHalfbandCoefficients, kHalfbandTransition);
 
-    const unsigned levelCount = bandsPerOctave == 0 ? 1 : 12;
+    const unsigned levelCount = bandsPerOctave == 0 ? 1 : (bandsPerOctave == 3 ? 12 : 10);
     levels_.resize(levelCount);
     for (unsigned k = 0; k < levelCount; ++k) {
         structLevel& level = levels_[k];
@@ -149,7 +137,10 @@ OctaveFilter::OctaveFilter(unsigned bandsPerOctave, double sampleRateHz) : bands
                 butterworthBandPass(kStages, lowerEdgeHz(bandsPerOctave, b), upperEdgeHz(bandsPerOctave, b),
                                     level.rateHz));
         mainMask_[bandLane(b)] = 1.0;
+        level.filtered = true;
     }
+    for (structLevel& level : levels_)
+        chooseForm(level);
 }
 
 void OctaveFilter::setLane(structLevel& level, unsigned lane, const std::vector<structBiquad>& sections)
@@ -167,6 +158,21 @@ void OctaveFilter::setLane(structLevel& level, unsigned lane, const std::vector<
     }
 }
 
+void OctaveFilter::chooseForm(structLevel& level)
+{
+    bool bandPass = true;
+    for (unsigned l = 0; l < kLanes; ++l) {
+        double gain = 1.0;
+        for (unsigned s = 0; s < kStages; ++s) {
+            // Exact comparisons: the band-pass design writes 0 and −b0 (unused lanes are all 0).
+            bandPass = bandPass && level.b1[s][l] == 0.0 && level.b2[s][l] == -level.b0[s][l];
+            gain *= level.b0[s][l];
+        }
+        level.gain[l] = gain;
+    }
+    level.bandPassForm = bandPass;
+}
+
 void OctaveFilter::setExtraLane(const std::vector<structBiquad>& sections)
 {
     int lane = -1;
@@ -178,6 +184,8 @@ void OctaveFilter::setExtraLane(const std::vector<structBiquad>& sections)
     if (lane < 0)
         throw std::invalid_argument("no free lane for the filtered channel");
     setLane(levels_[0], static_cast<unsigned>(lane), sections);
+    chooseForm(levels_[0]);
+    levels_[0].filtered = true;
     extraLane_ = lane;
     extraMask_[lane] = 1.0;
 }
@@ -188,6 +196,10 @@ void OctaveFilter::reset()
         for (unsigned s = 0; s < kStages; ++s)
             for (unsigned l = 0; l < kLanes; ++l)
                 level.s1[s][l] = level.s2[s][l] = level.pipe[s][l] = 0.0;
+        for (unsigned s = 0; s < kStages; ++s)
+            for (unsigned l = 0; l < kLanes; ++l)
+                level.y1[s][l] = level.y2[s][l] = level.diff[s][l] = 0.0;
+        level.x1 = level.x2 = level.e1 = level.e2 = 0.0;
         for (unsigned i = 0; i < 16; ++i)
             level.apX[i] = level.apY[i] = 0.0;
         level.held = 0.0;
@@ -196,55 +208,153 @@ void OctaveFilter::reset()
     }
 }
 
+namespace {
+
+// The sections of all lanes of one level, software-pipelined: stage s works on the value stage
+// s−1 produced one sample earlier, so the four stages of an iteration do not wait for each
+// other and only each section's own recursion limits the speed. The bank's output is thereby
+// delayed by kStages − 1 samples of the level's rate, a pure delay that no level depends on.
+// Recursion forbids vectorising along time, so the lanes (bands) are the vector.
+//
+// Band-pass form, direct form I: stage s gets y_{s−1}[n−1] − y_{s−1}[n−3] (d, kept from the
+// sample before; for stage 0 the gained input difference) and computes
+// y = d − a2·y[n−2] − a1·y[n−1], one multiply-add of recursion per sample.
+template <bool kExtra>
+inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelView& lv, const double* x,
+                                                             const double* e, unsigned count)
+{
+    v4d a1[4], a2[4], y1[4], y2[4], d[3], gm, ge;
+    for (unsigned s = 0; s < 4; ++s) {
+        loadV4(a1[s], lv.a1[s]);
+        loadV4(a2[s], lv.a2[s]);
+        loadV4(y1[s], lv.y1[s]);
+        loadV4(y2[s], lv.y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        loadV4(d[s], lv.diff[s]);
+    loadV4(gm, lv.gainMain);
+    loadV4(ge, lv.gainExtra);
+    double x1 = *lv.x1, x2 = *lv.x2, e1 = *lv.e1, e2 = *lv.e2;
+    double* __restrict out = lv.out;
+    for (unsigned i = 0; i < count; ++i) {
+        v4d in = (x[i] - x2) * gm;
+        x2 = x1;
+        x1 = x[i];
+        if constexpr (kExtra) {
+            in += (e[i] - e2) * ge;
+            e2 = e1;
+            e1 = e[i];
+        }
+        v4d y[4];
+        y[0] = (in - a2[0] * y2[0]) - a1[0] * y1[0];
+        y[1] = (d[0] - a2[1] * y2[1]) - a1[1] * y1[1];
+        y[2] = (d[1] - a2[2] * y2[2]) - a1[2] * y1[2];
+        y[3] = (d[2] - a2[3] * y2[3]) - a1[3] * y1[3];
+        for (unsigned s = 0; s < 3; ++s)
+            d[s] = y[s] - y2[s];
+        for (unsigned s = 0; s < 4; ++s) {
+            y2[s] = y1[s];
+            y1[s] = y[s];
+        }
+        storeV4(out + static_cast<size_t>(i) * 4, y[3]);
+    }
+    for (unsigned s = 0; s < 4; ++s) {
+        storeV4(lv.y1[s], y1[s]);
+        storeV4(lv.y2[s], y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        storeV4(lv.diff[s], d[s]);
+    *lv.x1 = x1;
+    *lv.x2 = x2;
+    *lv.e1 = e1;
+    *lv.e2 = e2;
+}
+
+// Any sections (the extra lane's low-pass, high-pass, band-stop or none), transposed direct
+// form II, grouped so that y feeds one multiply-add per state: y → s1 → y is two of them.
+inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView& lv, const double* x,
+                                                            const double* e, unsigned count)
+{
+    v4d b0[4], b1[4], b2[4], a1[4], a2[4], s1[4], s2[4], pipe[4], gm, ge;
+    for (unsigned s = 0; s < 4; ++s) {
+        loadV4(b0[s], lv.b0[s]);
+        loadV4(b1[s], lv.b1[s]);
+        loadV4(b2[s], lv.b2[s]);
+        loadV4(a1[s], lv.a1[s]);
+        loadV4(a2[s], lv.a2[s]);
+        loadV4(s1[s], lv.s1[s]);
+        loadV4(s2[s], lv.s2[s]);
+        loadV4(pipe[s], lv.pipe[s]);
+    }
+    loadV4(gm, lv.maskMain);
+    loadV4(ge, lv.maskExtra);
+    double* __restrict out = lv.out;
+    for (unsigned i = 0; i < count; ++i) {
+        v4d in[4];
+        in[0] = x[i] * gm + e[i] * ge;
+        in[1] = pipe[0];
+        in[2] = pipe[1];
+        in[3] = pipe[2];
+        for (unsigned s = 0; s < 4; ++s) {
+            const v4d y = b0[s] * in[s] + s1[s];
+            s1[s] = (b1[s] * in[s] + s2[s]) - a1[s] * y;
+            s2[s] = b2[s] * in[s] - a2[s] * y;
+            pipe[s] = y;
+        }
+        storeV4(out + static_cast<size_t>(i) * 4, pipe[3]);
+    }
+    for (unsigned s = 0; s < 4; ++s) {
+        storeV4(lv.s1[s], s1[s]);
+        storeV4(lv.s2[s], s2[s]);
+        storeV4(lv.pipe[s], pipe[s]);
+    }
+}
+
+} // namespace
+
 // Built twice: for any x86-64 and, chosen at run time where the processor has them, with AVX2
-// and FMA (four lanes per vector, one instruction per multiply-add): three times faster.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-OB_MULTIVERSION
-#endif
+// and FMA (four lanes per vector, one instruction per multiply-add).
+SONALIB_CLONES
 void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
 {
     unsigned count = n;
     for (unsigned k = 0; k < levels_.size(); ++k) {
         structLevel& level = levels_[k];
         const double* x = k == 0 ? in : level.in.data();
-        // Local copies: the compiler keeps them in registers, free of aliasing with the output.
-        double b0[4][4], b1[4][4], b2[4][4], a1[4][4], a2[4][4], s1[4][4], s2[4][4], pipe[4][4];
-        for (unsigned s = 0; s < kStages; ++s) {
-            for (unsigned l = 0; l < kLanes; ++l) {
-                b0[s][l] = level.b0[s][l];
-                b1[s][l] = level.b1[s][l];
-                b2[s][l] = level.b2[s][l];
-                a1[s][l] = level.a1[s][l];
-                a2[s][l] = level.a2[s][l];
-                s1[s][l] = level.s1[s][l];
-                s2[s][l] = level.s2[s][l];
-                pipe[s][l] = level.pipe[s][l];
-            }
-        }
-        double* __restrict out = level.out.data();
         const bool extra = k == 0 && extraLane_ >= 0;
         const double* e = extra && extraIn != nullptr ? extraIn : x;
-        double mainMask[4], extraMask[4];
+        OctaveFilterLevelView lv;
+        lv.b0 = level.b0;
+        lv.b1 = level.b1;
+        lv.b2 = level.b2;
+        lv.a1 = level.a1;
+        lv.a2 = level.a2;
+        lv.s1 = level.s1;
+        lv.s2 = level.s2;
+        lv.pipe = level.pipe;
+        lv.y1 = level.y1;
+        lv.y2 = level.y2;
+        lv.diff = level.diff;
+        lv.x1 = &level.x1;
+        lv.x2 = &level.x2;
+        lv.e1 = &level.e1;
+        lv.e2 = &level.e2;
+        lv.out = level.out.data();
         for (unsigned l = 0; l < kLanes; ++l) {
-            mainMask[l] = extra ? mainMask_[l] : 1.0;
-            extraMask[l] = extra ? extraMask_[l] : 0.0;
+            lv.maskMain[l] = extra ? mainMask_[l] : 1.0;
+            lv.maskExtra[l] = extra ? extraMask_[l] : 0.0;
+            lv.gainMain[l] = level.gain[l] * lv.maskMain[l];
+            lv.gainExtra[l] = level.gain[l] * lv.maskExtra[l];
         }
-        for (unsigned i = 0; i < count; ++i) {
-            double v[kLanes];
-            for (unsigned l = 0; l < kLanes; ++l)
-                v[l] = x[i] * mainMask[l] + e[i] * extraMask[l];
-            runLanes(b0, b1, b2, a1, a2, s1, s2, pipe, v);
-            for (unsigned l = 0; l < kLanes; ++l)
-                out[i * kLanes + l] = v[l];
-        }
-        for (unsigned s = 0; s < kStages; ++s) {
-            for (unsigned l = 0; l < kLanes; ++l) {
-                level.s1[s][l] = s1[s][l];
-                level.s2[s][l] = s2[s][l];
-                level.pipe[s][l] = pipe[s][l];
-            }
-        }
-        level.outCount = count;
+        if (!level.filtered)
+            ;   // decimation only
+        else if (!level.bandPassForm)
+            runGeneralLevel(lv, x, e, count);
+        else if (extra)
+            runBandPassLevel<true>(lv, x, e, count);
+        else
+            runBandPassLevel<false>(lv, x, e, count);
+        level.outCount = level.filtered ? count : 0;
         if (k + 1 < levels_.size())
             count = halfbandDecimate(halfband_.data(), level.apX, level.apY, level.held, level.hasHeld, x, count,
                                      levels_[k + 1].in.data());

@@ -8,17 +8,19 @@
 
 namespace Sonalib {
 
-// Multirate bank. Level 0 runs at the input rate and holds the top octave's bands (16 kHz, or
-// 12.5, 16 and 20 kHz); each further level halves the rate behind an elliptic half-band
-// decimator (13 coefficients' worth of all-pass sections, pass band flat to 0.2345·fs, at
-// least 80 dB from 0.2655·fs) and holds the next octave down, so every band filter works at
-// 0.1–0.47 of its own rate and the 6.3 Hz band is computed at 23.4 Hz, where its poles are
-// far from the unit circle. Band filters: Butterworth band-pass of prototype order 4 (eight
+// Multirate bank. Level 0 runs at the input rate and holds the top octave's bands (12.5, 16 and
+// 20 kHz); each further level halves the rate behind an elliptic half-band decimator (13
+// coefficients' worth of all-pass sections, pass band flat to 0.2345·fs, at least 80 dB from
+// 0.2655·fs) and holds the next octave down, so every band filter works at 0.1–0.47 of its own
+// rate and the 6.3 Hz band is computed at 23.4 Hz, where its poles are far from the unit
+// circle. Octave bands go three to a level (4, 8 and 16 kHz on level 0, then levels 3, 6 and
+// 9; the levels between only decimate): the lowest of three works at 0.08 of its rate, still
+// far from DC in double, and the octave bank filters little more than half as many samples as
+// the third-octave bank. Band filters: Butterworth band-pass of prototype order 4 (eight
 // poles, four sections), -3 dB at the exact base-10 band edges; order 3 cannot reach class 1
 // at 1/3.05 of the mid-band for bands in the upper half of their rate. The bands of one level
-// are filtered side by side in kLanes lanes, so the compiler vectorises across bands. All
-// arithmetic is double. Level 0 can carry one extra lane with its own input and sections:
-// the level meter's filtered channel.
+// are filtered side by side in kLanes lanes of one vector. All arithmetic is double. Level 0
+// can carry one extra lane with its own input and sections: the level meter's filtered channel.
 class OctaveFilter {
 public:
     static constexpr unsigned kOctaveBands = 12;
@@ -54,6 +56,7 @@ public:
     // none). Afterwards output(level) holds outputCount(level) new samples of that level,
     // interleaved by lane: sample i of lane l at [i·kLanes + l]. Decimation phases carry over
     // from call to call: after N input samples in all, level k has produced floor(N / 2^k).
+    // A level without bands (octave levels 1, 2, 4, 5, 7, 8) only decimates: outputCount 0.
     void process(const double* in, const double* extraIn, unsigned n);
     unsigned outputCount(unsigned level) const { return levels_[level].outCount; }
     const double* output(unsigned level) const { return levels_[level].out.data(); }
@@ -72,9 +75,17 @@ private:
         double a1[kStages][kLanes] = {}, a2[kStages][kLanes] = {};
         double s1[kStages][kLanes] = {}, s2[kStages][kLanes] = {};
         double pipe[kStages][kLanes] = {};   // each stage's last output (software pipeline)
+        // Band-pass form: every section of every lane is b0·(1 − z^-2) / A(z). Such a level runs
+        // in direct form I with all b0 of a lane in its input gain; per stage the last two
+        // outputs and y[n] − y[n−2], the next stage's numerator.
+        bool bandPassForm = false;
+        double gain[kLanes] = {};
+        double y1[kStages][kLanes] = {}, y2[kStages][kLanes] = {}, diff[kStages][kLanes] = {};
+        double x1 = 0.0, x2 = 0.0, e1 = 0.0, e2 = 0.0;   // the inputs' last two samples
         std::vector<double> in;    // input of this level (levels ≥ 1), from the decimator above
         std::vector<double> out;   // interleaved band outputs
         unsigned outCount = 0;
+        bool filtered = false;     // holds bands or the extra lane (else it only decimates)
         // Decimator from this level to the next: all-pass states per section, held sample.
         double apX[16] = {}, apY[16] = {};
         double held = 0.0;
@@ -82,6 +93,7 @@ private:
     };
 
     void setLane(structLevel& level, unsigned lane, const std::vector<structBiquad>& sections);
+    static void chooseForm(structLevel& level);
 
     unsigned bandsPerOctave_ = 0;
     int extraLane_ = -1;

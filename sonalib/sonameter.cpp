@@ -1,5 +1,4 @@
 // The sound level meter: drives the weighting, the filter bank and the per-band statistics.
-#include "sonalib/multiversion.h"
 #include "sonalib/sonameter.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "sonalib/clones.h"
 #include "sonalib/dsp.h"
 #include "sonalib/stats.h"
 
@@ -18,8 +18,10 @@ constexpr unsigned kLanes = OctaveFilter::kLanes;
 struct Sonameter::structGroup {
     unsigned shift = 0;               // the level's rate is the input rate / 2^shift
     double decay[kLanes] = {};        // time weighting per sample of this rate (0 for N)
+    double rise[kLanes] = {};         // 1 − decay
     bool isN[kLanes] = {};
     bool active[kLanes] = {};
+    bool used = false;                // some lane is active (octave levels between only decimate)
     bool started = false;             // time weighting running (warmed up or first step seen)
     double tw[kLanes] = {};           // time-weighted mean square
     double twMax[kLanes] = {};
@@ -55,21 +57,54 @@ void checkCodes(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sa
         throw std::invalid_argument("sample rate too low");
 }
 
-// Time weighting with Lmax/Lmin at every sample, over interleaved lane outputs.
+// Time weighting with Lmax/Lmin at every sample, over interleaved lane outputs:
+// tw = decay·tw + rise·p, taken two samples per step (tw[i+1] = decay²·tw[i−1] + decay·rise·p[i]
+// + rise·p[i+1], tw[i] beside it from the same tw[i−1]), so the recursion costs one multiply-add
+// per two samples; both values go into Lmax and Lmin.
 template <bool kExtremes>
-void runTimeWeighting(const double* y, unsigned count, const double (&decay)[kLanes], double (&tw)[kLanes],
-                      double (&mx)[kLanes], double (&mn)[kLanes])
+inline __attribute__((always_inline)) void runTimeWeighting(const double* y, unsigned count,
+                                                             const double (&decay)[kLanes],
+                                                             const double (&rise)[kLanes], double (&tw)[kLanes],
+                                                             double (&mx)[kLanes], double (&mn)[kLanes])
 {
-    for (unsigned i = 0; i < count; ++i) {
-        for (unsigned l = 0; l < kLanes; ++l) {
-            const double p = y[i * kLanes + l] * y[i * kLanes + l];
-            tw[l] = p + decay[l] * (tw[l] - p);
-            if constexpr (kExtremes) {
-                mx[l] = std::max(mx[l], tw[l]);
-                mn[l] = std::min(mn[l], tw[l]);
-            }
+    v4d t, hi, lo, d, r;
+    loadV4(t, tw);
+    loadV4(hi, mx);
+    loadV4(lo, mn);
+    loadV4(d, decay);
+    loadV4(r, rise);
+    const v4d d2 = d * d;
+    const v4d dr = d * r;
+    unsigned i = 0;
+    for (; i + 1 < count; i += 2) {
+        v4d v0, v1;
+        loadV4(v0, y + static_cast<size_t>(i) * kLanes);
+        loadV4(v1, y + static_cast<size_t>(i + 1) * kLanes);
+        const v4d q0 = v0 * v0;
+        const v4d r0 = r * q0;
+        const v4d r1 = dr * q0 + r * (v1 * v1);
+        const v4d t0 = d * t + r0;
+        t = d2 * t + r1;
+        if constexpr (kExtremes) {
+            const v4d h = t0 > t ? t0 : t;
+            const v4d w = t0 < t ? t0 : t;
+            hi = hi > h ? hi : h;
+            lo = lo < w ? lo : w;
         }
     }
+    if (i < count) {
+        v4d v;
+        loadV4(v, y + static_cast<size_t>(i) * kLanes);
+        const v4d rp = r * (v * v);
+        t = d * t + rp;
+        if constexpr (kExtremes) {
+            hi = hi > t ? hi : t;
+            lo = lo < t ? lo : t;
+        }
+    }
+    storeV4(tw, t);
+    storeV4(mx, hi);
+    storeV4(mn, lo);
 }
 
 } // namespace
@@ -143,14 +178,18 @@ void Sonameter::rebuild()
         structGroup& g = groups_[bank_->bandLevel(b)];
         const unsigned lane = bank_->bandLane(b);
         g.active[lane] = true;
+        g.used = true;
         g.isN[lane] = bankTime_ == TWeight::N;
         g.decay[lane] = TWeight::decayFactor(bankTime_, bank_->levelRate(bank_->bandLevel(b)));
+        g.rise[lane] = 1.0 - g.decay[lane];
     }
     if (auxType_ != 0) {
         const unsigned lane = static_cast<unsigned>(bank_->extraLane());
         groups_[0].active[lane] = true;
+        groups_[0].used = true;
         groups_[0].isN[lane] = auxTime_ == TWeight::N;
         groups_[0].decay[lane] = TWeight::decayFactor(auxTime_, sampleRate_);
+        groups_[0].rise[lane] = 1.0 - groups_[0].decay[lane];
     }
     resetAll();
 }
@@ -170,8 +209,10 @@ void Sonameter::resetAll()
         structGroup fresh;
         fresh.shift = g.shift;
         std::copy(std::begin(g.decay), std::end(g.decay), fresh.decay);
+        std::copy(std::begin(g.rise), std::end(g.rise), fresh.rise);
         std::copy(std::begin(g.isN), std::end(g.isN), fresh.isN);
         std::copy(std::begin(g.active), std::end(g.active), fresh.active);
+        fresh.used = g.used;
         g = std::move(fresh);
     }
     inputCount_ = 0;
@@ -206,16 +247,14 @@ void Sonameter::startGroup(structGroup& g, double meanSquare[4], bool haveMeanSq
                 g.twMin[l] = DBL_MAX;
             }
         }
-        runTimeWeighting<true>(g.pending.data(), n, g.decay, g.tw, g.twMax, g.twMin);
+        runTimeWeighting<true>(g.pending.data(), n, g.decay, g.rise, g.tw, g.twMax, g.twMin);
         g.haveTw = true;
     }
     g.pending.clear();
 }
 
 // Like the filter bank, built for any x86-64 and for AVX2 with FMA, chosen at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-OB_MULTIVERSION
-#endif
+SONALIB_CLONES
 void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting)
 {
     if (to <= from)
@@ -224,7 +263,7 @@ void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned
     const unsigned n = to - from;
     if (!counting) {
         if (g.started)
-            runTimeWeighting<false>(p0, n, g.decay, g.tw, g.twMax, g.twMin);
+            runTimeWeighting<false>(p0, n, g.decay, g.rise, g.tw, g.twMax, g.twMin);
         return;
     }
     if (!g.started) {
@@ -238,45 +277,67 @@ void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned
             g.haveTw = true;
         }
     }
-    double ce[kLanes], se[kLanes], pk[kLanes], tw[kLanes], mx[kLanes], mn[kLanes];
-    for (unsigned l = 0; l < kLanes; ++l) {
-        ce[l] = g.callEnergy[l];
-        se[l] = g.stepEnergy[l];
-        pk[l] = g.peakSq[l];
-        tw[l] = g.tw[l];
-        mx[l] = g.twMax[l];
-        mn[l] = g.twMin[l];
-    }
+    // The segment's energy is summed on its own and then added to the call's and the step's.
+    // The four lanes are one vector; max and min are written as comparisons so they become
+    // single vector instructions.
+    v4d en = {0.0, 0.0, 0.0, 0.0}, pk, tw, mx, mn, decay, rise;
+    loadV4(pk, g.peakSq);
+    loadV4(tw, g.tw);
+    loadV4(mx, g.twMax);
+    loadV4(mn, g.twMin);
+    loadV4(decay, g.decay);
+    loadV4(rise, g.rise);
     if (g.started) {
-        for (unsigned i = 0; i < n; ++i) {
-            for (unsigned l = 0; l < kLanes; ++l) {
-                const double p = p0[i * kLanes + l] * p0[i * kLanes + l];
-                ce[l] += p;
-                se[l] += p;
-                pk[l] = std::max(pk[l], p);
-                tw[l] = p + g.decay[l] * (tw[l] - p);
-                mx[l] = std::max(mx[l], tw[l]);
-                mn[l] = std::min(mn[l], tw[l]);
-            }
+        // Two samples per step, as in runTimeWeighting.
+        const v4d decay2 = decay * decay;
+        const v4d decayRise = decay * rise;
+        unsigned i = 0;
+        for (; i + 1 < n; i += 2) {
+            v4d v0, v1;
+            loadV4(v0, p0 + static_cast<size_t>(i) * kLanes);
+            loadV4(v1, p0 + static_cast<size_t>(i + 1) * kLanes);
+            const v4d q0 = v0 * v0;
+            const v4d q1 = v1 * v1;
+            en += q0 + q1;
+            const v4d qm = q0 > q1 ? q0 : q1;
+            pk = pk > qm ? pk : qm;
+            const v4d r0 = rise * q0;
+            const v4d r1 = decayRise * q0 + rise * q1;
+            const v4d t0 = decay * tw + r0;
+            tw = decay2 * tw + r1;
+            const v4d hi = t0 > tw ? t0 : tw;
+            const v4d lo = t0 < tw ? t0 : tw;
+            mx = mx > hi ? mx : hi;
+            mn = mn < lo ? mn : lo;
+        }
+        if (i < n) {
+            v4d v;
+            loadV4(v, p0 + static_cast<size_t>(i) * kLanes);
+            const v4d p = v * v;
+            en += p;
+            pk = pk > p ? pk : p;
+            const v4d rp = rise * p;
+            tw = decay * tw + rp;
+            mx = mx > tw ? mx : tw;
+            mn = mn < tw ? mn : tw;
         }
     } else {
         for (unsigned i = 0; i < n; ++i) {
-            for (unsigned l = 0; l < kLanes; ++l) {
-                const double p = p0[i * kLanes + l] * p0[i * kLanes + l];
-                ce[l] += p;
-                se[l] += p;
-                pk[l] = std::max(pk[l], p);
-            }
+            v4d v;
+            loadV4(v, p0 + static_cast<size_t>(i) * kLanes);
+            const v4d p = v * v;
+            en += p;
+            pk = pk > p ? pk : p;
         }
     }
     for (unsigned l = 0; l < kLanes; ++l) {
-        g.callEnergy[l] = ce[l];
-        g.stepEnergy[l] = se[l];
-        g.peakSq[l] = pk[l];
-        g.tw[l] = tw[l];
-        g.twMax[l] = mx[l];
-        g.twMin[l] = mn[l];
+        g.callEnergy[l] += en[l];
+        g.stepEnergy[l] += en[l];
     }
+    storeV4(g.peakSq, pk);
+    storeV4(g.tw, tw);
+    storeV4(g.twMax, mx);
+    storeV4(g.twMin, mn);
     g.callCount += n;
     g.stepCount += n;
 }
@@ -319,6 +380,8 @@ void Sonameter::runPiece(const float* x, unsigned n, bool counting)
 
     for (unsigned k = 0; k < groups_.size(); ++k) {
         structGroup& g = groups_[k];
+        if (!g.used)
+            continue;
         const double* y = bank_->output(k);
         const unsigned c = bank_->outputCount(k);
         const uint64_t base = g.produced;
@@ -377,6 +440,8 @@ void Sonameter::addSamples(const float* x, unsigned n, unsigned statStep, unsign
         sinceStep_ += n;
     }
     for (structGroup& g : groups_) {
+        if (!g.used)
+            continue;
         g.stepEnds.insert(g.stepEnds.end(), instants_.begin(), instants_.end());
         g.callCount = 0;
         std::fill(std::begin(g.callEnergy), std::end(g.callEnergy), 0.0);

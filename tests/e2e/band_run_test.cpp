@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "support/level_session.h"
@@ -280,6 +281,25 @@ TEST_F(BandRunTest, OverloadedSecondsAreCountedInTheBandLeqFile)
         EXPECT_EQ(f[1], k == 5 ? std::string("'14:01:00.0") : std::string(time));
         EXPECT_EQ(std::stoi(f[14]), expectedOverload[k]) << leqRows[k];
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BandRunTest, BinModeNamesEveryFileAfterItsSettings)
+{
+    writeAudioSession("s1", sines(60.0, {{1000.0, 3000.0}}));
+    ASSERT_EQ(run({"-bin", "-i", "1", "-oct", "3", "A", "F", "-bpf", "250", "1000", "C", "S", "-leq", "10"}).exitStatus, 0);
+    const auto files = listFilesRecursive(dir_.path() + "/out");
+    ASSERT_EQ(files.size(), 3U + 36U + 1U);
+    std::set<std::string> names(files.begin(), files.end());
+    for (const char* name : {"Test Session/GEN_A_1_F.csv", "Test Session/LEQ_A_10_F.csv",
+                             "Test Session/LEQ3OCT_A_10_F.csv", "Test Session/3OCT1kHz_A_1_F.csv",
+                             "Test Session/3OCT6.3Hz_A_1_F.csv", "Test Session/BPF-223-1122_C_1_S.csv"})
+        EXPECT_EQ(names.count(name), 1U) << name;
+    const auto bpf = splitCrlfLines(readFile(dir_.path() + "/out/Test Session/BPF-223-1122_C_1_S.csv"));
+    ASSERT_EQ(bpf.size(), 22U);
 }
 
 } // namespace

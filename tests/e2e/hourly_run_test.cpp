@@ -118,3 +118,39 @@ TEST_F(HourlyRunTest, ALaterSessionOfTheSameHourReplacesTheFile)
 }
 
 } // namespace
+
+namespace {
+
+// The recomputed hourly files against the level records that the synthesizer computed from
+// the same audio, the way the logger does: the same time weighting running since the session
+// start, the same 100 ms Leq.
+TEST_F(HourlyRunTest, AgreesWithTheLevelRecordsOfTheSynthesizedSession)
+{
+    const RunResult made = runProgram(OB_SYNTH_PATH, {"-o", dir_.path() + "/sessions", "-name", "Synth", "-seed", "5",
+                                                      "-start", "2026-03-05T13:58:30", "-dur", "3m", "-pink", "55",
+                                                      "-sine", "250", "60", "-vehicle", "13:59:50", "75"});
+    ASSERT_EQ(made.exitStatus, 0) << made.output;
+    ASSERT_EQ(run({"-i", "1", "-csv"}).exitStatus, 0);
+    // Every record up to the last interval end (14:01:00.0) is in a work item and gets a row.
+    for (const char* hour : {"13", "14"}) {
+        const std::string logger = readFile(dir_.path() + "/sessions/Synth/data.000/20260305_" + hour + ".csv");
+        const std::string ours = readFile(out() + "/20260305_" + std::string(hour) + ".csv");
+        ASSERT_FALSE(ours.empty()) << hour;
+        const auto loggerRows = dataRows(logger);
+        const auto ourRows = dataRows(ours);
+        size_t compared = 0;
+        size_t at = 0;
+        for (const auto& row : ourRows) {
+            while (at < loggerRows.size() && loggerRows[at][0] != row[0])
+                ++at;
+            ASSERT_LT(at, loggerRows.size()) << "no logger record at " << row[0];
+            // Both print one decimal: values computed alike differ by at most one step.
+            for (size_t c = 1; c <= 4; ++c)
+                EXPECT_NEAR(std::stod(row[c]), std::stod(loggerRows[at][c]), 0.11) << hour << " " << row[0] << " col " << c;
+            ++compared;
+        }
+        EXPECT_GT(compared, 500U) << hour;
+    }
+}
+
+} // namespace

@@ -82,6 +82,78 @@ TEST(Sonameter, ResultsDoNotDependOnBlockSize)
     }
 }
 
+// The same invariance for the octave bank (three octaves to a level, levels between that only
+// decimate) with a low-pass extra channel, which puts level 0 on the general section kernel.
+TEST(Sonameter, OctaveResultsDoNotDependOnBlockSize)
+{
+    const std::vector<float> x = sonalibtest::pinkNoise(48000 * 20, 11);
+    auto run = [&](const std::vector<unsigned>& sizes) {
+        Sonameter m(48000, 1, 48000);
+        m.initFullOct(TWeight::S, FWeight::C, 48000, 1);
+        m.initAuxCh(SigFilter::LowPass, std::vector<float>{1122.018F, 0.0F}.data(), TWeight::F, FWeight::A, 48000);
+        m.setPercentiles({10, 50, 90});
+        m.resetAll();
+        m.warmUp(x.data(), 48000);
+        size_t off = 48000;
+        for (size_t i = 0; off < x.size(); ++i) {
+            const unsigned n = static_cast<unsigned>(std::min<size_t>(sizes[i % sizes.size()], x.size() - off));
+            m.addSamples(x.data() + off, n, 4800, 0);
+            off += n;
+        }
+        std::vector<structBandResult> results;
+        for (unsigned band = 1; band <= 13; ++band)
+            results.push_back(statistics(m, band));
+        return results;
+    };
+    const auto oneSecond = run({48000});
+    for (const std::vector<unsigned>& sizes : std::vector<std::vector<unsigned>>{{7919, 4801, 1, 333}, {2, 3}}) {
+        const auto other = run(sizes);
+        for (size_t b = 0; b < oneSecond.size(); ++b) {
+            EXPECT_NEAR(other[b].leq, oneSecond[b].leq, 1e-4) << b;
+            EXPECT_NEAR(other[b].lmax, oneSecond[b].lmax, 1e-4) << b;
+            EXPECT_NEAR(other[b].lmin, oneSecond[b].lmin, 1e-4) << b;
+            EXPECT_NEAR(other[b].lpeak, oneSecond[b].lpeak, 1e-4) << b;
+            for (size_t p = 0; p < 3; ++p)
+                EXPECT_NEAR(other[b].percentiles[p], oneSecond[b].percentiles[p], 1e-4) << b;
+        }
+    }
+}
+
+// Level 0 runs its bands in band-pass form when the extra channel is a band-pass too, and on
+// general sections otherwise: the bands of that level read the same either way.
+TEST(Sonameter, TopBandsDoNotDependOnTheExtraChannelsFilter)
+{
+    const std::vector<float> x = sonalibtest::pinkNoise(48000 * 3, 5);
+    struct Extra {
+        unsigned type;
+        float edges[2];
+    } extras[] = {{SigFilter::BandPass, {223.872F, 1122.018F}},
+                  {SigFilter::LowPass, {1122.018F, 0.0F}},
+                  {SigFilter::AllPass, {0.0F, 0.0F}}};
+    std::vector<std::vector<structBandResult>> all;
+    for (const Extra& e : extras) {
+        Sonameter m(48000, 1, 48000);
+        m.initThirdOct(TWeight::F, FWeight::Z, 48000, 1);
+        m.initAuxCh(e.type, e.edges, TWeight::F, FWeight::Z, 48000);
+        m.setPercentiles({10, 50, 90});
+        for (size_t off = 0; off < x.size(); off += 48000)
+            m.addSamples(x.data() + off, 48000, 4800, 0);
+        std::vector<structBandResult> r;
+        for (unsigned band = 47; band <= 49; ++band)   // 12.5, 16 and 20 kHz: level 0
+            r.push_back(statistics(m, band));
+        all.push_back(r);
+    }
+    for (size_t e = 1; e < all.size(); ++e) {
+        for (size_t b = 0; b < all[0].size(); ++b) {
+            EXPECT_GT(all[0][b].leq, -60.0F);   // the bands carry signal
+            EXPECT_NEAR(all[e][b].leq, all[0][b].leq, 1e-4) << e << " " << b;
+            EXPECT_NEAR(all[e][b].lmax, all[0][b].lmax, 1e-4) << e << " " << b;
+            EXPECT_NEAR(all[e][b].lmin, all[0][b].lmin, 1e-4) << e << " " << b;
+            EXPECT_NEAR(all[e][b].lpeak, all[0][b].lpeak, 1e-4) << e << " " << b;
+        }
+    }
+}
+
 TEST(Sonameter, ExtraChannelIsThreeDecibelsDownAtItsEdges)
 {
     struct Case {

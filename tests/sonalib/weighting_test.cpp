@@ -1,6 +1,7 @@
 // Frequency and time weighting against IEC 61672-1 (reference tables) and closed forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,6 +64,45 @@ TEST(FWeight, ProcessAllOutputsZCAForTonesAtTableFrequencies)
         EXPECT_NEAR(levelDb(z), 0.0, 0.01) << f;
         EXPECT_NEAR(levelDb(c), row["C_analytic_db"].number(), tol) << f;
         EXPECT_NEAR(levelDb(a), row["A_analytic_db"].number(), tol) << f;
+    }
+}
+
+// The weighting runs its sections software-pipelined in pairs of samples and drains the
+// pipeline at the end of every call: cutting the input anywhere must not change the output.
+TEST(FWeight, OutputDoesNotDependOnBlockSize)
+{
+    const std::vector<float> x = sonalibtest::pinkNoise(20000);
+    for (unsigned code : {FWeight::A, FWeight::C, FWeight::Z}) {
+        FWeight whole(48000);
+        ASSERT_EQ(whole.init(code, 48000), 1);
+        std::vector<double> reference(x.size());
+        whole.process(x.data(), reference.data(), static_cast<unsigned>(x.size()));
+        double peak = 0.0;
+        for (double v : reference)
+            peak = std::max(peak, std::fabs(v));
+        for (const std::vector<unsigned>& sizes :
+             std::vector<std::vector<unsigned>>{{1}, {2}, {3}, {4}, {5}, {1, 2, 3, 4, 5, 6, 7}, {4096}, {999}}) {
+            FWeight cut(48000);
+            cut.init(code, 48000);
+            std::vector<double> y(x.size());
+            for (size_t off = 0, i = 0; off < x.size(); ++i) {
+                const unsigned n = static_cast<unsigned>(std::min<size_t>(sizes[i % sizes.size()], x.size() - off));
+                cut.process(x.data() + off, y.data() + off, n);
+                off += n;
+            }
+            double worst = 0.0;
+            for (size_t i = 0; i < x.size(); ++i)
+                worst = std::max(worst, std::fabs(y[i] - reference[i]));
+            EXPECT_LE(worst, 1e-12 * peak) << code << " cut in " << sizes.size() << " sizes from " << sizes[0];
+        }
+        // ProcessAll's A and C match the single weightings.
+        FWeight all(48000);
+        all.init(FWeight::All, 48000);
+        std::vector<float> z(x.size()), c(x.size()), a(x.size());
+        all.ProcessAll(x.data(), z.data(), c.data(), a.data(), static_cast<unsigned>(x.size()));
+        const std::vector<float>& same = code == FWeight::A ? a : (code == FWeight::C ? c : z);
+        for (size_t i = 0; i < x.size(); i += 97)
+            EXPECT_NEAR(same[i], reference[i], 1e-6 * peak) << code << " at " << i;
     }
 }
 

@@ -174,6 +174,12 @@ struct ConditionCase {
     unsigned condition;       // 2 or 3
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const ConditionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SynthConditionTest : public ::testing::TestWithParam<ConditionCase> {};
 
 TEST_P(SynthConditionTest, MarksExactlyTheRecordsConcerned)
@@ -315,6 +321,11 @@ struct BadCase {
     std::vector<std::string> args;
     const char* message;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.message;
+}
 
 class SynthBadCommandLineTest : public ::testing::TestWithParam<BadCase> {};
 

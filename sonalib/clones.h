@@ -1,0 +1,27 @@
+// Build-time selection of the level meter's hot loops: each marked function is compiled for any
+// x86-64 and, chosen at run time where the processor has them, for AVX2 with FMA (four doubles
+// per vector, one instruction per multiply-add). The default build stays generic x86-64.
+// Defining SONALIB_NO_CLONES builds the generic version only (to check it on any machine).
+// ThreadSanitizer cannot run the start-up resolvers that choose between the two, so its builds
+// keep the generic version only.
+#pragma once
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(SONALIB_NO_CLONES) && \
+    !defined(__SANITIZE_THREAD__)
+#define SONALIB_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define SONALIB_CLONES
+#endif
+
+namespace Sonalib {
+
+// Four doubles side by side (GCC vector extension): one AVX2 register in the AVX2 build, two
+// SSE2 registers in the generic one. Kept out of function signatures by value (ABI notes).
+typedef double v4d __attribute__((vector_size(32)));
+// Two doubles: one SSE2 register in either build.
+typedef double v2d __attribute__((vector_size(16)));
+
+inline void loadV4(v4d& v, const double* p) { __builtin_memcpy(&v, p, sizeof v); }
+inline void storeV4(double* p, const v4d& v) { __builtin_memcpy(p, &v, sizeof v); }
+
+} // namespace Sonalib
