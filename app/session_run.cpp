@@ -176,17 +176,8 @@ void moveToNextRecording(const structLevelRecord& record)
 {
     if (gState.session->triggerOn == 0 || !audioFileOpen())
         return;
-    const structLevelFileHeader& h = currentLevelFileHeader();
-    structCalendarTime t;
-    t.year = h.year;
-    t.month = h.month;
-    t.day = h.day;
-    t.hour = h.hour;
-    t.minute = record.minute;
-    t.second = record.second;
-    t.milliseconds = static_cast<uint16_t>(record.tenth * 100);
     FileTime recordTime = 0;
-    if (!calendarToFileTime(t, recordTime) || recordTime <= currentAudioEnd())
+    if (!recordFileTime(record.minute, record.second, record.tenth, recordTime) || recordTime <= currentAudioEnd())
         return;
     closeAudioFile();
     if (addRecordToWorkItem(*gState.currentItem, record) != 0)

@@ -134,7 +134,7 @@ int announceAudioFile(const std::string& entry, uint64_t lengthSeconds, uint64_t
     return 1;
 }
 
-int isRecordInAudioRange(uint16_t minute, uint16_t second, uint16_t tenth)
+bool recordFileTime(uint16_t minute, uint16_t second, uint16_t tenth, FileTime& time)
 {
     const structLevelFileHeader& header = currentLevelFileHeader();
     structCalendarTime c;
@@ -145,8 +145,13 @@ int isRecordInAudioRange(uint16_t minute, uint16_t second, uint16_t tenth)
     c.minute = minute;
     c.second = second;
     c.milliseconds = static_cast<uint16_t>(tenth * 100U);
+    return calendarToFileTime(c, time);
+}
+
+int isRecordInAudioRange(uint16_t minute, uint16_t second, uint16_t tenth)
+{
     FileTime t = 0;
-    if (!calendarToFileTime(c, t)) {
+    if (!recordFileTime(minute, second, tenth, t)) {
         gInRange = false;
         return 0;
     }

@@ -28,6 +28,9 @@ int audioFileStartTime(const std::string& entry, uint64_t lengthSeconds, FileTim
 // whole seconds at its start that overlap the previous file (to be skipped). Returns 1, or 0
 // (nothing printed, nothing changed) when the name is unreadable as for audioFileStartTime.
 int announceAudioFile(const std::string& entry, uint64_t lengthSeconds, uint64_t& skipSeconds);
+// The time of a record of the current level file (its date and hour with the record's minute,
+// second and tenth); false when that is not a valid time.
+bool recordFileTime(uint16_t minute, uint16_t second, uint16_t tenth, FileTime& time);
 // Whether the level record at minute, second, tenth of the current level file's hour lies
 // inside the current audio file: entered strictly after the start, left strictly after the end.
 int isRecordInAudioRange(uint16_t minute, uint16_t second, uint16_t tenth);
