@@ -260,3 +260,29 @@ TEST_F(GeneralRunTest, NoSessionFound)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GeneralRunTest, DiscoveryMessagesOfTheBinary)
+{
+    // Session directory b is named like the session found before it in directory a (its
+    // "SESSION NAME" is b), and the search path is given twice.
+    InfoFile info;
+    info.name = "b";
+    writeSession(session("a"), records(14, 0, 0, 1, 100, [](unsigned) { return 50.0F; }), info);
+    info.name = "Other";
+    writeSession(session("b"), records(14, 0, 0, 1, 100, [](unsigned) { return 50.0F; }), info);
+    const std::string sessions = dir_.path() + "/sessions";
+    const RunResult r = runProgram(OB_CMD_PATH, {"-s", sessions, sessions, "-d", out()});
+    ASSERT_EQ(r.exitStatus, 0);
+    const std::string expected = "Using Fast time weighting\r\nConfigured 8 percentiles\r\n"
+                                 "Using 15min statistics interval length\r\n"
+                                 "MSG: Duplicate Search Path Given - \"" + sessions + "\".\r\n"
+                                 "Finding Sessions...\r\n"
+                                 "MSG: Added - \"a\".\r\n"
+                                 "MSG: Duplicate Session Found - \"b\". Using first instance\r\n"
+                                 "Found 1 Session(s)\r\n";
+    EXPECT_EQ(r.output.substr(0, expected.size()), expected);
+}
+
+} // namespace
