@@ -530,6 +530,11 @@ int createOutputDirectory(const char* path)
     }
     if (!getCurrentDirectory(full) || full.size() > kMaxOutputPathChars) {
         gRunOptions.outputDirectoryValid = 0;
+        // A directory made only to be refused is not left behind.
+        if (error == 0) {
+            setCurrentDirectory(remembered.c_str());
+            removeDirectory(path);
+        }
     } else {
         if (full.empty() || full.back() != '/')
             full += '/';

@@ -133,16 +133,21 @@ int openNextAudioFile()
     if (gNextEntry >= gEntries.size())
         return 1;
     const std::string& entry = gEntries[gNextEntry++];
-    const int unreadable = gNextEntry == gEntries.size() ? 1 : 0;   // the last entry fails quietly
+    // An unreadable last entry does not switch the audio off (nothing follows it), but it is said.
+    const bool last = gNextEntry == gEntries.size();
+    auto unreadable = [&]() {
+        closeAudioFile();
+        if (last)
+            consolePrint("ERR: Unreadable PCM Data file %s - skipped\r\n", entry.c_str());
+        return last ? 1 : 0;
+    };
 
     gFile = openFile(pathOf(entry).c_str(), FileAccess::Read);
     if (gFile == kInvalidHandle)
-        return unreadable;
+        return unreadable();
     structWaveFormat format;
-    if (!readWaveHeader(entry, format)) {
-        closeAudioFile();
-        return unreadable;
-    }
+    if (!readWaveHeader(entry, format))
+        return unreadable();
     // Only what the level meter is built for: 48 kHz, one channel of 16-bit samples.
     if (format.sampleRateHz != kAudioSampleRateHz || format.avgBytesPerSecond == 0 || format.channels != 1 ||
         format.bitsPerSample != 16) {
@@ -151,10 +156,8 @@ int openNextAudioFile()
     }
     const uint64_t lengthSeconds = gRemainingBytes / format.avgBytesPerSecond;
     uint64_t skipSeconds = 0;
-    if (announceAudioFile(entry, lengthSeconds, skipSeconds) == 0) {
-        closeAudioFile();
-        return unreadable;
-    }
+    if (announceAudioFile(entry, lengthSeconds, skipSeconds) == 0)
+        return unreadable();
     if (skipSeconds == 0)
         return 1;
     // The overlap with the previous file is dropped, and counts against this file's data.

@@ -114,6 +114,11 @@ int createDirectory(const char* path)
     return errno;
 }
 
+int removeDirectory(const char* path)
+{
+    return ::rmdir(path) == 0 ? 1 : 0;
+}
+
 bool isDirectory(const char* path)
 {
     struct stat st {};

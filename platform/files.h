@@ -35,6 +35,8 @@ int deleteFile(const char* name);
 // Creates one directory level. Returns 0 on success, else the error number (EEXIST when
 // something of that name is already there).
 int createDirectory(const char* path);
+// Removes an empty directory; returns 1 when it was removed.
+int removeDirectory(const char* path);
 // True when path names a directory (following links).
 bool isDirectory(const char* path);
 

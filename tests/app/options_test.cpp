@@ -266,6 +266,9 @@ TEST_F(OptionsTest, OutputDirectoryFailures)
         deep += "/dddddddddddddddddddddddddddddd";
     testsupport::makeDirectories(deep);
     EXPECT_EQ(parse({"-s", "a", "-d", deep}), 0);
+    // One it had to make for that is removed again.
+    EXPECT_EQ(parse({"-s", "a", "-d", deep + "/new"}), 0);
+    EXPECT_FALSE(testsupport::fileExists(deep + "/new"));
 }
 
 TEST_F(OptionsTest, SearchPathFailureIsFatalButLaterPathsAreAdded)

@@ -178,11 +178,12 @@ TEST_F(AudioReaderTest, UnreadableFileFailsUnlessItIsTheLast)
     EXPECT_EQ(check(printed, ended), 1);   // the next check goes on with the next file
     EXPECT_TRUE(audioFileOpen());
 
-    // The last entry fails quietly; then no file is open and none is left.
+    // The last entry does not switch the audio off, but it is said that it was skipped; then no
+    // file is open and none is left.
     for (const char* last : {"data.000/20260305_140000.wav", "data.000/bad_name.wav", "data.000/missing.wav"}) {
         resetAudioReader(session(dir, {last}));
         EXPECT_EQ(check(printed, ended), 1) << last;
-        EXPECT_EQ(printed, "") << last;
+        EXPECT_EQ(printed, std::string("ERR: Unreadable PCM Data file ") + last + " - skipped\r\n") << last;
         EXPECT_FALSE(audioFileOpen()) << last;
         EXPECT_FALSE(audioFilesLeft()) << last;
         read(10, 0);
