@@ -47,7 +47,7 @@ bench: deps
 # The libFuzzer harnesses of tests/fuzz, built by clang 14 with address and undefined
 # behaviour checks, each run FUZZ_SECONDS from its seed corpus (tests/fuzz/run.sh).
 fuzz:
-	@sh tests/fuzz/install-deps.sh
+	@sh tools/install-deps.sh fuzz
 	@test -f $(FUZZ_BUILD)/CMakeCache.txt || CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOB_BUILD_TESTS=OFF -DOB_BUILD_FUZZ=ON -DOB_SANITIZE=fuzzer-no-link,address,undefined
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

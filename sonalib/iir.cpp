@@ -36,6 +36,15 @@ double prewarp(double frequencyHz, double sampleRateHz)
 
 cplx bilinear(cplx s) { return (1.0 + s) / (1.0 - s); }
 
+// The two roots of s² − a·s + W0² = 0, mapped to the z-plane: the poles that one prototype pole
+// becomes in a band-pass (a = p·B) or band-stop (a = B/p) transformation.
+void appendQuadraticPoles(std::vector<cplx>& z, cplx a, double w0sq)
+{
+    const cplx root = std::sqrt(a * a - 4.0 * w0sq);
+    z.push_back(bilinear((a + root) / 2.0));
+    z.push_back(bilinear((a - root) / 2.0));
+}
+
 // Groups digital poles into sections: conjugate pairs, then real poles two by two. The zeros
 // of each section are given as a numerator (b0, b1, b2) before scaling.
 std::vector<structBiquad> sectionsFromPoles(const std::vector<cplx>& zPoles, const double numerator[3],
@@ -150,11 +159,8 @@ std::vector<structBiquad> butterworthBandPass(unsigned order, double lowerHz, do
     const double w0sq = w1 * w2;
     std::vector<cplx> z;
     // Low-pass to band-pass: every prototype pole p gives the roots of s² − p·B·s + W0² = 0.
-    for (const cplx& p : prototypePoles(order)) {
-        const cplx root = std::sqrt(p * p * bw * bw - 4.0 * w0sq);
-        z.push_back(bilinear((p * bw + root) / 2.0));
-        z.push_back(bilinear((p * bw - root) / 2.0));
-    }
+    for (const cplx& p : prototypePoles(order))
+        appendQuadraticPoles(z, p * bw, w0sq);
     const double num[3] = {1.0, 0.0, -1.0};
     const double num1[2] = {1.0, -1.0};
     std::vector<structBiquad> sections = sectionsFromPoles(z, num, num1);
@@ -173,12 +179,8 @@ std::vector<structBiquad> butterworthBandStop(unsigned order, double lowerHz, do
     std::vector<cplx> z;
     // Low-pass to band-stop: the roots of s² − (B/p)·s + W0² = 0; zeros on the unit circle at
     // the digital centre frequency.
-    for (const cplx& p : prototypePoles(order)) {
-        const cplx q = bw / p;
-        const cplx root = std::sqrt(q * q - 4.0 * w0sq);
-        z.push_back(bilinear((q + root) / 2.0));
-        z.push_back(bilinear((q - root) / 2.0));
-    }
+    for (const cplx& p : prototypePoles(order))
+        appendQuadraticPoles(z, bw / p, w0sq);
     const cplx zero = bilinear(cplx(0.0, std::sqrt(w0sq)));
     const double num[3] = {1.0, -2.0 * zero.real(), 1.0};
     const double num1[2] = {1.0, 1.0};

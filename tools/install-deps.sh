@@ -1,18 +1,38 @@
 #!/bin/sh
-# Installs what a fresh Debian machine lacks to build and test ob_cmd.
+# Installs what a fresh Debian machine lacks to build and test ob_cmd ("build", the default) or
+# to build the fuzzers ("fuzz": clang 14 with its sanitizer and libFuzzer runtimes).
 # As root it runs apt-get itself; otherwise it prints the one line to run.
+what=${1:-build}
 missing=""
-command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
-command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
-command -v g++ >/dev/null 2>&1 || missing="$missing g++"
-[ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
-[ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
+need() { # need <package> <test...>: the package is missing when the test fails
+    package=$1
+    shift
+    "$@" >/dev/null 2>&1 || missing="$missing $package"
+}
+case "$what" in
+build)
+    need cmake command -v cmake
+    need ninja-build command -v ninja
+    need g++ command -v g++
+    need libgtest-dev test -f /usr/include/gtest/gtest.h
+    need libbenchmark-dev test -f /usr/include/benchmark/benchmark.h
+    ;;
+fuzz)
+    need clang-14 command -v clang++-14
+    need libclang-rt-14-dev sh -c 'ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a'
+    need libfuzzer-14-dev test -f /usr/lib/llvm-14/lib/libFuzzer.a
+    ;;
+*)
+    echo "usage: install-deps.sh [build|fuzz]"
+    exit 2
+    ;;
+esac
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = "0" ]; then
     echo "Installing:$missing"
     (apt-get update -qq || true) && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
 else
-    echo "Missing build dependencies. Run:"
+    echo "Missing $what dependencies. Run:"
     echo "    sudo apt-get install -y$missing"
     exit 1
 fi

@@ -9,6 +9,7 @@
 
 #include "support/level_session.h"
 #include "support/session_writer.h"
+#include "support/run_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -57,31 +58,24 @@ double field(const std::string& line, size_t index)
     return std::stod(fields(line).at(index));
 }
 
-class BandRunTest : public ::testing::Test {
+class BandRunTest : public ProgramRunTest {
 protected:
     // A session from 14:00:00 with the audio given, level records covering it.
     void writeAudioSession(const std::string& name, const std::vector<int16_t>& audio, InfoFile info = InfoFile{})
     {
-        const std::string dir = dir_.path() + "/sessions/" + name;
+        const std::string dir = session(name);
         const unsigned records = static_cast<unsigned>(audio.size() / 4800);
-        writeSession(dir, records_ = testsupport::records(14, 0, 0, 1, records, [](unsigned) { return 50.0F; }), info);
+        writeSession(dir, testsupport::records(14, 0, 0, 1, records, [](unsigned) { return 50.0F; }), info);
         writeFile(dir + "/data.000/20260305_140000.wav", formatWav(audio));
     }
-    RunResult run(std::vector<std::string> extra, const std::string& out = "out")
+    // The data rows of a result file (after its 20-line header block and column header).
+    std::vector<std::string> rows(const std::string& file, const std::string& outName = "out") const
     {
-        std::vector<std::string> args = {"-s", dir_.path() + "/sessions", "-d", dir_.path() + "/" + out};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return runProgram(OB_CMD_PATH, args);
-    }
-    std::vector<std::string> rows(const std::string& file, const std::string& out = "out")
-    {
-        auto lines = splitCrlfLines(readFile(dir_.path() + "/" + out + "/" + file));
+        auto lines = splitCrlfLines(readFile(out(outName) + "/" + file));
         if (lines.size() <= 21)
             return {};
         return std::vector<std::string>(lines.begin() + 21, lines.end());
     }
-    TempDir dir_;
-    std::vector<Rec> records_;
 };
 
 TEST_F(BandRunTest, ToneReadsItsLevelInItsBandsAndTheBandPassChannel)

@@ -14,6 +14,7 @@
 
 #include "support/level_session.h"
 #include "support/session_writer.h"
+#include "support/run_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -68,18 +69,7 @@ std::vector<Rec> slice(const std::vector<Rec>& recs, size_t from, size_t to)
 
 const std::vector<float> kDefaultPercentiles = {1, 5, 10, 25, 50, 75, 90, 99};
 
-class GeneralRunTest : public ::testing::Test {
-protected:
-    RunResult run(std::vector<std::string> extra)
-    {
-        std::vector<std::string> args = {"-s", dir_.path() + "/sessions", "-d", out()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return runProgram(OB_CMD_PATH, args);
-    }
-    std::string session(const std::string& name) const { return dir_.path() + "/sessions/" + name; }
-    std::string out() const { return dir_.path() + "/out"; }
-    TempDir dir_;
-};
+using GeneralRunTest = ProgramRunTest;
 
 float varied(unsigned i)
 {

@@ -7,6 +7,7 @@
 
 #include "support/level_session.h"
 #include "support/session_writer.h"
+#include "support/run_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -40,17 +41,7 @@ std::vector<std::vector<std::string>> dataRows(const std::string& text)
     return rows;
 }
 
-class HourlyRunTest : public ::testing::Test {
-protected:
-    RunResult run(std::vector<std::string> extra)
-    {
-        std::vector<std::string> args = {"-s", dir_.path() + "/sessions", "-d", out()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return runProgram(OB_CMD_PATH, args);
-    }
-    std::string out() const { return dir_.path() + "/out"; }
-    TempDir dir_;
-};
+using HourlyRunTest = ProgramRunTest;
 
 TEST_F(HourlyRunTest, FilesPerClockHourWithTrueTimesAndLevelsFromTheAudio)
 {

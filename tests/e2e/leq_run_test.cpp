@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "support/level_session.h"
+#include "support/run_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -52,18 +53,7 @@ std::string leqRow(const ExpectedValue& v, bool error)
     return std::string(b) + (error ? "\"Errors Found in Interval\"\r\n" : "\r\n");
 }
 
-class LeqRunTest : public ::testing::Test {
-protected:
-    RunResult run(std::vector<std::string> extra)
-    {
-        std::vector<std::string> args = {"-s", dir_.path() + "/sessions", "-d", out()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return runProgram(OB_CMD_PATH, args);
-    }
-    std::string session(const std::string& name) const { return dir_.path() + "/sessions/" + name; }
-    std::string out() const { return dir_.path() + "/out"; }
-    TempDir dir_;
-};
+using LeqRunTest = ProgramRunTest;
 
 TEST_F(LeqRunTest, ValuesOverloadGapsAndTheSessionTail)
 {
