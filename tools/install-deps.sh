@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs what a fresh Debian machine lacks to build and test ob_cmd ("build", the default) or
+# Installs what a fresh Debian machine lacks to build and test ob_cmd and ob_report ("build", the default) or
 # to build the fuzzers ("fuzz": clang 14 with its sanitizer and libFuzzer runtimes).
 # As root it runs apt-get itself; otherwise it prints the one line to run.
 what=${1:-build}
@@ -16,6 +16,9 @@ build)
     need g++ command -v g++
     need libgtest-dev test -f /usr/include/gtest/gtest.h
     need libbenchmark-dev test -f /usr/include/benchmark/benchmark.h
+    need nlohmann-json3-dev test -f /usr/include/nlohmann/json.hpp
+    # The report's browser test opens the pages in headless Chromium.
+    need chromium sh -c 'command -v chromium || command -v chromium-browser'
     ;;
 fuzz)
     need clang-14 command -v clang++-14

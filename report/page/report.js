@@ -9,6 +9,7 @@
                  '#bcbd22', '#e377c2', '#7f7f7f', '#9edae5'];
   var charts = [];
   var pendingCharts = 0;
+  var building = true;       // charts may finish drawing while later ones are still being made
 
   function el(tag, attrs, text) {
     var node = document.createElement(tag);
@@ -46,7 +47,7 @@
   // Sets the marker the browser test waits for once every chart has drawn.
   function chartDrawn() {
     pendingCharts -= 1;
-    if (pendingCharts === 0) setReady();
+    if (pendingCharts === 0 && !building) setReady();
   }
 
   function setReady() {
@@ -281,7 +282,8 @@
     if (d.hourly && d.hourly.length) hourlyTable(d);
     if (d.quality) qualityNotes(d);
     if (spectrogram) spectrogram.draw(null, null);
-    if (charts.length === 0) setReady();
+    building = false;
+    if (pendingCharts === 0) setReady();
   }
 
   function historyChart(d, spectrogram) {
