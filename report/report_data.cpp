@@ -75,8 +75,10 @@ public:
                 problem = file->problem;
         }
         if (!problem.empty()) {
+            const bool partial = file && file->headerRead;
             entry["problem"] = problem;
-            problems_.push_back(found.fileName + " could not be read: " + problem + ".");
+            entry["partial"] = partial;
+            problems_.push_back(found.fileName + (partial ? " was read in part: " : " could not be read: ") + problem + ".");
         }
         files_.push_back(entry);
     }

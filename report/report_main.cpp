@@ -14,5 +14,9 @@ int main(int argc, char** argv)
         printReportUsage();
         return 255;
     }
+    if (options.help) {
+        printReportUsage();
+        return 0;
+    }
     return writeReport(options);
 }

@@ -116,6 +116,10 @@ bool parseReportOptions(int argc, char** argv, structReportOptions& options)
     options = structReportOptions();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "-h") {
+            options.help = true;
+            return true;
+        }
         if (arg == "-periods") {
             if (i + 3 >= argc || !parseHour(argv[i + 1], options.periods.dayStartHour) ||
                 !parseHour(argv[i + 2], options.periods.eveningStartHour) ||

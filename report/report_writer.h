@@ -9,9 +9,10 @@
 struct structReportOptions {
     std::string resultsDirectory;
     structPeriodSettings periods;
+    bool help = false;          // -h: the usage text only
 };
 
-// Parses "ob_report <results dir> [-periods d e n] [-penalties pd pe pn]". Prints what is
+// Parses "ob_report <results dir> [-periods d e n] [-penalties pd pe pn]" or "-h". Prints what is
 // wrong and returns false for a bad command line.
 bool parseReportOptions(int argc, char** argv, structReportOptions& options);
 void printReportUsage();

@@ -53,6 +53,7 @@
   function setReady() {
     if (document.getElementById('charts-drawn')) return;
     var marker = el('div', { id: 'charts-drawn', 'data-charts': String(charts.length), hidden: '' });
+    marker.setAttribute('data-ms', String(Math.round(performance.now())));
     marker.textContent = charts.map(function (c) { return c.getDom().id; }).join(' ');
     document.body.appendChild(marker);
     document.documentElement.setAttribute('data-charts-drawn', String(charts.length));
@@ -192,7 +193,11 @@
   function timeAxis(tMin, tMax) {
     return {
       type: 'time', min: tMin, max: tMax,
-      axisLabel: { hideOverlap: true, color: '#52606d' },
+      axisLabel: {
+        hideOverlap: true, color: '#52606d',
+        formatter: { year: '{yyyy}', month: '{yyyy}-{MM}', day: '{ee} {MM}-{dd}', hour: '{HH}:{mm}',
+                     minute: '{HH}:{mm}', second: '{HH}:{mm}:{ss}', millisecond: '{HH}:{mm}:{ss}', none: '{HH}:{mm}:{ss}' }
+      },
       splitLine: { show: true, lineStyle: { color: '#eef2f6' } }
     };
   }
@@ -269,7 +274,7 @@
         li.appendChild(el('span', null, f.name + ' '));
         li.appendChild(el('span', { 'class': 'count' }, '(' + f.what + (f.rows !== undefined ? ', ' + f.rows + ' rows' : '') + ')'));
       }
-      if (f.problem) li.appendChild(el('div', null, 'Could not be read: ' + f.problem));
+      if (f.problem) li.appendChild(el('div', null, (f.partial ? 'Read in part: ' : 'Could not be read: ') + f.problem));
       files.appendChild(li);
     });
     document.getElementById('files').appendChild(files);
@@ -396,9 +401,26 @@
     show('spectrogram-card');
     var bands = s.bands.length;
     var times = absoluteTimes(s.t0, s.t);
-    var all = s.v.filter(function (v) { return v !== null; }).sort(function (a, b) { return a - b; });
-    var lowDb = all.length ? all[Math.floor(all.length * 0.02)] : 0;
-    var highDb = all.length ? all[Math.floor(all.length * 0.998)] : 100;
+    // The colour scale spans the 2nd to the 99.8th percentile of all values, from a histogram
+    // in whole decibels (sorting millions of values would stall the page).
+    var histogram = {}, count = 0, k;
+    for (k = 0; k < s.v.length; k++) {
+      if (s.v[k] === null) continue;
+      var bin = Math.floor(s.v[k]);
+      histogram[bin] = (histogram[bin] || 0) + 1;
+      count++;
+    }
+    var bins = Object.keys(histogram).map(Number).sort(function (a, b) { return a - b; });
+    function percentile(p) {
+      var seen = 0;
+      for (var j = 0; j < bins.length; j++) {
+        seen += histogram[bins[j]];
+        if (seen >= p * count) return bins[j];
+      }
+      return bins.length ? bins[bins.length - 1] : 0;
+    }
+    var lowDb = count ? percentile(0.02) : 0;
+    var highDb = count ? percentile(0.998) + 1 : 100;
     var stepMs = s.seconds * 1000;
     var dom = document.getElementById('chart-spectrogram');
     var chart = null;

@@ -192,12 +192,13 @@ TEST(ReportFiles, BadFilesAreNamedOnTheirSessionsPageOnly)
         const char* name;
         std::string text;
         const char* problem;
+        bool partial;           // the rows before the fault are shown
     };
     const std::vector<Case> cases = {
-        {"cut inside a row", good.substr(0, good.size() - 20), "breaks off in line 23"},
-        {"cut inside the header", good.substr(0, 300), "ends inside its header block"},
-        {"a row with a word for a level", good.substr(0, good.find("\"50.0\"")) + "\"loud\"" + good.substr(good.find("\"50.0\"") + 6), "line 22 is not a row"},
-        {"empty", "", "the file is empty"},
+        {"cut inside a row", good.substr(0, good.size() - 20), "the file breaks off in line 23", true},
+        {"cut inside the header", good.substr(0, 300), "the file ends inside its header block", false},
+        {"a row with a word for a level", good.substr(0, good.find("\"50.0\"")) + "\"loud\"" + good.substr(good.find("\"50.0\"") + 6), "line 22 is not a row", true},
+        {"empty", "", "the file is empty", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,10 +212,10 @@ TEST(ReportFiles, BadFilesAreNamedOnTheirSessionsPageOnly)
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         const std::string pageB = testsupport::readFile(dir / "report/Site_B.data.js");
         const std::string pageA = testsupport::readFile(dir / "report/Site_A.data.js");
-        EXPECT_NE(pageB.find("GEN_A_5_F.csv could not be read: "), std::string::npos) << pageB.substr(0, 600);
-        EXPECT_NE(pageB.find(c.problem), std::string::npos);
+        EXPECT_NE(pageB.find("GEN_A_5_F.csv " + std::string(c.partial ? "was read in part: " : "could not be read: ") + c.problem),
+                  std::string::npos) << pageB.substr(0, 600);
         EXPECT_NE(pageB.find("\"leq\":{"), std::string::npos);          // the rest is shown
-        EXPECT_EQ(pageA.find("could not be read"), std::string::npos);  // the other session is unaffected
+        EXPECT_EQ(pageA.find("\"problem\""), std::string::npos);    // the other session is unaffected
         EXPECT_NE(pageA.find("\"periods\":["), std::string::npos);
         EXPECT_TRUE(testsupport::fileExists(dir / "report/Site_A_periods.csv"));
 
