@@ -10,17 +10,13 @@ using nlohmann::json;
 
 namespace {
 
-// Levels are printed with one decimal in the result files; computed means keep two.
-double roundTo(double value, double step)
-{
-    return std::round(value / step) * step;
-}
-
-json level(double value, double step = 0.1)
+// Levels are printed with one decimal in the result files; computed means keep two. Dividing
+// by a whole power of ten gives the double nearest the decimal, which prints short ("58.3").
+json level(double value, double perDb = 10.0)
 {
     if (!std::isfinite(value))
         return nullptr;
-    return roundTo(value, step);
+    return std::round(value * perDb) / perDb;
 }
 
 const char* kindText(ResultKind kind)
@@ -182,7 +178,7 @@ void addGeneral(const structResultFile& general, structSessionReport& report, co
     for (const structHourRow& h : computeHourly(general))
         hourly.push_back({{"hour", formatClock(h.hour)},
                           {"minutes", h.measuredMinutes},
-                          {"leq", level(h.leqDb, 0.01)},
+                          {"leq", level(h.leqDb, 100.0)},
                           {"lmax", level(h.lmaxDb)},
                           {"l90Low", level(h.l90LowDb)},
                           {"l90High", level(h.l90HighDb)}});
@@ -195,7 +191,7 @@ void addGeneral(const structResultFile& general, structSessionReport& report, co
                            {"period", periodName(p.kind)},
                            {"start", formatClock(p.start)},
                            {"end", formatClock(p.end)},
-                           {"leq", p.hasLevel ? level(p.leqDb, 0.01) : json(nullptr)},
+                           {"leq", p.hasLevel ? level(p.leqDb, 100.0) : json(nullptr)},
                            {"measured", p.measuredMinutes},
                            {"length", p.periodMinutes}});
     data["periods"] = periods;
@@ -338,7 +334,7 @@ structSessionReport buildSessionReport(const structReportSession& session, const
             if (lmaxColumn >= 0)
                 highest = std::fmax(highest, row.values[static_cast<size_t>(lmaxColumn)]);
         bandNames.push_back(band.bandName);
-        bandLeqs.push_back(level(sum.leqDb(), 0.01));
+        bandLeqs.push_back(level(sum.leqDb(), 100.0));
         bandLmax.push_back(level(highest));
         bandWeighting = weightingLetter(headerValue(band, "Frequency Weighting"));
         bandTimeWeighting = headerValue(band, "Time Averaging");
