@@ -26,16 +26,18 @@
     return v === null || v === undefined ? '' : Number(v).toFixed(digits === undefined ? 1 : digits);
   }
 
-  function table(headers, rows, rowClass) {
+  // A table with numbers right-aligned; the first textColumns columns (default 1) hold text.
+  function table(headers, rows, rowClass, textColumns) {
+    var texts = textColumns || 1;
     var t = el('table', { 'class': 'grid' });
     var head = el('tr');
-    headers.forEach(function (h, i) { head.appendChild(el('th', i === 0 ? { 'class': 'text' } : null, h)); });
+    headers.forEach(function (h, i) { head.appendChild(el('th', i < texts ? { 'class': 'text' } : null, h)); });
     t.appendChild(el('thead')).appendChild(head);
     var body = el('tbody');
     rows.forEach(function (r, n) {
       var tr = el('tr', rowClass ? { 'class': rowClass(n) } : null);
       r.forEach(function (c, i) {
-        var cls = i === 0 ? 'text' : (c === '' ? 'none' : '');
+        var cls = i < texts ? 'text' : (c === '' ? 'none' : '');
         tr.appendChild(el('td', cls ? { 'class': cls } : null, c === '' ? '–' : c));
       });
       body.appendChild(tr);
@@ -372,7 +374,7 @@
       s.penalties.join(', ') + ' dB. A night belongs to the day on which it began. Lden is given only when every period holds data; nothing is extrapolated.'));
     var div = el('div', { 'class': 'scroll' });
     div.appendChild(table(['Assessment day', 'Period', 'From – to', 'L' + w + 'eq, dB', 'Measured', 'Coverage'], rows,
-      function (n) { return d.periods[n].period === 'den' ? 'den' : ''; }));
+      function (n) { return d.periods[n].period === 'den' ? 'den' : ''; }, 3));
     target.appendChild(div);
   }
 
@@ -469,8 +471,8 @@
               '<br>' + what + ' ' + Number(p.value[2]).toFixed(1) + ' dB(' + s.weighting + ')';
           }
         },
-        grid: { left: 64, right: 24, top: 16, bottom: 78 },
-        toolbox: { right: 8, top: -6, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
+        grid: { left: 64, right: 24, top: 30, bottom: 78 },
+        toolbox: { right: 8, top: 0, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
         xAxis: {
           type: 'category', data: grid.labels.map(function (t) { return timeLabel(t, false); }),
           axisLabel: { color: '#52606d', hideOverlap: true }, splitArea: { show: false }
@@ -478,7 +480,7 @@
         yAxis: { type: 'category', data: s.bands, name: 'Hz', axisLabel: { color: '#52606d', fontSize: 10 } },
         visualMap: {
           min: Math.floor(lowDb), max: Math.ceil(highDb), calculable: true, orient: 'horizontal', left: 'center',
-          bottom: 0, itemHeight: 160, itemWidth: 12, text: [Math.ceil(highDb) + ' dB(' + s.weighting + ')', ''],
+          bottom: 0, itemHeight: 160, itemWidth: 12, text: ['dB(' + s.weighting + ')', ''],
           inRange: { color: ['#0d0887', '#5302a3', '#8b0aa5', '#b83289', '#db5c68', '#f48849', '#febd2a', '#f0f921'] }
         },
         series: [{ type: 'heatmap', data: grid.cells, progressive: 0, emphasis: { disabled: true } }]
@@ -559,7 +561,7 @@
               s.intervalMinutes ? s.intervalMinutes + ' min' : '',
               s.problems ? s.problems + ' file problem' + (s.problems === 1 ? '' : 's') : 'all files read'];
     });
-    var t = table(['Session', 'Title', 'Start', 'Stop', 'Weighting', 'Interval', 'Files'], rows);
+    var t = table(['Session', 'Title', 'Start', 'Stop', 'Weighting', 'Interval', 'Files'], rows, null, 5);
     var trs = t.querySelectorAll('tbody tr');
     x.sessions.forEach(function (s, i) {
       var cell = trs[i].firstChild;
@@ -586,7 +588,7 @@
       });
       var div = el('div', { 'class': 'scroll' });
       div.appendChild(table(['Assessment day', 'Period', 'From – to', 'L' + w + 'eq, dB', 'Measured'], rows2,
-        function (n) { return s.periods[n].period === 'den' ? 'den' : ''; }));
+        function (n) { return s.periods[n].period === 'den' ? 'den' : ''; }, 3));
       sub.appendChild(div);
     });
     setReady();
