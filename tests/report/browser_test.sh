@@ -64,12 +64,13 @@ check_page() { # check_page <name> <file> <expected chart count or "any">
     if grep -E 'CONSOLE|Uncaught' "$work/$name.console.log"; then
         fail "$name: the console shows messages"
     fi
-    # The network: no URL but file:// ones. Chromium's own update, clock and sign-in services
-    # ask their hosts even in headless mode; the page never names them, and with no name
+    # The network: no URL but file:// ones. Chromium's own update, clock, sign-in and
+    # dictionary services ask their hosts even in headless mode; the page never names them, and with no name
     # resolution and a proxy on a closed loopback port nothing leaves the machine.
     [ -s "$work/$name.netlog.json" ] || fail "$name: no network log"
     others=$(grep -o '"url":"[^"]*"' "$work/$name.netlog.json" | grep -v '"url":"file://' |
-        grep -Ev '"url":"https?://(clients2\.google\.com|update\.googleapis\.com|accounts\.google\.com)/' | sort -u)
+        grep -Ev '"url":"https?://(clients2\.google\.com|update\.googleapis\.com|accounts\.google\.com|redirector\.gvt1\.com)/' |
+        sort -u)
     [ -z "$others" ] || fail "$name: requests beyond file://: $others"
     echo "$name: $count chart(s) drawn, no console message, no request beyond file://"
 }
