@@ -71,6 +71,10 @@ std::string fillTemplate(std::string_view page, const std::string& title, const 
 // Writes a whole file; prints why when it cannot.
 bool writeWholeFile(const fs::path& path, std::string_view text)
 {
+    // A link left in the report folder is replaced, never followed out of it.
+    std::error_code ec;
+    if (fs::is_symlink(path, ec))
+        fs::remove(path, ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
@@ -169,6 +173,11 @@ int writeReport(const structReportOptions& options)
     const fs::path reportDir = fs::path(options.resultsDirectory) / "report";
     std::error_code ec;
     fs::create_directory(reportDir, ec);
+    if (fs::is_symlink(reportDir, ec)) {
+        consolePrint("ERR: %s is a link; the report is written only into a folder of the results directory\r\n",
+                     reportDir.string().c_str());
+        return 1;
+    }
     if (!fs::is_directory(reportDir, ec)) {
         consolePrint("ERR: Unable to create %s\r\n", reportDir.string().c_str());
         return 1;
