@@ -169,6 +169,37 @@ TEST(ReportFiles, BandFileSpectrumIsTheDurationWeightedEnergyMean)
     EXPECT_NEAR(r.data["spectrum"]["leq"][0].get<double>(), 10.0 * std::log10((5e4 + 5e5 + 5e5) / 15.0), 0.005);
 }
 
+TEST(ReportFiles, EveryCutOfAFileIsReadCleanly)
+{
+    // A run stopped while writing leaves a file cut anywhere: the reader keeps the whole rows
+    // before the cut and says so, or refuses the header, and never takes a partial row.
+    const std::string text = generalFile(50.0);
+    const structResultFile whole = parseResultText("S.csv", text);
+    ASSERT_TRUE(whole.problem.empty()) << whole.problem;
+    ASSERT_EQ(whole.rows.size(), 2u);
+    for (size_t length = 0; length < text.size(); ++length) {
+        const structResultFile cut = parseResultText("S.csv", text.substr(0, length));
+        SCOPED_TRACE(length);
+        // Silence about a shortened file only where the cut falls at a line end.
+        const bool atLineEnd = length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r');
+        EXPECT_FALSE(cut.problem.empty() && cut.rows.size() < whole.rows.size() && !atLineEnd);
+        if (cut.headerRead && !cut.rows.empty()) {
+            EXPECT_DOUBLE_EQ(cut.rows[0].values[0], 50.0);
+        }
+    }
+}
+
+TEST(ReportFiles, TitleWithALineBreakInsideItsQuotes)
+{
+    std::string text = generalFile(50.0);
+    const size_t at = text.find("Survey");
+    text.replace(at, 6, "North\r\nGate \"\"B\"\"");
+    const structResultFile file = parseResultText("S.csv", text);
+    EXPECT_TRUE(file.problem.empty()) << file.problem;
+    EXPECT_EQ(file.header.at("Measurement Title"), "North\r\nGate \"B\"");
+    EXPECT_EQ(file.rows.size(), 2u);
+}
+
 TEST(ReportFiles, NoResultFilesIsAnErrorWithExitStatusOne)
 {
     TempDir dir;
