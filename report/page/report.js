@@ -559,7 +559,7 @@
       return [s.name, s.title || '', s.start || '', s.stop || '',
               s.weighting ? s.weighting + ' / ' + (s.timeWeighting || '') : '',
               s.intervalMinutes ? s.intervalMinutes + ' min' : '',
-              s.problems ? s.problems + ' file problem' + (s.problems === 1 ? '' : 's') : 'all files read'];
+              s.problems ? s.problems + ' problem' + (s.problems === 1 ? '' : 's') + ' reading files' : 'all files read'];
     });
     var t = table(['Session', 'Title', 'Start', 'Stop', 'Weighting', 'Interval', 'Files'], rows, null, 5);
     var trs = t.querySelectorAll('tbody tr');
