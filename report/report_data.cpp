@@ -307,14 +307,16 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         data["problems"].push_back("No general statistics file was found for this session.");
     }
 
+    // The long series are let go as soon as their page data is made.
     structResultFile leq = readParts(session.leq, log);
     addLeq(leq, data);
+    std::vector<structResultRow>().swap(leq.rows);
     if (!info && leq.headerRead)
         info = &leq;
 
     structResultFile bandLeq = readParts(session.bandLeq, log);
     addSpectrogram(bandLeq, data);
-    bandLeq.rows.clear();
+    std::vector<structResultRow>().swap(bandLeq.rows);
 
     // Spectrum: per band the session Leq (energy mean weighted by the rows' durations) and the
     // highest Lmax.
