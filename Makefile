@@ -52,9 +52,9 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Only the two programs the example needs, so a fresh clone runs it within a minute.
+# Only the three programs the example needs, so a fresh clone runs it within a minute.
 run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target ob_cmd ob_synth
+	cmake --build $(BUILD) -j $(JOBS) --target ob_cmd ob_synth ob_report
 	@sh tools/example-run.sh $(BUILD) $(EXAMPLE_DIR)
 
 clean:
