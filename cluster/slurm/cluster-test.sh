@@ -17,6 +17,7 @@ tasks=3
 job_seconds=300       # longest wait for the array job
 stop_seconds=20       # longest wait for a daemon to stop
 
+unset OB_SHARD_INDEX OB_SHARD_COUNT   # the one run is unsharded; the tasks get theirs from the array
 say() { printf 'cluster-test: %s\n' "$*"; }
 fail() { say "FAILED: $*"; exit 1; }
 
@@ -46,7 +47,7 @@ stop_daemons() {
     local status=$?
     trap - EXIT INT TERM
     if [ -n "${SLURM_CONF:-}" ] && [ -n "${job:-}" ]; then
-        timeout 10 scancel "$job" >/dev/null 2>&1 || true
+        timeout 10 scancel ${job//,/ } >/dev/null 2>&1 || true
         for _ in $(seq 1 "$stop_seconds"); do
             [ -z "$(timeout 10 squeue -h -j "$job" 2>/dev/null)" ] && break
             sleep 1
@@ -193,6 +194,19 @@ say "task states: $(echo $states)"
 for k in $(seq 0 $((tasks - 1))); do
     grep -q "^Shard $k of $tasks takes " "$work/log/task-${job}_$k.out" || fail "task $k did not run its shard"
 done
+# A rerun of one task of the array keeps the array's shard numbers.
+rerun=$(cd "$work" && timeout 30 sbatch --parsable --array=1 --cpus-per-task=1 \
+    --output="$work/log/rerun-%A_%a.out" --export=ALL,OB_CMD="$ob_cmd",OB_SHARD_COUNT=$tasks \
+    "$here/ob_array.sbatch" "${options[@]}" -d "$work/rerun")
+job="$job,${rerun%%;*}"
+waited=0
+while [ -n "$(timeout 10 squeue -h -j "${rerun%%;*}" 2>/dev/null)" ]; do
+    [ "$waited" -lt "$job_seconds" ] || fail "the rerun did not finish within $job_seconds s"
+    sleep 2
+    waited=$((waited + 2))
+done
+grep -q "^Shard 1 of $tasks takes " "$work/log/rerun-${rerun%%;*}_1.out" || fail "the rerun did not run shard 1 of $tasks"
+
 if ! diff -r "$work/one" "$work/shards" >"$work/log/diff.out"; then
     head -n 20 "$work/log/diff.out"
     fail "the array job's results differ from one run's"

@@ -15,15 +15,21 @@ if [ -z "${SLURM_ARRAY_TASK_ID:-}" ] || [ -z "${SLURM_ARRAY_TASK_COUNT:-}" ]; th
     echo "ob_array.sbatch: not an array task; submit with sbatch --array=0-<tasks - 1>" >&2
     exit 2
 fi
-# The shard is the task's place in the array; the array must be one unbroken range (0-7, or
-# 1-8), so that every session falls to exactly one task.
-first=${SLURM_ARRAY_TASK_MIN:-0}
-last=${SLURM_ARRAY_TASK_MAX:-$((first + SLURM_ARRAY_TASK_COUNT - 1))}
-if [ $((last - first + 1)) -ne "$SLURM_ARRAY_TASK_COUNT" ]; then
-    echo "ob_array.sbatch: the array $first-$last has gaps or steps ($SLURM_ARRAY_TASK_COUNT tasks); use one unbroken range" >&2
-    exit 2
+if [ -n "${OB_SHARD_COUNT:-}" ]; then
+    # A rerun of some tasks of an earlier array (sbatch --array=3,5 --export=ALL,OB_SHARD_COUNT=8):
+    # the task IDs are the shard indexes of that array.
+    export OB_SHARD_INDEX=$SLURM_ARRAY_TASK_ID
+else
+    # The shard is the task's place in the array; the array must be one unbroken range (0-7, or
+    # 1-8), so that every session falls to exactly one task.
+    first=${SLURM_ARRAY_TASK_MIN:-0}
+    last=${SLURM_ARRAY_TASK_MAX:-$((first + SLURM_ARRAY_TASK_COUNT - 1))}
+    if [ $((last - first + 1)) -ne "$SLURM_ARRAY_TASK_COUNT" ]; then
+        echo "ob_array.sbatch: the array $first-$last has gaps or steps ($SLURM_ARRAY_TASK_COUNT tasks); use one unbroken range" >&2
+        exit 2
+    fi
+    export OB_SHARD_INDEX=$((SLURM_ARRAY_TASK_ID - first))
+    export OB_SHARD_COUNT=$SLURM_ARRAY_TASK_COUNT
 fi
-export OB_SHARD_INDEX=$((SLURM_ARRAY_TASK_ID - first))
-export OB_SHARD_COUNT=$SLURM_ARRAY_TASK_COUNT
 
 exec "${OB_CMD:-ob_cmd}" "$@"
