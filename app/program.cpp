@@ -1,5 +1,8 @@
 #include "app/program.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/run_options.h"
 #include "app/session_run.h"
 #include "app/shard.h"
@@ -40,7 +43,8 @@ int runProgram(int argc, char** argv)
         consolePrint("Finding Sessions...\r\n");
         const unsigned count = findSessions();
         consolePrint("Found %u Session(s)\r\n", count);
-        const unsigned share = shardSessionCount(shard, count);
+        const std::vector<bool> takes = shardSessions(shard, count);
+        const unsigned share = static_cast<unsigned>(std::count(takes.begin(), takes.end(), true));
         HourlyFileOwners owners;
         if (shard.active) {
             consolePrint("Shard %u of %u takes %u of %u Session(s)\r\n", shard.index, shard.count, share, count);
@@ -50,7 +54,7 @@ int runProgram(int argc, char** argv)
         unsigned walked = 0;
         for (; walked < count; ++walked) {
             structSession session;
-            if (!shardTakes(shard, walked) || getSession(walked, session) == 0)
+            if (!takes[walked] || getSession(walked, session) == 0)
                 continue;
             holdBackLaterSessionsHours(shard.active ? &owners : nullptr, walked);
             runSession(session, pipe);

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "processing/hourly_summary.h"
+#include "results/header_info.h"
 
 namespace {
 
@@ -80,16 +81,20 @@ int readShardSettings(structShard& shard)
     return 1;
 }
 
-bool shardTakes(const structShard& shard, unsigned position)
+std::vector<bool> shardSessions(const structShard& shard, unsigned sessionCount)
 {
-    return !shard.active || position % shard.count == shard.index;
-}
-
-unsigned shardSessionCount(const structShard& shard, unsigned sessionCount)
-{
+    std::vector<bool> takes(sessionCount, true);
     if (!shard.active)
-        return sessionCount;
-    return sessionCount / shard.count + (sessionCount % shard.count > shard.index ? 1U : 0U);
+        return takes;
+    std::unordered_map<std::string, unsigned> firstWithName;
+    for (unsigned position = 0; position < sessionCount; ++position) {
+        structSession session;
+        unsigned home = position;
+        if (getSession(position, session) != 0)
+            home = firstWithName.emplace(safeSessionName(session.name), position).first->second;
+        takes[position] = home % shard.count == shard.index;
+    }
+    return takes;
 }
 
 void HourlyFileOwners::build(unsigned sessionCount, const structHourRule& rule)

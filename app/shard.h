@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "input/audio_hours.h"
 
@@ -20,10 +21,12 @@ struct structShard {
 // count is 0 or the index is not below the count.
 int readShardSettings(structShard& shard);
 
-// Whether the session at position (from 0) of the found list belongs to this run.
-bool shardTakes(const structShard& shard, unsigned position);
-// How many of sessionCount sessions belong to this run.
-unsigned shardSessionCount(const structShard& shard, unsigned sessionCount);
+// For each position (from 0) of the found list, whether the session belongs to this run: the
+// sessions whose position equals the index modulo the count. Sessions whose result files have
+// the same names (sessions of the same name, one of them given as a search path) all go with
+// the first of them, so that the last one's files remain, as in one run. Every session when
+// the shard is inactive.
+std::vector<bool> shardSessions(const structShard& shard, unsigned sessionCount);
 
 // Which session of the found list writes each hourly level file last. In one run a later
 // session's file replaces an earlier one's; runs that share the list must not race for it.

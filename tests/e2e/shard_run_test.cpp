@@ -104,25 +104,28 @@ TEST_P(HourlyFileHoursTest, NamesAndLengthsGiveTheHoursTheRunWrites)
 INSTANTIATE_TEST_SUITE_P(Sessions, HourlyFileHoursTest, ::testing::ValuesIn(kHourCases),
                          [](const auto& param) { return "case" + std::to_string(param.index); });
 
-// Seven sessions in discovery order s1 .. s7: s1 to s3 share hours 13 and 14, s4 is triggered,
-// s5 has a gap, s6 goes on in continuation files, s7 writes no hourly file.
+// Eight sessions in discovery order: s1 .. s7 found below the first search path, where s1 to s3
+// share hours 13 and 14, s4 is triggered, s5 has a gap, s6 goes on in continuation files and s7
+// writes no hourly file; then a second session named s2, given as a search path of its own,
+// whose result files replace those of the first s2.
 class ShardContractTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         survey_ = new TempDir;
         const std::vector<std::vector<std::string>> sessions = {
-            {"-name", "s1", "-start", "2026-03-05T13:50:00", "-dur", "15m", "-pink", "40"},
-            {"-name", "s2", "-start", "2026-03-05T13:55:00", "-dur", "8m", "-pink", "50"},
+            {"-name", "s1", "-start", "2026-03-05T13:56:00", "-dur", "7m", "-pink", "40"},
+            {"-name", "s2", "-start", "2026-03-05T13:57:00", "-dur", "5m", "-pink", "50"},
             {"-name", "s3", "-start", "2026-03-05T14:01:00", "-dur", "3m", "-sine", "1000", "60"},
             {"-name", "s4", "-start", "2026-03-05T14:58:00", "-dur", "4m", "-pink", "45", "-trigger", "14:59:30",
              "40", "-pre", "3"},
-            {"-name", "s5", "-start", "2026-03-05T12:57:00", "-dur", "6m", "-pink", "45", "-gap", "12:59:30", "45"},
+            {"-name", "s5", "-start", "2026-03-05T12:58:00", "-dur", "5m", "-pink", "45", "-gap", "12:59:30", "45"},
             {"-name", "s6", "-start", "2026-03-05T13:59:00", "-dur", "3m", "-pink", "42", "-split", "50"},
             {"-name", "s7", "-start", "2026-03-05T16:10:10", "-dur", "40", "-pink", "42"},
+            {"-name", "s2", "-start", "2026-03-05T15:30:00", "-dur", "3m", "-pink", "55"},
         };
         for (const auto& s : sessions) {
-            std::vector<std::string> args = {"-o", survey_->path() + "/sessions"};
+            std::vector<std::string> args = {"-o", survey_->path() + (s == sessions.back() ? "/extra" : "/sessions")};
             args.insert(args.end(), s.begin(), s.end());
             const RunResult r = runProgram(OB_SYNTH_PATH, args);
             ASSERT_EQ(r.exitStatus, 0) << r.output;
@@ -136,7 +139,8 @@ protected:
 
     static std::vector<std::string> arguments(const std::string& out, bool bin)
     {
-        std::vector<std::string> a = {"-s", survey_->path() + "/sessions", "-d", out, "-i", "1", "-csv", "-leq", "10"};
+        std::vector<std::string> a = {"-s", survey_->path() + "/sessions", survey_->path() + "/extra/s2",
+                                      "-d", out, "-i", "1", "-csv", "-leq", "10"};
         if (bin)
             a.push_back("-bin");
         return a;
@@ -159,10 +163,13 @@ protected:
             const std::string out = work / (shared ? std::string("shared") : "shard" + std::to_string(k));
             const RunResult r = runSharded(std::to_string(k), std::to_string(count), arguments(out, bin));
             EXPECT_EQ(r.exitStatus, 0) << r.output;
-            const unsigned takes = 7 / count + (7 % count > k ? 1 : 0);
-            const std::string shardLine = "Found 7 Session(s)\r\nShard " + std::to_string(k) + " of " +
+            // The second s2 goes with the first, at position 1.
+            unsigned takes = 0;
+            for (const unsigned position : {0U, 1U, 2U, 3U, 4U, 5U, 6U, 1U})
+                takes += position % count == k ? 1 : 0;
+            const std::string shardLine = "Found 8 Session(s)\r\nShard " + std::to_string(k) + " of " +
                                           std::to_string(count) + " takes " + std::to_string(takes) +
-                                          " of 7 Session(s)\r\n";
+                                          " of 8 Session(s)\r\n";
             EXPECT_NE(r.output.find(shardLine), std::string::npos) << r.output;
             if (shared)
                 continue;
