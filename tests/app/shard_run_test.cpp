@@ -4,7 +4,7 @@
 
 #include <map>
 #include <optional>
-#include <regex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,14 +35,16 @@ RunResult runSharded(std::optional<std::string> index, std::optional<std::string
     return runProgram("/usr/bin/env", words);
 }
 
+// The hours of the files named YYYYMMDD_HH.csv below directory, as yyyymmddhh.
 std::vector<uint32_t> hourlyFilesIn(const std::string& directory)
 {
-    static const std::regex kName(R"((\d{8})_(\d{2})\.csv)");
     std::vector<uint32_t> hours;
     for (const std::string& file : listFilesRecursive(directory)) {
-        std::smatch m;
-        if (std::regex_match(file, m, kName))
-            hours.push_back(static_cast<uint32_t>(std::stoul(m[1].str() + m[2].str())));
+        const bool hourly = file.size() == 15 && file[8] == '_' && file.compare(11, 4, ".csv") == 0 &&
+                            file.find_first_not_of("0123456789", 0) == 8 &&
+                            file.find_first_not_of("0123456789", 9) == 11;
+        if (hourly)
+            hours.push_back(static_cast<uint32_t>(std::stoul(file.substr(0, 8) + file.substr(9, 2))));
     }
     return hours;
 }
@@ -81,6 +83,11 @@ const HourCase kHourCases[] = {
      {"-start", "2026-03-05T13:58:00", "-dur", "4m", "-trigger", "14:01:50", "10"}, {"-i", "1", "-trg", "S"},
      {1, true}, {2026030514}},
 };
+
+void PrintTo(const HourCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class HourlyFileHoursTest : public ::testing::TestWithParam<HourCase> {};
 
