@@ -202,7 +202,10 @@ TEST_F(ShardContractTest, ShardsTogetherWriteWhatOneRunWrites)
         // Hours 12 to 15 are written, 13 and 14 by more than one session.
         ASSERT_EQ(hourlyFilesIn(one / "out"),
                   (std::vector<uint32_t>{2026030512, 2026030513, 2026030514, 2026030515}));
-        for (const unsigned count : {1U, 2U, 3U, 9U})
+        // With -bin the same files are shared (the hourly files, the folder of s2): one count below
+        // and one above the number of sessions suffice.
+        const std::vector<unsigned> counts = bin ? std::vector<unsigned>{3, 9} : std::vector<unsigned>{1, 2, 3, 9};
+        for (const unsigned count : counts)
             for (const bool shared : {true, false}) {
                 SCOPED_TRACE("count " + std::to_string(count) + (shared ? " shared" : " separate") +
                              (bin ? " -bin" : ""));
