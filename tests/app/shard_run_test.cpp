@@ -199,7 +199,7 @@ TEST_F(ShardContractTest, ShardsTogetherWriteWhatOneRunWrites)
         ASSERT_EQ(r.exitStatus, 0) << r.output;
         EXPECT_EQ(r.output.find("Shard"), std::string::npos);
         const auto expected = contents(one / "out");
-        // Hours 12 to 15 are written, 13 and 14 by more than one session.
+        // Hours 12 to 15 are written, 13, 14 and 15 by more than one session.
         ASSERT_EQ(hourlyFilesIn(one / "out"),
                   (std::vector<uint32_t>{2026030512, 2026030513, 2026030514, 2026030515}));
         // With -bin the same files are shared (the hourly files, the folder of s2): one count below
