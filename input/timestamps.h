@@ -24,6 +24,9 @@ void resetAudioTimes();
 // recording so far end. Returns 1, or 0 with nothing changed when the name holds no valid
 // date and time ('-' after a number, or not a calendar time).
 int audioFileStartTime(const std::string& entry, uint64_t lengthSeconds, FileTime& start);
+// The start time an audio file name (without its directory) gives, and whether the file begins
+// a recording; false when the name holds no valid date and time.
+bool readAudioName(const std::string& name, FileTime& start, bool& firstOfRecording);
 // Makes the file the current audio file: prints "<name> - <start> -> <end>\r\n" and gives the
 // whole seconds at its start that overlap the previous file (to be skipped). Returns 1, or 0
 // (nothing printed, nothing changed) when the name is unreadable as for audioFileStartTime.

@@ -25,6 +25,7 @@ struct structHourlyState {
 };
 
 structHourlyState gHourly;
+bool (*gKeepHour)(const structHourlyFileHeader&) = nullptr;
 
 bool sameHour(const structHourlyRow& a, const structHourlyRow& b)
 {
@@ -41,7 +42,8 @@ void saveRows()
     header.month = gHourly.rows.front().month;
     header.day = gHourly.rows.front().day;
     header.hour = gHourly.rows.front().hour;
-    saveHourlySummary(gHourly.outputDirectory, header, gHourly.rows);
+    if (gKeepHour == nullptr || gKeepHour(header))
+        saveHourlySummary(gHourly.outputDirectory, header, gHourly.rows);
     gHourly.rows.clear();
 }
 
@@ -136,4 +138,9 @@ void computeHourlyRows(const structThrdParam& item, bool audioRead)
 void finishHourlySummary()
 {
     saveRows();
+}
+
+void setHourlyFileFilter(bool (*keep)(const structHourlyFileHeader& header))
+{
+    gKeepHour = keep;
 }

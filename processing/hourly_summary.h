@@ -18,3 +18,6 @@ uint32_t registerLevelFileHeader(const structHourlyFileHeader& header);
 void computeHourlyRows(const structThrdParam& item, bool audioRead);
 // Writes the last, partial hour of the session.
 void finishHourlySummary();
+// Asked before an hour's file is written; the hour's rows are dropped when it returns false.
+// None (the default) writes every hour.
+void setHourlyFileFilter(bool (*keep)(const structHourlyFileHeader& header));
