@@ -227,7 +227,7 @@ void checkCodes(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sa
 // Lmin from every time-weighted value; otherwise only the time weighting runs (warm-up).
 template <unsigned M, unsigned kFirst, bool kCount>
 inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& up, const double* y, unsigned count,
-                                                           const v4d decay, const v4d rise, v4d& tw, v4d& mx,
+                                                           const v4d& decay, const v4d& rise, v4d& tw, v4d& mx,
                                                            v4d& mn, v4d& en, v4d& pk)
 {
     const v4d decay2 = decay * decay;
