@@ -7,41 +7,51 @@
 #include "input/session.h"
 #include "platform/console.h"
 
+namespace {
+
+// The parser's requests, passed on to session discovery.
+class DiscoveryRequests : public SessionSearchRequests {
+public:
+    bool addSearchPath(const char* path) override { return ::addSearchPath(path) != 0; }
+    void setRecursiveSearch() override { ::setRecursiveSearch(); }
+    void enableAudioFiles() override { ::enableAudioFiles(); }
+};
+
+} // namespace
+
 int runProgram(int argc, char** argv)
 {
     initialiseConsole();
-    structDiscoveryHooks hooks;
-    hooks.addSearchPath = addSearchPath;
-    hooks.setRecursiveSearch = setRecursiveSearch;
-    hooks.enableAudioFiles = enableAudioFiles;
-    hooks.resetSessionSearch = resetSessionSearch;
-    setDiscoveryHooks(hooks);
-
-    if (initialiseProgram() == 0) {
+    resetSessionSearch();
+    structRunOptions parsed;
+    if (!initialiseRunOptions(parsed)) {
         consolePrint("ERROR - Unable to initialise\r\n");
-        releaseProgram();
+        resetSessionSearch();
         return -1;
     }
-    if (parseCommandLine(argc, argv) == 0) {
+    DiscoveryRequests requests;
+    if (!parseCommandLine(argc, argv, requests, parsed)) {
         printUsage();
-        releaseProgram();
+        resetSessionSearch();
         return -1;
     }
+    const structRunOptions options = std::move(parsed);
     {
-        NamedPipe pipe(gRunOptions.pipeName);
+        NamedPipe pipe(options.pipeName);
         consolePrint("Finding Sessions...\r\n");
         const unsigned count = findSessions();
         consolePrint("Found %u Session(s)\r\n", count);
+        structLeqPartNumbers leqParts;   // part file numbers run on from session to session
         unsigned walked = 0;
         for (; walked < count; ++walked) {
             structSession session;
             if (getSession(walked, session) != 0)
-                runSession(session, pipe);
+                runSession(options, session, pipe, leqParts);
         }
         consolePrint("\r\n");
         consolePrint("Processed %u out of %u sessions\r\n", walked, count);
         pipe.close();
     }
-    releaseProgram();
+    resetSessionSearch();
     return 0;
 }

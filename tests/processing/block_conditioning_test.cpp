@@ -43,7 +43,7 @@ std::unique_ptr<structThrdParam> sineItem(unsigned records)
 {
     auto holder = std::make_unique<structThrdParam>();
     structThrdParam& item = *holder;
-    item.aux.filterType = 6;
+    item.aux.filterType = FilterType::AllPass;
     item.aux.frequencyWeighting = 1;
     item.aux.timeWeighting = 2;
     item.samples.resize(records * kSamplesPerRecord);

@@ -92,23 +92,22 @@ struct structWalkedRecord {
 inline std::vector<structWalkedRecord> walkSession(const structSession& s, std::string& printed)
 {
     std::vector<structWalkedRecord> out;
-    setPreRecordLength(s.preRecordSeconds);
-    resetTimestamps();
-    resetLevelReader();
-    resetAudioReader(s);
+    LevelReader levels;
+    AudioReader audio(s, s.preRecordSeconds, [] {});
     std::vector<int16_t> buffer(4800);
     beginConsoleCapture();
     for (const auto& entry : s.levelFiles) {
-        if (openLevelFile(s.directory + "/" + entry) != 1)
+        if (!levels.open(s.directory + "/" + entry))
             continue;
         structLevelRecord record;
-        while (takeLevelRecord(record) == 1) {
+        while (levels.takeRecord(record)) {
             structWalkedRecord w;
-            w.hour = currentLevelFileHeader().hour;
+            w.hour = levels.header().hour;
             w.record = record;
             structCalendarTime blockTime;
             bool ended = false;
-            if (checkAudioBlock(blockTime, ended) == 1 && readAudioSamples(buffer.data(), 4800, blockTime) == 1) {
+            if (audio.checkAudioBlock(levels.header(), record, blockTime, ended) &&
+                audio.readAudioSamples(buffer.data(), 4800, blockTime)) {
                 w.audio = true;
                 double sum = 0.0;
                 for (int16_t v : buffer) {
@@ -121,8 +120,6 @@ inline std::vector<structWalkedRecord> walkSession(const structSession& s, std::
         }
     }
     printed = endConsoleCapture();
-    closeAudioFile();
-    resetLevelReader();
     return out;
 }
 
