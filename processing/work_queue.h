@@ -64,9 +64,6 @@ public:
     // Leq files.
     void finish();
 
-    // Items handed over so far.
-    uint64_t queuedItemCount() const { return nextSequence_; }
-
 private:
     // What one finished item leaves for the files.
     struct structItemResults {
