@@ -9,12 +9,16 @@
 
 namespace {
 
-// The parser's requests, passed on to session discovery.
+// The parser's requests, passed on to the run's session search.
 class DiscoveryRequests : public SessionSearchRequests {
 public:
-    bool addSearchPath(const char* path) override { return ::addSearchPath(path) != 0; }
-    void setRecursiveSearch() override { ::setRecursiveSearch(); }
-    void enableAudioFiles() override { ::enableAudioFiles(); }
+    explicit DiscoveryRequests(SessionSearch& search) : search_(search) {}
+    bool addSearchPath(const char* path) override { return search_.addSearchPath(path); }
+    void setRecursiveSearch() override { search_.setRecursiveSearch(); }
+    void enableAudioFiles() override { search_.enableAudioFiles(); }
+
+private:
+    SessionSearch& search_;
 };
 
 } // namespace
@@ -22,36 +26,33 @@ public:
 int runProgram(int argc, char** argv)
 {
     initialiseConsole();
-    resetSessionSearch();
     structRunOptions parsed;
     if (!initialiseRunOptions(parsed)) {
         consolePrint("ERROR - Unable to initialise\r\n");
-        resetSessionSearch();
         return -1;
     }
-    DiscoveryRequests requests;
+    SessionSearch search;
+    DiscoveryRequests requests(search);
     if (!parseCommandLine(argc, argv, requests, parsed)) {
         printUsage();
-        resetSessionSearch();
         return -1;
     }
     const structRunOptions options = std::move(parsed);
     {
         NamedPipe pipe(options.pipeName);
         consolePrint("Finding Sessions...\r\n");
-        const unsigned count = findSessions();
+        const unsigned count = search.findSessions();
         consolePrint("Found %u Session(s)\r\n", count);
         structLeqPartNumbers leqParts;   // part file numbers run on from session to session
         unsigned walked = 0;
         for (; walked < count; ++walked) {
             structSession session;
-            if (getSession(walked, session) != 0)
+            if (search.getSession(walked, session))
                 runSession(options, session, pipe, leqParts);
         }
         consolePrint("\r\n");
         consolePrint("Processed %u out of %u sessions\r\n", walked, count);
         pipe.close();
     }
-    resetSessionSearch();
     return 0;
 }

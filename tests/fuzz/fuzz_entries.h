@@ -251,16 +251,17 @@ inline std::string runAudioReader(const uint8_t* data, size_t size)
 
 // ---- Command line ---------------------------------------------------------------------------
 
-// Passes the parser's requests on to session discovery, counting the search paths.
+// Passes the parser's requests on to a session search, counting the search paths.
 class CountingSearch : public SessionSearchRequests {
 public:
     bool addSearchPath(const char* path) override
     {
         ++added;
-        return ::addSearchPath(path) != 0;
+        return search.addSearchPath(path);
     }
-    void setRecursiveSearch() override { ::setRecursiveSearch(); }
-    void enableAudioFiles() override { ::enableAudioFiles(); }
+    void setRecursiveSearch() override { search.setRecursiveSearch(); }
+    void enableAudioFiles() override { search.enableAudioFiles(); }
+    SessionSearch search;
     int added = 0;
 };
 
@@ -295,7 +296,6 @@ inline std::string runCommandLine(const uint8_t* data, size_t size)
             return "cannot enter the scratch directory";
     }
     CountingSearch search;
-    resetSessionSearch();
     beginConsoleCapture();
     std::string broken;
     structRunOptions o;
@@ -331,7 +331,6 @@ inline std::string runCommandLine(const uint8_t* data, size_t size)
     }
     if (o.octave.bandCount != 0 && o.octave.bandCount != 12 && o.octave.bandCount != 36 && broken.empty())
         broken = "invalid band count";
-    resetSessionSearch();
 
     {
         std::error_code ec;

@@ -44,16 +44,15 @@ struct LevelFileRead {
 // The session found below root by session discovery (audio files included).
 inline structSession findOneSession(const std::string& root)
 {
-    resetSessionSearch();
-    enableAudioFiles();
-    addSearchPath(root.c_str());
+    SessionSearch search;
+    search.enableAudioFiles();
+    search.addSearchPath(root.c_str());
     beginConsoleCapture();
-    const unsigned count = findSessions();
+    const unsigned count = search.findSessions();
     endConsoleCapture();
     structSession s;
     EXPECT_EQ(count, 1U);
-    EXPECT_EQ(getSession(0, s), 1);
-    resetSessionSearch();
+    EXPECT_TRUE(search.getSession(0, s));
     return s;
 }
 
