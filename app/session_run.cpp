@@ -177,7 +177,7 @@ bool SessionRun::closeGeneralInterval(float level, float leq, const structLevelR
     if (leqInterval_)
         writeLeqRows(leqSeries_.takePending(error));
     general_.reset();
-    if (session_.triggerOn == 0 || options_.triggerHandling == TriggerHandling::Split)
+    if (!session_.triggerOn || options_.triggerHandling == TriggerHandling::Split)
         intervalEnd_ = true;
     return written;
 }
@@ -215,7 +215,7 @@ bool SessionRun::addRecordToWorkItem(structThrdParam& item, const structLevelRec
 // next recording opens, and give the record its chance there.
 void SessionRun::moveToNextRecording(const structLevelRecord& record)
 {
-    if (session_.triggerOn == 0 || !audio_.audioFileOpen())
+    if (!session_.triggerOn || !audio_.audioFileOpen())
         return;
     FileTime recordTime = 0;
     if (!recordFileTime(levels_.header(), record.minute, record.second, record.tenth, recordTime) ||
@@ -242,7 +242,7 @@ void SessionRun::reportProgress(unsigned fileIndex, unsigned fileCount)
     if (options_.binMode) {
         uint8_t message[12];
         buildProgressMessage(percent, message);
-        pipe_.writeMessage(message, sizeof message);
+        pipe_.writeMessage(message, sizeof message);   // a controller that stopped reading misses it
         consolePrint("%s Complete\r\n", session_.levelFiles[fileIndex].c_str());
     } else {
         consolePrint("%.1f %% Complete\r\n", static_cast<double>(percent));

@@ -90,7 +90,7 @@ uint64_t AudioReader::readData(unsigned char* buffer, uint64_t bytes)
 
 AudioReader::AudioReader(const structSession& session, uint32_t preRecordSeconds,
                          std::function<void()> rawDataDisabled)
-    : directory_(session.directory), entries_(session.audioFiles), triggerOn_(session.triggerOn != 0),
+    : directory_(session.directory), entries_(session.audioFiles), triggerOn_(session.triggerOn),
       times_(preRecordSeconds), rawDataDisabled_(std::move(rawDataDisabled))
 {
     // Entries are opened relative to the session directory; a relative directory is fixed to

@@ -127,15 +127,14 @@ bool SessionSearch::markVisited(const std::string& path)
     return visited_.insert({id.device, id.inode}).second;
 }
 
-// Adds the session at path (found: fullPath is its full path; given: path as typed). Returns 1
-// when added or reported as a duplicate, 0 when it is not a session or cannot be added.
-int SessionSearch::addSession(const std::string& path, How how, const std::string& fullPath, const std::string& shownName)
+bool SessionSearch::addSession(const std::string& path, How how, const std::string& fullPath,
+                               const std::string& shownName)
 {
     for (const auto& s : sessions_) {
         const bool duplicate = how == How::Given ? isLeadingPathPart(path, s.directory) : shownName == s.name;
         if (duplicate) {
             consolePrint("MSG: Duplicate Session Found - \"%s\". Using first instance\r\n", shownName.c_str());
-            return 1;
+            return true;
         }
     }
     structSession session;
@@ -143,31 +142,28 @@ int SessionSearch::addSession(const std::string& path, How how, const std::strin
         session.directory = (!path.empty() && path.back() == '/') ? path : path + "/";
     else
         session.directory = fullPath;
-    if (readSessionInformation(session) == 0)
-        return 0;
+    if (!readSessionInformation(session))
+        return false;
     if (!collectDataFiles(session.directory, "*.csv", session.levelFiles))
-        return 0;
+        return false;
     if (audioFiles_)
         collectDataFiles(session.directory, "*.wav", session.audioFiles);
     if (sessions_.size() >= kSessionTableLimit) {
         consolePrint("MSG: Session table full (%u sessions) - \"%s\" not added.\r\n", kSessionTableLimit,
                      shownName.c_str());
-        return 0;
+        return false;
     }
     sessions_.push_back(std::move(session));
     consolePrint("MSG: Added - \"%s\".\r\n", shownName.c_str());
-    return 1;
+    return true;
 }
 
-// Looks at every sub-directory of dir (listPath as it can be opened, fullPath as it is stored),
-// and with the recursive flag below them too. Returns 1 when a session was added or reported
-// as a duplicate anywhere below dir.
-int SessionSearch::walkDirectory(const std::string& listPath, const std::string& fullPath)
+bool SessionSearch::walkDirectory(const std::string& listPath, const std::string& fullPath)
 {
     std::vector<structDirEntry> entries;
     if (!listDirectory(listPath.c_str(), "*.*", entries))
-        return 0;
-    int result = 0;
+        return false;
+    bool result = false;
     for (const auto& e : entries) {
         if (!e.isDirectory || e.name == "." || e.name == "..")
             continue;
@@ -175,10 +171,10 @@ int SessionSearch::walkDirectory(const std::string& listPath, const std::string&
         if (!markVisited(childList))
             continue;
         const std::string childFull = joinPath(fullPath, e.name);
-        if (isSessionDirectory(childList) && addSession(childList, How::Found, childFull, e.name) == 1)
-            result = 1;
-        if (recursive_ && walkDirectory(childList, childFull) == 1)
-            result = 1;
+        if (isSessionDirectory(childList) && addSession(childList, How::Found, childFull, e.name))
+            result = true;
+        if (recursive_ && walkDirectory(childList, childFull))
+            result = true;
     }
     return result;
 }
@@ -205,7 +201,7 @@ unsigned SessionSearch::findSessions()
     for (const auto& path : searchPaths_) {
         visited_.clear();
         markVisited(path);
-        if (walkDirectory(path, fullPathOf(path)) == 0 && isSessionDirectory(path))
+        if (!walkDirectory(path, fullPathOf(path)) && isSessionDirectory(path))
             addSession(path, How::Given, std::string(), path);
     }
     visited_.clear();

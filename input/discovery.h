@@ -34,8 +34,12 @@ public:
 private:
     enum class How { Found, Given };
     bool markVisited(const std::string& path);
-    int addSession(const std::string& path, How how, const std::string& fullPath, const std::string& shownName);
-    int walkDirectory(const std::string& listPath, const std::string& fullPath);
+    // Adds the session at path (found: fullPath is its full path; given: path as typed). True
+    // when added or reported as a duplicate, false when it is not a session or cannot be added.
+    bool addSession(const std::string& path, How how, const std::string& fullPath, const std::string& shownName);
+    // Looks at every sub-directory of listPath (fullPath as it is stored), and with the recursive
+    // switch below them too. True when a session was added or reported as a duplicate below it.
+    bool walkDirectory(const std::string& listPath, const std::string& fullPath);
 
     std::vector<std::string> searchPaths_;
     bool recursive_ = false;

@@ -97,15 +97,15 @@ inline std::string runInformationFile(const uint8_t* data, size_t size)
     session.directory = dir;
     session.levelFiles = {"data.000/20260305_14.csv"};
     beginConsoleCapture();
-    const int rc = readSessionInformation(session);
+    const bool read = readSessionInformation(session);
     endConsoleCapture();
     if (openDescriptorCount() != descriptors)
         return "the information file reader leaked a file handle";
     if (session.directory != dir || session.levelFiles.size() != 1)
         return "the information file reader changed the directory or the file lists";
-    if (rc == 1 && session.name.size() >= kSessionNameLimit)
+    if (read && session.name.size() >= kSessionNameLimit)
         return "a session name of " + std::to_string(session.name.size()) + " characters was accepted";
-    if (rc == 1 && session.name.find('\n') != std::string::npos)
+    if (read && session.name.find('\n') != std::string::npos)
         return "a session name holds a line feed";
 
     // The number readers over the same bytes, number after number: they never read past the end
@@ -207,7 +207,7 @@ inline std::string runAudioReader(const uint8_t* data, size_t size)
 
     structSession session;
     session.directory = dir;
-    session.triggerOn = options & 1U;
+    session.triggerOn = (options & 1U) != 0;
     const std::string first = "data.000/" + name + ".wav";
     writeBytes(dir + "/" + first, data + at, size - at);
     session.audioFiles.push_back(first);

@@ -26,7 +26,7 @@ protected:
         reader_ = std::make_unique<AudioReader>(s, preRecordSeconds, [this] { ++disabledCalls_; });
     }
 
-    structSession session(const TempDir& dir, std::vector<std::string> audio, uint32_t triggerOn = 0)
+    structSession session(const TempDir& dir, std::vector<std::string> audio, bool triggerOn = false)
     {
         structSession s;
         s.directory = dir.path();
@@ -264,7 +264,7 @@ TEST_F(AudioReaderTest, TriggeredRecordingHasAudioOnlyInsideItsRange)
         records += inputfixtures::levelLine(s.minute, s.second, s.tenth);
     testsupport::writeFile(dir / "data.000/20260305_14.csv", inputfixtures::levelHeader(5, 3, 2026, 14) + records);
     ASSERT_TRUE(levels_.open(dir / "data.000/20260305_14.csv"));
-    open(session(dir, {"data.000/20260305_143010.wav"}, 1), 10);
+    open(session(dir, {"data.000/20260305_143010.wav"}, true), 10);
     for (const auto& s : steps) {
         structLevelRecord record;
         ASSERT_TRUE(levels_.takeRecord(record));

@@ -88,11 +88,11 @@ TEST(SkippedInputTest, MalformedInformationFileIsNamed)
     session.directory = dir.path() + "/";
     testsupport::writeFile(dir / "session.inf", "SESSION NAME: Fine\r\nTWEIGHT: 125\r\n");
     beginConsoleCapture();
-    EXPECT_EQ(readSessionInformation(session), 1);
+    EXPECT_TRUE(readSessionInformation(session));
     EXPECT_EQ(endConsoleCapture(), "");
     testsupport::writeFile(dir / "session.inf", "SESSION NAME: " + std::string(80, 'n') + "\r\n");
     beginConsoleCapture();
-    EXPECT_EQ(readSessionInformation(session), 0);
+    EXPECT_FALSE(readSessionInformation(session));
     EXPECT_EQ(endConsoleCapture(), "ERR: Malformed session INF file - " + dir.path() + "/session.inf\r\n");
 }
 
