@@ -37,7 +37,7 @@ std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& it
     else if (item.octave.bandCount == 12)
         meter->initFullOct(item.octave.timeWeighting, item.octave.frequencyWeighting, 48000, 1);
     if (item.aux.filterType != FilterType::None)
-        meter->initAuxCh(static_cast<unsigned>(item.aux.filterType), item.aux.edges, item.aux.timeWeighting, item.aux.frequencyWeighting,
+        meter->initAuxCh(item.aux.filterType, item.aux.edges, item.aux.timeWeighting, item.aux.frequencyWeighting,
                          48000);
     meter->setPercentiles(item.percentiles);
     meter->resetAll();

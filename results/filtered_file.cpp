@@ -33,7 +33,8 @@ bool FilteredFile::open(const structOutputNaming& naming, const structAuxSetting
         // Low- and high-pass filters have one edge, band-pass and band-stop two, all-pass none;
         // an unused edge field may hold a value left by an earlier option, so it prints 0.
         const bool secondUsed = aux.filterType == FilterType::BandPass || aux.filterType == FilterType::BandStop;
-        const bool firstUsed = secondUsed || aux.filterType == FilterType::LowPass || aux.filterType == FilterType::HighPass;
+        const bool firstUsed =
+            secondUsed || aux.filterType == FilterType::LowPass || aux.filterType == FilterType::HighPass;
         appendFormat(name, "%s-%u-%u_%s_%u_%s.csv", filterTypeName(aux.filterType),
                      firstUsed ? edgeHz(aux.edges[0]) : 0U, secondUsed ? edgeHz(aux.edges[1]) : 0U,
                      Sonalib::FWeight::shortName(aux.frequencyWeighting), printedInterval(statisticsInterval),

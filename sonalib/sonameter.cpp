@@ -138,7 +138,7 @@ int Sonameter::initThirdOct(unsigned timeWeighting, unsigned frequencyWeighting,
     return 1;
 }
 
-int Sonameter::initAuxCh(unsigned filterType, const float* edgesHz, unsigned timeWeighting,
+int Sonameter::initAuxCh(FilterType filterType, const float* edgesHz, unsigned timeWeighting,
                          unsigned frequencyWeighting, unsigned sampleRate)
 {
     checkCodes(timeWeighting, frequencyWeighting, sampleRate);
@@ -160,14 +160,14 @@ void Sonameter::rebuild()
 {
     bank_.reset();
     groups_.clear();
-    if (bandsPerOctave_ == 0 && auxType_ == 0)
+    if (bandsPerOctave_ == 0 && auxType_ == FilterType::None)
         return;
     bank_ = std::make_unique<OctaveFilter>(bandsPerOctave_, sampleRate_);
-    if (auxType_ != 0)
+    if (auxType_ != FilterType::None)
         bank_->setExtraLane(SigFilter::design(auxType_, auxEdges_, sampleRate_));
     bankFw_.init(bankWeighting_, static_cast<unsigned>(sampleRate_));
     auxFw_.init(auxWeighting_, static_cast<unsigned>(sampleRate_));
-    auxOwnWeighting_ = auxType_ != 0 && (bandsPerOctave_ == 0 || auxWeighting_ != bankWeighting_);
+    auxOwnWeighting_ = auxType_ != FilterType::None && (bandsPerOctave_ == 0 || auxWeighting_ != bankWeighting_);
     weighted_.assign(OctaveFilter::kChunk, 0.0);
     auxWeighted_.assign(auxOwnWeighting_ ? OctaveFilter::kChunk : 0, 0.0);
 
@@ -183,7 +183,7 @@ void Sonameter::rebuild()
         g.decay[lane] = TWeight::decayFactor(bankTime_, bank_->levelRate(bank_->bandLevel(b)));
         g.rise[lane] = 1.0 - g.decay[lane];
     }
-    if (auxType_ != 0) {
+    if (auxType_ != FilterType::None) {
         const unsigned lane = static_cast<unsigned>(bank_->extraLane());
         groups_[0].active[lane] = true;
         groups_[0].used = true;
@@ -474,7 +474,7 @@ Sonameter::structBandRef Sonameter::locate(unsigned band) const
     if (!bank_)
         return ref;
     if (band == kAuxBand) {
-        if (auxType_ != 0) {
+        if (auxType_ != FilterType::None) {
             ref.group = 0;
             ref.lane = static_cast<unsigned>(bank_->extraLane());
         }

@@ -213,7 +213,8 @@ TEST_F(OptionsTest, ExtraFilterSettings)
         {{"-bpf", "100", "1000", "C", "F"}, FilterType::BandPass, 89.125F, 1122.018F, 6, 16},
         {{"-bsf", "25", "20000", "A", "S"}, FilterType::BandStop, 22.387F, 22387.211F, 0, 29},
         {{"-lpf", "1000", "A", "F", "-hpf", "50", "A", "F"}, FilterType::HighPass, 44.668F, 0.0F, 3, 0},
-        {{"-bpf", "100", "1000", "C", "F", "-lpf", "1000", "A", "F"}, FilterType::LowPass, 1122.018F, 1122.018F, 16, 16},
+        {{"-bpf", "100", "1000", "C", "F", "-lpf", "1000", "A", "F"},
+         FilterType::LowPass, 1122.018F, 1122.018F, 16, 16},
         {{"-apf", "C", "N"}, FilterType::AllPass, 0.0F, 0.0F, 0, 0},
         {{"-lpf", "1000", "Z", "F"}, FilterType::None, 0.0F, 0.0F, 0, 0},
     };

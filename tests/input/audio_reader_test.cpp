@@ -271,7 +271,8 @@ TEST_F(AudioReaderTest, TriggeredRecordingHasAudioOnlyInsideItsRange)
         structCalendarTime blockTime;
         bool ended = !s.ended;
         beginConsoleCapture();
-        EXPECT_EQ(reader_->checkAudioBlock(levels_.header(), record, blockTime, ended) ? 1 : 0, s.available) << s.minute << ":" << s.second << "." << s.tenth;
+        EXPECT_EQ(reader_->checkAudioBlock(levels_.header(), record, blockTime, ended) ? 1 : 0, s.available)
+            << s.minute << ":" << s.second << "." << s.tenth;
         const std::string printed = endConsoleCapture();
         EXPECT_EQ(ended, s.ended) << s.minute << ":" << s.second << "." << s.tenth;
         EXPECT_EQ(blockTime.year, 2026);
