@@ -133,7 +133,7 @@ void SessionRun::writeSessionHeaders(const structLevelFileHeader& levelHeader)
     h.title = levelHeader.sessionName;
     h.sessionTimeWeightingMs = session_.timeWeightingMs;
     h.statisticsInterval = options_.statisticsInterval;
-    h.leqInterval = leqInterval_.value_or(99);
+    h.leqInterval = leqInterval_.value_or(0);
     h.frequencyWeighting = options_.generalFrequencyWeighting;
     h.bandFrequencyWeighting = options_.octave.frequencyWeighting;
     h.bandTimeWeighting = options_.octave.timeWeighting;

@@ -17,7 +17,7 @@ struct structHeaderInfo {
     uint32_t frequencyWeighting = 0;     // FWeight code of the general statistics
     uint32_t bandFrequencyWeighting = 0; // FWeight code of the filter bank
     uint32_t statisticsInterval = 0;     // minutes, 0 means 60
-    uint32_t leqInterval = 0;            // seconds, 0 means 60, 99 off
+    uint32_t leqInterval = 0;            // seconds, 0 means 60; printed by the Leq files only
     uint32_t sessionTimeWeightingMs = 0; // the session's own time weighting
     uint32_t bandTimeWeighting = 0;      // TWeight code of the filter bank
     structCalendarTime sessionStart;

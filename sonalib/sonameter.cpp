@@ -496,7 +496,7 @@ const std::vector<Leq>& Sonameter::getShortLeq(unsigned band) const
 }
 
 int Sonameter::getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb,
-                             std::vector<float>* percentilesDb, float* lpeakDb, void*, void*)
+                             std::vector<float>* percentilesDb, float* lpeakDb)
 {
     const structBandRef ref = locate(band);
     if (ref.group < 0) {

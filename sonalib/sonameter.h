@@ -66,7 +66,7 @@ public:
     // Levels in dB of a band; percentilesDb gets one level per percentile. Any pointer may be
     // null. Returns 1, or 0 (outputs at -100 dB) for a band that is not configured.
     int getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb, std::vector<float>* percentilesDb,
-                      float* lpeakDb, void* reserved1, void* reserved2);
+                      float* lpeakDb);
 
     unsigned bandCount() const { return bandsPerOctave_ * 12; }
     bool auxEnabled() const { return auxType_ != FilterType::None; }

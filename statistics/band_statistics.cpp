@@ -13,7 +13,7 @@ std::vector<structBandStats> collectBandStatistics(Sonalib::Sonameter& meter, un
     auto collect = [&](unsigned band) {
         structBandStats s;
         s.percentileValues.assign(facts.percentileCount, 0.0F);
-        meter.getStatistics(band, &s.leq, &s.lmin, &s.lmax, &s.percentileValues, &s.lpeak, nullptr, nullptr);
+        meter.getStatistics(band, &s.leq, &s.lmin, &s.lmax, &s.percentileValues, &s.lpeak);
         s.battery = facts.minimumBattery;
         s.temperature = facts.temperature;
         s.overload = facts.error != 0 ? 1U : 0U;

@@ -26,7 +26,7 @@ structBandResult statistics(Sonameter& m, unsigned band)
 {
     structBandResult r;
     r.percentiles.resize(3);
-    m.getStatistics(band, &r.leq, &r.lmin, &r.lmax, &r.percentiles, &r.lpeak, nullptr, nullptr);
+    m.getStatistics(band, &r.leq, &r.lmin, &r.lmax, &r.percentiles, &r.lpeak);
     return r;
 }
 
@@ -267,7 +267,7 @@ TEST(Sonameter, UnconfiguredBandsAndBadConfigurations)
     m.initThirdOct(TWeight::F, FWeight::A, 48000, 1);
     std::vector<float> p(2);
     float leq = 0.0F;
-    EXPECT_EQ(m.getStatistics(2, &leq, nullptr, nullptr, &p, nullptr, nullptr, nullptr), 0);   // octave band
+    EXPECT_EQ(m.getStatistics(2, &leq, nullptr, nullptr, &p, nullptr), 0);   // octave band
     EXPECT_EQ(leq, -100.0F);
     EXPECT_TRUE(m.getShortLeq(Sonameter::kAuxBand).empty());
     const float beyondNyquist[2] = {100.0F, 30000.0F};
@@ -280,7 +280,7 @@ TEST(Sonameter, UnconfiguredBandsAndBadConfigurations)
     const std::vector<float> silence(48000, 0.0F);
     m.addSamples(silence.data(), 48000, 4800, 0);
     float lmin = 0.0F;
-    m.getStatistics(14, &leq, &lmin, nullptr, nullptr, nullptr, nullptr, nullptr);
+    m.getStatistics(14, &leq, &lmin, nullptr, nullptr, nullptr);
     EXPECT_EQ(leq, -100.0F);
     EXPECT_EQ(lmin, -100.0F);
 }
