@@ -51,7 +51,6 @@ public:
 
 private:
     bool audioInUse() const { return octave_.bandCount != 0 || aux_.filterType != FilterType::None || hourly_; }
-    bool bandWork() const { return octave_.bandCount != 0 || aux_.filterType != FilterType::None; }
     void disableRawData();
     void openOptionalFiles();
     void writeSessionHeaders(const structLevelFileHeader& levelHeader);
