@@ -52,10 +52,17 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	sh tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Only the two programs the example needs, so a fresh clone runs it within a minute.
+# Only the three programs the example needs, so a fresh clone runs it within a minute.
 run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target ob_cmd ob_synth
+	cmake --build $(BUILD) -j $(JOBS) --target ob_cmd ob_synth ob_report
 	@sh tools/example-run.sh $(BUILD) $(EXAMPLE_DIR)
+
+# The Slurm array job on a one-node cluster of this machine (root; installs slurm-wlm and munge
+# when missing), compared byte for byte with one run. Bounded: stops its daemons on every path.
+.PHONY: cluster-test
+cluster-test: configure
+	cmake --build $(BUILD) -j $(JOBS) --target ob_cmd ob_synth
+	timeout -k 60 900 bash cluster/slurm/cluster-test.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(EXAMPLE_DIR)

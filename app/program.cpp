@@ -1,7 +1,11 @@
 #include "app/program.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/run_options.h"
 #include "app/session_run.h"
+#include "app/shard.h"
 #include "input/discovery.h"
 #include "input/named_pipe.h"
 #include "input/session.h"
@@ -31,6 +35,11 @@ int runProgram(int argc, char** argv)
         consolePrint("ERROR - Unable to initialise\r\n");
         return -1;
     }
+    // Before the command line, which creates the output directory: a run refused for its
+    // environment writes nothing.
+    structShard shard;
+    if (readShardSettings(shard) == 0)
+        return -1;
     SessionSearch search;
     DiscoveryRequests requests(search);
     if (!parseCommandLine(argc, argv, requests, parsed)) {
@@ -43,15 +52,28 @@ int runProgram(int argc, char** argv)
         consolePrint("Finding Sessions...\r\n");
         const unsigned count = search.findSessions();
         consolePrint("Found %u Session(s)\r\n", count);
+        const std::vector<bool> takes = shardSessions(shard, search);
+        const unsigned share = static_cast<unsigned>(std::count(takes.begin(), takes.end(), true));
+        HourlyFileOwners owners;
+        if (shard.active) {
+            consolePrint("Shard %u of %u takes %u of %u Session(s)\r\n", shard.index, shard.count, share, count);
+            if (options.hourlySummary)
+                owners.build(search, structHourRule{options.statisticsInterval,
+                                                    options.triggerHandling == TriggerHandling::Split});
+        }
         structLeqPartNumbers leqParts;   // part file numbers run on from session to session
         unsigned walked = 0;
         for (; walked < count; ++walked) {
             structSession session;
-            if (search.getSession(walked, session))
-                runSession(options, session, pipe, leqParts);
+            if (!takes[walked] || !search.getSession(walked, session))
+                continue;
+            structSessionContext context{pipe, leqParts, {}};
+            if (shard.active)
+                context.keepHour = owners.filterFor(walked);
+            runSession(options, session, context);
         }
         consolePrint("\r\n");
-        consolePrint("Processed %u out of %u sessions\r\n", walked, count);
+        consolePrint("Processed %u out of %u sessions\r\n", share, share);
         pipe.close();
     }
     return 0;

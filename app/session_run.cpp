@@ -42,8 +42,7 @@ structRecordStamp stampOf(const structLevelFileHeader& header, const structLevel
 // workers, which write the band results through the queue.
 class SessionRun {
 public:
-    SessionRun(const structRunOptions& options, const structSession& session, NamedPipe& pipe,
-               structLeqPartNumbers& leqParts);
+    SessionRun(const structRunOptions& options, const structSession& session, structSessionContext& context);
     // Set-up, level files and session end. Returns normally or throws; then wrapUp.
     void run();
     // Every work item finishes, its results are written and nothing of this session stays open.
@@ -64,7 +63,7 @@ private:
 
     const structRunOptions& options_;
     const structSession& session_;
-    NamedPipe& pipe_;
+    structSessionContext& context_;
 
     // What this session does; an output that fails is switched off here, never in the options.
     std::optional<uint32_t> leqInterval_;
@@ -95,11 +94,11 @@ private:
     std::shared_ptr<structThrdParam> currentItem_;   // the work item gathering records
 };
 
-SessionRun::SessionRun(const structRunOptions& options, const structSession& session, NamedPipe& pipe,
-                       structLeqPartNumbers& leqParts)
-    : options_(options), session_(session), pipe_(pipe), leqInterval_(options.leqInterval), octave_(options.octave),
-      aux_(options.aux), hourly_(options.hourlySummary),
-      generalTimeWeighting_(session.timeWeightingMs == 125 ? 2U : 3U), leqFiles_(options.octave.bandCount, leqParts),
+SessionRun::SessionRun(const structRunOptions& options, const structSession& session, structSessionContext& context)
+    : options_(options), session_(session), context_(context), leqInterval_(options.leqInterval),
+      octave_(options.octave), aux_(options.aux), hourly_(options.hourlySummary),
+      generalTimeWeighting_(session.timeWeightingMs == 125 ? 2U : 3U),
+      leqFiles_(options.octave.bandCount, context.leqParts),
       bandFiles_(options.octave.bandCount),
       // The pre-record moves the audio files' starts only when the audio is used at all.
       audio_(session, audioInUse() ? session.preRecordSeconds : 0U, [this] { disableRawData(); })
@@ -241,7 +240,7 @@ void SessionRun::reportProgress(unsigned fileIndex, unsigned fileCount)
     if (options_.binMode) {
         uint8_t message[12];
         buildProgressMessage(percent, message);
-        pipe_.writeMessage(message, sizeof message);   // a controller that stopped reading misses it
+        context_.pipe.writeMessage(message, sizeof message);   // a controller that stopped reading misses it
         consolePrint("%s Complete\r\n", session_.levelFiles[fileIndex].c_str());
     } else {
         consolePrint("%.1f %% Complete\r\n", static_cast<double>(percent));
@@ -299,7 +298,8 @@ void SessionRun::run()
     queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audio_,
                    structBandOutputs{bandFiles_, filteredFile_, leqFiles_});
     if (hourly_) {
-        hourlySummary_.emplace(options_.outputDirectory, session_.calibration, session_.rangeMultiplier);
+        hourlySummary_.emplace(options_.outputDirectory, session_.calibration, session_.rangeMultiplier,
+                               context_.keepHour);
         queue_->setAudioReadObserver(
             [this](const structThrdParam& item, bool read) { hourlySummary_->computeHourlyRows(item, read); });
     }
@@ -351,12 +351,11 @@ void SessionRun::wrapUp()
 
 } // namespace
 
-void runSession(const structRunOptions& options, const structSession& session, NamedPipe& pipe,
-                structLeqPartNumbers& leqParts)
+void runSession(const structRunOptions& options, const structSession& session, structSessionContext& context)
 {
     std::optional<SessionRun> run;
     try {
-        run.emplace(options, session, pipe, leqParts);
+        run.emplace(options, session, context);
         run->run();
     } catch (const std::exception& e) {
         consolePrint("Unable to start - %s\r\n", e.what());

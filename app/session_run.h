@@ -5,11 +5,17 @@
 #include "app/run_options.h"
 #include "input/named_pipe.h"
 #include "input/session.h"
+#include "processing/hourly_summary.h"
 #include "results/leq_file.h"
+
+// What a session run shares with the run around it.
+struct structSessionContext {
+    NamedPipe& pipe;                   // progress to a controlling program
+    structLeqPartNumbers& leqParts;    // Leq part file numbers, run on from session to session
+    HourlyFileFilter keepHour;         // asked before an hourly file is written; empty: every hour
+};
 
 // Processes one session from its first level record to its last. Never throws: a standard
 // exception inside the session prints "Unable to start - %s" and the wrap-up still runs. An
-// output that fails is off for this session only. leqParts carries the Leq part file numbers
-// from session to session.
-void runSession(const structRunOptions& options, const structSession& session, NamedPipe& pipe,
-                structLeqPartNumbers& leqParts);
+// output that fails is off for this session only.
+void runSession(const structRunOptions& options, const structSession& session, structSessionContext& context);

@@ -30,6 +30,7 @@ public:
     // Copies session index into session: true, or false (nothing copied) when index is not in
     // the table.
     bool getSession(unsigned index, structSession& session) const;
+    unsigned sessionCount() const { return static_cast<unsigned>(sessions_.size()); }
 
 private:
     enum class How { Found, Given };

@@ -29,7 +29,8 @@ std::string fileNameOf(const std::string& entry)
     return slash == std::string::npos ? entry : entry.substr(slash + 1);
 }
 
-// The start time the name gives and whether it begins a recording.
+} // namespace
+
 bool readAudioName(const std::string& name, FileTime& start, bool& firstOfRecording)
 {
     const char* p = name.data();
@@ -53,6 +54,8 @@ bool readAudioName(const std::string& name, FileTime& start, bool& firstOfRecord
     firstOfRecording = endsWithWavNoCase(time.stop, end);
     return true;
 }
+
+namespace {
 
 void printCalendar(FileTime time, const char* tail)
 {

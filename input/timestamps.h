@@ -9,6 +9,10 @@
 
 struct structLevelFileHeader;
 
+// The start time an audio file name (without its directory) gives, and whether the file begins
+// a recording; false when the name holds no valid date and time.
+bool readAudioName(const std::string& name, FileTime& start, bool& firstOfRecording);
+
 // The time of a record of a level file (the file's date and hour with the record's minute,
 // second and tenth); false when that is not a valid time.
 bool recordFileTime(const structLevelFileHeader& header, uint16_t minute, uint16_t second, uint16_t tenth,

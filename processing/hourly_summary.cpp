@@ -1,6 +1,7 @@
 #include "processing/hourly_summary.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "processing/processing_setup.h"
@@ -27,7 +28,8 @@ void HourlySummary::saveRows()
     header.month = rows_.front().month;
     header.day = rows_.front().day;
     header.hour = rows_.front().hour;
-    saveHourlySummary(outputDirectory_, header, rows_);
+    if (!keepHour_ || keepHour_(header))
+        saveHourlySummary(outputDirectory_, header, rows_);
     rows_.clear();
 }
 
@@ -40,8 +42,10 @@ void HourlySummary::appendRow(const structHourlyRow& row, uint32_t levelFile)
     rows_.push_back(row);
 }
 
-HourlySummary::HourlySummary(const std::string& outputDirectory, float calibrationDb, float rangeMultiplier)
-    : outputDirectory_(outputDirectory), gain_(calibrationGain(calibrationDb)), rangeMultiplier_(rangeMultiplier)
+HourlySummary::HourlySummary(const std::string& outputDirectory, float calibrationDb, float rangeMultiplier,
+                             HourlyFileFilter keepHour)
+    : outputDirectory_(outputDirectory), keepHour_(std::move(keepHour)), gain_(calibrationGain(calibrationDb)),
+      rangeMultiplier_(rangeMultiplier)
 {
     weightA_.init(Sonalib::FWeight::A, 48000);
     weightC_.init(Sonalib::FWeight::C, 48000);

@@ -3,6 +3,7 @@
 // per clock hour in the logger's own layout.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,15 @@
 #include "sonalib/fweight.h"
 #include "sonalib/tweight.h"
 
+// Asked before an hour's file is written; the hour's rows are dropped when it returns false.
+using HourlyFileFilter = std::function<bool(const structHourlyFileHeader& header)>;
+
 class HourlySummary {
 public:
-    // Fresh weighting and time weighting states, the session's scale, no rows pending.
-    HourlySummary(const std::string& outputDirectory, float calibrationDb, float rangeMultiplier);
+    // Fresh weighting and time weighting states, the session's scale, no rows pending. An empty
+    // keepHour writes every hour.
+    HourlySummary(const std::string& outputDirectory, float calibrationDb, float rangeMultiplier,
+                  HourlyFileFilter keepHour = {});
     // The header values of a level file the session opened; returns the index records refer to.
     uint32_t registerLevelFileHeader(const structHourlyFileHeader& header);
     // Computes the rows of an item whose audio was read (nothing when it was not), in pieces of
@@ -28,6 +34,7 @@ private:
     void appendRow(const structHourlyRow& row, uint32_t levelFile);
 
     std::string outputDirectory_;
+    HourlyFileFilter keepHour_;
     float gain_ = 1.0F;
     float rangeMultiplier_ = 1.0F;
     Sonalib::FWeight weightA_{48000};

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the example session with ob_synth (20 minutes crossing 14:00: road traffic on a pink
-# background, a low hum, tone bursts) and processes it with ob_cmd, then says where the results are.
+# background, a low hum, tone bursts), processes it with ob_cmd, writes its report with ob_report,
+# then says where the results and the report are.
 set -e
 build=${1:-build}
 example=${2:-example}
@@ -27,3 +28,8 @@ echo "  $build/ob_cmd $*"
 echo
 echo "The session is in $sessions/Example Site, the results are in $results:"
 ls -1 "$results"
+echo
+echo "Writing its report:"
+echo "  $build/report/ob_report $results"
+"$build/report/ob_report" "$results"
+echo "Open $results/report/index.html in a browser."

@@ -1,13 +1,19 @@
 #!/bin/sh
-# Installs what a fresh Debian machine lacks to build and test ob_cmd ("build", the default) or
+# Installs what a fresh Debian machine lacks to build and test ob_cmd and ob_report ("build", the default) or
 # to build the fuzzers ("fuzz": clang 14 with its sanitizer and libFuzzer runtimes).
 # As root it runs apt-get itself; otherwise it prints the one line to run.
 what=${1:-build}
 missing=""
+optional=""
 need() { # need <package> <test...>: the package is missing when the test fails
     package=$1
     shift
     "$@" >/dev/null 2>&1 || missing="$missing $package"
+}
+want() { # want <package> <test...>: installed as root; otherwise only named (a test skips without it)
+    package=$1
+    shift
+    "$@" >/dev/null 2>&1 || optional="$optional $package"
 }
 case "$what" in
 build)
@@ -16,6 +22,9 @@ build)
     need g++ command -v g++
     need libgtest-dev test -f /usr/include/gtest/gtest.h
     need libbenchmark-dev test -f /usr/include/benchmark/benchmark.h
+    need nlohmann-json3-dev test -f /usr/include/nlohmann/json.hpp
+    # The report's browser test opens the pages in headless Chromium.
+    want chromium sh -c 'command -v chromium || command -v chromium-browser'
     ;;
 fuzz)
     need clang-14 command -v clang++-14
@@ -27,10 +36,13 @@ fuzz)
     exit 2
     ;;
 esac
-[ -z "$missing" ] && exit 0
+[ -z "$missing$optional" ] && exit 0
 if [ "$(id -u)" = "0" ]; then
-    echo "Installing:$missing"
-    (apt-get update -qq || true) && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+    echo "Installing:$missing$optional"
+    (apt-get update -qq || true) && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing $optional
+elif [ -z "$missing" ]; then
+    echo "Optional, for the report's browser test (skipped without it):"
+    echo "    sudo apt-get install -y$optional"
 else
     echo "Missing $what dependencies. Run:"
     echo "    sudo apt-get install -y$missing"

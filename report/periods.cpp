@@ -1,0 +1,216 @@
+// Day, evening and night levels, hourly rows and energy means of statistics file rows.
+#include "report/periods.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr int64_t kSecondsPerHour = 3600;
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int64_t overlap(const structLevelSpan& span, ClockSeconds start, ClockSeconds end)
+{
+    return std::max<int64_t>(0, std::min(span.end, end) - std::max(span.start, start));
+}
+
+// Whole minutes, rounded to the nearest: a session may start at any second.
+int64_t roundedMinutes(int64_t seconds)
+{
+    return (seconds + 30) / 60;
+}
+
+} // namespace
+
+void structEnergySum::add(double levelDb, int64_t durationSeconds)
+{
+    if (durationSeconds <= 0 || std::isnan(levelDb))
+        return;
+    energy += static_cast<double>(durationSeconds) * std::pow(10.0, levelDb / 10.0);
+    seconds += durationSeconds;
+}
+
+double structEnergySum::leqDb() const
+{
+    if (seconds == 0)
+        return std::nan("");
+    return 10.0 * std::log10(energy / static_cast<double>(seconds));
+}
+
+std::vector<structLevelSpan> rowSpans(const structResultFile& file, int levelColumn)
+{
+    std::vector<structLevelSpan> spans;
+    spans.reserve(file.rows.size());
+    ClockSeconds previousEnd = 0;
+    for (size_t i = 0; i < file.rows.size(); ++i) {
+        const structResultRow& row = file.rows[i];
+        structLevelSpan span;
+        span.end = row.endTime;
+        span.start = row.endTime - file.intervalSeconds;
+        if (spans.empty())
+            span.start = std::max(span.start, file.sessionStart);
+        else
+            span.start = std::max(span.start, previousEnd);
+        // Rows out of time order or repeated are not counted twice.
+        if (span.end <= span.start)
+            continue;
+        span.levelDb = levelColumn >= 0 ? row.values[static_cast<size_t>(levelColumn)] : std::nan("");
+        span.row = i;
+        previousEnd = span.end;
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+bool periodLengths(const structPeriodSettings& settings, unsigned lengthsHours[3])
+{
+    if (settings.dayStartHour > 23 || settings.eveningStartHour > 23 || settings.nightStartHour > 23)
+        return false;
+    const unsigned evening = (settings.eveningStartHour + 24 - settings.dayStartHour) % 24;
+    const unsigned night = (settings.nightStartHour + 24 - settings.dayStartHour) % 24;
+    if (evening > night)
+        return false;
+    // All three at one hour: the whole day is night.
+    lengthsHours[0] = evening;
+    lengthsHours[1] = night - evening;
+    lengthsHours[2] = 24 - night;
+    return true;
+}
+
+const char* periodName(PeriodKind kind)
+{
+    switch (kind) {
+    case PeriodKind::Day: return "day";
+    case PeriodKind::Evening: return "evening";
+    case PeriodKind::Night: return "night";
+    case PeriodKind::Den: return "den";
+    }
+    return "?";
+}
+
+std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& spans,
+                                            const structPeriodSettings& settings)
+{
+    std::vector<structPeriodRow> rows;
+    unsigned lengths[3];
+    if (spans.empty() || !periodLengths(settings, lengths))
+        return rows;
+    const int64_t dayOffset = static_cast<int64_t>(settings.dayStartHour) * kSecondsPerHour;
+    const int64_t firstDay = floorDiv(spans.front().start - dayOffset, kSecondsPerDay);
+    const int64_t lastDay = floorDiv(spans.back().end - 1 - dayOffset, kSecondsPerDay);
+    const double penalties[3] = {settings.dayPenaltyDb, settings.eveningPenaltyDb, settings.nightPenaltyDb};
+    const PeriodKind kinds[3] = {PeriodKind::Day, PeriodKind::Evening, PeriodKind::Night};
+
+    size_t firstSpan = 0;
+    for (int64_t day = firstDay; day <= lastDay; ++day) {
+        const ClockSeconds dayStart = day * kSecondsPerDay + dayOffset;
+        ClockSeconds bounds[4];
+        bounds[0] = dayStart;
+        bounds[1] = dayStart + lengths[0] * kSecondsPerHour;
+        bounds[2] = bounds[1] + lengths[1] * kSecondsPerHour;
+        bounds[3] = dayStart + kSecondsPerDay;
+        structEnergySum sums[3];
+        while (firstSpan < spans.size() && spans[firstSpan].end <= dayStart)
+            ++firstSpan;
+        for (size_t s = firstSpan; s < spans.size() && spans[s].start < bounds[3]; ++s)
+            for (int p = 0; p < 3; ++p)
+                sums[p].add(spans[s].levelDb, overlap(spans[s], bounds[p], bounds[p + 1]));
+
+        structPeriodRow den;
+        den.day = day * kSecondsPerDay;
+        den.kind = PeriodKind::Den;
+        den.start = bounds[0];
+        den.end = bounds[3];
+        den.periodMinutes = 24 * 60;
+        double denEnergy = 0.0;
+        bool denComplete = true;
+        for (int p = 0; p < 3; ++p) {
+            if (lengths[p] == 0)
+                continue;    // a period of no length drops out of the table and of Lden
+            structPeriodRow row;
+            row.day = den.day;
+            row.kind = kinds[p];
+            row.start = bounds[p];
+            row.end = bounds[p + 1];
+            row.hasLevel = !sums[p].empty();
+            row.leqDb = sums[p].leqDb();
+            row.measuredMinutes = roundedMinutes(sums[p].seconds);
+            row.periodMinutes = static_cast<int64_t>(lengths[p]) * 60;
+            rows.push_back(row);
+            den.measuredMinutes += row.measuredMinutes;
+            if (row.hasLevel)
+                denEnergy += lengths[p] * std::pow(10.0, (row.leqDb + penalties[p]) / 10.0);
+            else
+                denComplete = false;
+        }
+        den.hasLevel = denComplete;
+        den.leqDb = denComplete ? 10.0 * std::log10(denEnergy / 24.0) : std::nan("");
+        rows.push_back(den);
+    }
+    return rows;
+}
+
+std::string formatPeriodsCsv(const std::vector<structPeriodRow>& rows)
+{
+    std::string text = "Day,Period,Start,End,Leq,Measured min,Period min\n";
+    for (const structPeriodRow& row : rows) {
+        char leq[32] = "";
+        if (row.hasLevel)
+            std::snprintf(leq, sizeof leq, "%.2f", row.leqDb);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s,%s,%s,%s,%s,%lld,%lld\n", formatDate(row.day).c_str(),
+                      periodName(row.kind), formatClock(row.start).c_str(), formatClock(row.end).c_str(), leq,
+                      static_cast<long long>(row.measuredMinutes), static_cast<long long>(row.periodMinutes));
+        text += line;
+    }
+    return text;
+}
+
+std::vector<structHourRow> computeHourly(const structResultFile& general)
+{
+    std::vector<structHourRow> hours;
+    const std::vector<structLevelSpan> spans = rowSpans(general, general.column("Leq"));
+    if (spans.empty())
+        return hours;
+    const int lmax = general.column("Lmax");
+    const int l90 = general.column("L90");
+    const int64_t firstHour = floorDiv(spans.front().start, kSecondsPerHour);
+    const int64_t lastHour = floorDiv(spans.back().end - 1, kSecondsPerHour);
+    size_t firstSpan = 0;
+    for (int64_t hour = firstHour; hour <= lastHour; ++hour) {
+        const ClockSeconds start = hour * kSecondsPerHour;
+        const ClockSeconds end = start + kSecondsPerHour;
+        while (firstSpan < spans.size() && spans[firstSpan].end <= start)
+            ++firstSpan;
+        structEnergySum sum;
+        structHourRow row;
+        row.hour = start;
+        row.lmaxDb = row.l90LowDb = row.l90HighDb = std::nan("");
+        for (size_t s = firstSpan; s < spans.size() && spans[s].start < end; ++s) {
+            const int64_t seconds = overlap(spans[s], start, end);
+            if (seconds == 0)
+                continue;
+            sum.add(spans[s].levelDb, seconds);
+            const std::vector<double>& values = general.rows[spans[s].row].values;
+            // fmax/fmin keep the number when the other side is NaN.
+            if (lmax >= 0)
+                row.lmaxDb = std::fmax(row.lmaxDb, values[static_cast<size_t>(lmax)]);
+            if (l90 >= 0) {
+                row.l90LowDb = std::fmin(row.l90LowDb, values[static_cast<size_t>(l90)]);
+                row.l90HighDb = std::fmax(row.l90HighDb, values[static_cast<size_t>(l90)]);
+            }
+        }
+        if (sum.empty())
+            continue;    // hours inside a gap are left out of the table
+        row.leqDb = sum.leqDb();
+        row.measuredMinutes = roundedMinutes(sum.seconds);
+        hours.push_back(row);
+    }
+    return hours;
+}

@@ -1,0 +1,218 @@
+// The report's files. Sessions are read and written one at a time, so a survey of many long
+// sessions needs the memory of one. Nothing is written outside <results dir>/report/, and the
+// result files are only ever opened for reading.
+#include "report/report_writer.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/console.h"
+#include "report/report_assets.h"
+#include "report/report_data.h"
+#include "report/session_scan.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool parseHour(const char* text, unsigned& hour)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || value < 0 || value > 23)
+        return false;
+    hour = static_cast<unsigned>(value);
+    return true;
+}
+
+bool parsePenalty(const char* text, double& db)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (errno || end == text || *end || !std::isfinite(value) || std::fabs(value) > 100.0)
+        return false;
+    db = value;
+    return true;
+}
+
+std::string htmlEscape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string fillTemplate(std::string_view page, const std::string& title, const std::string& dataScript)
+{
+    std::string text(page);
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{{TITLE}}", htmlEscape(title)},
+                                     std::pair<std::string, std::string>{"{{DATA}}", htmlEscape(dataScript)}}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    }
+    return text;
+}
+
+// Writes a whole file; prints why when it cannot.
+bool writeWholeFile(const fs::path& path, std::string_view text)
+{
+    // A link left in the report folder is replaced, never followed out of it.
+    std::error_code ec;
+    if (fs::is_symlink(path, ec))
+        fs::remove(path, ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+        consolePrint("ERR: Unable to write %s\r\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+// The data of a page as a script: file:// pages may not fetch JSON, but they may load scripts.
+std::string dataScript(const char* variable, const nlohmann::json& data)
+{
+    // Titles come from the logger and may hold bytes that are not UTF-8: they are replaced.
+    return std::string("window.") + variable + " = " +
+           data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ";\n";
+}
+
+// A file name from a session name: characters that cannot stand in a file name become '_'.
+std::string safeFileName(const std::string& name)
+{
+    std::string out;
+    for (char c : name)
+        out += (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+    if (out.empty() || out == "." || out == "..")
+        out = "_" + out;
+    return out;
+}
+
+} // namespace
+
+void printReportUsage()
+{
+    consolePrint("Usage: ob_report <results dir> [-periods <day start> <evening start> <night start>]\r\n"
+                 "                 [-penalties <day> <evening> <night>]\r\n"
+                 "Writes <results dir>/report/index.html and one page per session from the result files of ob_cmd.\r\n"
+                 "  -periods    start hours of the day, evening and night periods (default 7 19 23)\r\n"
+                 "  -penalties  dB added to each period in Lden (default 0 5 10)\r\n");
+}
+
+bool parseReportOptions(int argc, char** argv, structReportOptions& options)
+{
+    options = structReportOptions();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h") {
+            options.help = true;
+            return true;
+        }
+        if (arg == "-periods") {
+            if (i + 3 >= argc || !parseHour(argv[i + 1], options.periods.dayStartHour) ||
+                !parseHour(argv[i + 2], options.periods.eveningStartHour) ||
+                !parseHour(argv[i + 3], options.periods.nightStartHour)) {
+                consolePrint("ERROR - -periods needs three whole hours from 0 to 23\r\n");
+                return false;
+            }
+            unsigned lengths[3];
+            if (!periodLengths(options.periods, lengths)) {
+                consolePrint("ERROR - the periods must follow each other around the clock: day, evening, night\r\n");
+                return false;
+            }
+            i += 3;
+        } else if (arg == "-penalties") {
+            if (i + 3 >= argc || !parsePenalty(argv[i + 1], options.periods.dayPenaltyDb) ||
+                !parsePenalty(argv[i + 2], options.periods.eveningPenaltyDb) ||
+                !parsePenalty(argv[i + 3], options.periods.nightPenaltyDb)) {
+                consolePrint("ERROR - -penalties needs three numbers of decibels\r\n");
+                return false;
+            }
+            i += 3;
+        } else if (!arg.empty() && arg[0] == '-') {
+            consolePrint("ERROR - unknown option %s\r\n", arg.c_str());
+            return false;
+        } else if (options.resultsDirectory.empty()) {
+            options.resultsDirectory = arg;
+        } else {
+            consolePrint("ERROR - one results directory only: %s\r\n", arg.c_str());
+            return false;
+        }
+    }
+    if (options.resultsDirectory.empty()) {
+        consolePrint("ERROR - no results directory given\r\n");
+        return false;
+    }
+    return true;
+}
+
+int writeReport(const structReportOptions& options)
+{
+    std::vector<structReportSession> sessions;
+    std::string message;
+    if (!findReportSessions(options.resultsDirectory, sessions, message)) {
+        consolePrint("%s\r\n", message.c_str());
+        return 1;
+    }
+    const fs::path reportDir = fs::path(options.resultsDirectory) / "report";
+    std::error_code ec;
+    fs::create_directory(reportDir, ec);
+    if (fs::is_symlink(reportDir, ec)) {
+        consolePrint("ERR: %s is a link; the report is written only into a folder of the results directory\r\n",
+                     reportDir.string().c_str());
+        return 1;
+    }
+    if (!fs::is_directory(reportDir, ec)) {
+        consolePrint("ERR: Unable to create %s\r\n", reportDir.string().c_str());
+        return 1;
+    }
+    bool written = true;
+    for (const char* asset : {"report.css", "report.js", "echarts.min.js", "echarts-LICENSE.txt",
+                              "echarts-NOTICE.txt", "echarts-LICENSE-d3.txt", "echarts-LICENSE-zrender.txt"})
+        written = writeWholeFile(reportDir / asset, reportAsset(asset)) && written;
+
+    nlohmann::json index;
+    index["directory"] = fs::absolute(options.resultsDirectory, ec).lexically_normal().string();
+    index["sessions"] = nlohmann::json::array();
+    std::set<std::string> periodFiles;
+    for (const structReportSession& session : sessions) {
+        const structSessionReport report = buildSessionReport(session, options.periods);
+        const std::string dataName = session.pageName + ".data.js";
+        written = writeWholeFile(reportDir / dataName, dataScript("obReport", report.data)) && written;
+        const std::string title = report.data.value("title", session.name);
+        written = writeWholeFile(reportDir / (session.pageName + ".html"),
+                                 fillTemplate(reportAsset("session.html"), title, dataName)) && written;
+        if (report.hasGeneral) {
+            std::string csvName = safeFileName(session.name) + "_periods.csv";
+            if (!periodFiles.insert(csvName).second) {
+                csvName = session.pageName + "_periods.csv";
+                periodFiles.insert(csvName);
+            }
+            written = writeWholeFile(reportDir / csvName, formatPeriodsCsv(report.periods)) && written;
+        }
+        for (const auto& problem : report.data["problems"])
+            consolePrint("%s: %s\r\n", session.name.c_str(), problem.get<std::string>().c_str());
+        index["sessions"].push_back(report.summary);
+    }
+    written = writeWholeFile(reportDir / "index.data.js", dataScript("obIndex", index)) && written;
+    written = writeWholeFile(reportDir / "index.html",
+                             fillTemplate(reportAsset("index.html"), "Session reports", "index.data.js")) && written;
+    consolePrint("Report of %zu session(s): %s\r\n", sessions.size(), (reportDir / "index.html").string().c_str());
+    return written ? 0 : 1;
+}

@@ -1,0 +1,397 @@
+// Reading the CSV result files: quoted fields, a 20-line header block (the title may hold line
+// breaks inside its quotes), the column header, then one row per interval or series value.
+#include "report/result_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+const char* const kResultTitle = "Halvard -  Type 1 Environmental Noise Logger";
+
+namespace {
+
+constexpr size_t kHeaderKeyLines = 18;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int& year, unsigned& month, unsigned& day)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = doy - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (month <= 2));
+}
+
+struct structRecord {
+    std::vector<std::string> fields;
+    size_t line = 0;          // physical line where the record starts, from 1
+    bool complete = false;    // ended by a line end
+};
+
+// Splits the next record off text at pos: fields in double quotes (a doubled quote inside
+// stands for one) or bare, separated by commas, ended by "\r\n" or "\n" outside quotes.
+class RecordReader {
+public:
+    explicit RecordReader(const std::string& text) : text_(text) {}
+    bool next(structRecord& record)
+    {
+        if (pos_ >= text_.size())
+            return false;
+        record.fields.clear();
+        record.line = line_;
+        record.complete = false;
+        std::string field;
+        bool quoted = false;
+        bool wasQuoted = false;
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_++];
+            if (quoted) {
+                if (c == '"') {
+                    if (pos_ < text_.size() && text_[pos_] == '"') {
+                        field += '"';
+                        ++pos_;
+                    } else {
+                        quoted = false;
+                    }
+                } else {
+                    if (c == '\n')
+                        ++line_;
+                    field += c;
+                }
+                continue;
+            }
+            if (c == '"' && !wasQuoted && field.empty()) {
+                quoted = wasQuoted = true;
+            } else if (c == ',') {
+                record.fields.push_back(field);
+                field.clear();
+                wasQuoted = false;
+            } else if (c == '\r' || c == '\n') {
+                if (c == '\r' && pos_ < text_.size() && text_[pos_] == '\n')
+                    ++pos_;
+                ++line_;
+                record.complete = true;
+                break;
+            } else {
+                field += c;
+            }
+        }
+        if (!record.fields.empty() || !field.empty() || wasQuoted)
+            record.fields.push_back(field);
+        if (quoted)
+            record.complete = false;    // the text ended inside a quoted field
+        return true;
+    }
+
+private:
+    const std::string& text_;
+    size_t pos_ = 0;
+    size_t line_ = 1;
+};
+
+bool parseWhole(const std::string& text, unsigned& value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    unsigned v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<unsigned>(c - '0');
+    }
+    value = v;
+    return true;
+}
+
+// "a<sep>b<sep>c" with whole numbers.
+bool splitNumbers(const std::string& text, char sep, unsigned* out, size_t count)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t end = i + 1 < count ? text.find(sep, start) : text.size();
+        if (end == std::string::npos || !parseWhole(text.substr(start, end - start), out[i]))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool validClock(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second)
+{
+    static const unsigned kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return year >= 1601 && year <= 30827 && month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1] &&
+           hour <= 23 && minute <= 59 && second <= 59;
+}
+
+// "05/03/2026" and "14:05", "14:05:00" or "'14:05:00.0".
+bool parseRowTime(const std::string& date, std::string time, ClockSeconds& t)
+{
+    unsigned dmy[3];
+    if (!splitNumbers(date, '/', dmy, 3))
+        return false;
+    if (!time.empty() && time[0] == '\'')
+        time.erase(0, 1);
+    unsigned tenths = 0;
+    const size_t dot = time.find('.');
+    if (dot != std::string::npos) {
+        if (!parseWhole(time.substr(dot + 1), tenths))
+            return false;
+        time.erase(dot);
+    }
+    unsigned hms[3] = {0, 0, 0};
+    const size_t parts = static_cast<size_t>(std::count(time.begin(), time.end(), ':')) + 1;
+    if (parts < 2 || parts > 3 || !splitNumbers(time, ':', hms, parts))
+        return false;
+    if (!validClock(dmy[2], dmy[1], dmy[0], hms[0], hms[1], hms[2]))
+        return false;
+    t = clockFromCivil(static_cast<int>(dmy[2]), dmy[1], dmy[0], hms[0], hms[1], hms[2]);
+    return true;
+}
+
+// "05/03/2026 - 13:50:00".
+bool parseHeaderTime(const std::string& text, ClockSeconds& t)
+{
+    const size_t dash = text.find(" - ");
+    if (dash == std::string::npos)
+        return false;
+    unsigned dmy[3], hms[3];
+    if (!splitNumbers(text.substr(0, dash), '/', dmy, 3) || !splitNumbers(text.substr(dash + 3), ':', hms, 3))
+        return false;
+    if (!validClock(dmy[2], dmy[1], dmy[0], hms[0], hms[1], hms[2]))
+        return false;
+    t = clockFromCivil(static_cast<int>(dmy[2]), dmy[1], dmy[0], hms[0], hms[1], hms[2]);
+    return true;
+}
+
+bool parseLevel(const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size())
+        return false;
+    // "-inf" or "nan" are levels the writer could print; they are drawn as missing values.
+    value = std::isfinite(v) ? v : std::nan("");
+    return true;
+}
+
+std::string lineText(size_t line)
+{
+    return "line " + std::to_string(line);
+}
+
+} // namespace
+
+int structResultFile::column(const std::string& name) const
+{
+    for (size_t i = 0; i < valueColumns.size(); ++i)
+        if (valueColumns[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+ClockSeconds clockFromCivil(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second)
+{
+    return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+std::string formatClock(ClockSeconds t, bool withSeconds)
+{
+    const int64_t days = (t >= 0 ? t : t - 86399) / 86400;
+    const int64_t rest = t - days * 86400;
+    int year;
+    unsigned month, day;
+    civilFromDays(days, year, month, day);
+    char text[48];
+    if (withSeconds)
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u", year, month, day,
+                      static_cast<unsigned>(rest / 3600), static_cast<unsigned>(rest / 60 % 60),
+                      static_cast<unsigned>(rest % 60));
+    else
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u", year, month, day,
+                      static_cast<unsigned>(rest / 3600), static_cast<unsigned>(rest / 60 % 60));
+    return text;
+}
+
+std::string formatDate(ClockSeconds t)
+{
+    return formatClock(t).substr(0, 10);
+}
+
+bool looksLikeResultFile(const std::string& firstBytes)
+{
+    const std::string start = std::string("\"") + kResultTitle;
+    const size_t n = std::min(firstBytes.size(), start.size());
+    return n > 0 && firstBytes.compare(0, n, start, 0, n) == 0;
+}
+
+structResultFile readResultFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        structResultFile file;
+        file.path = path;
+        file.fileName = path.substr(path.find_last_of('/') + 1);
+        file.problem = "the file cannot be opened";
+        return file;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        structResultFile file;
+        file.path = path;
+        file.fileName = path.substr(path.find_last_of('/') + 1);
+        file.problem = "the file cannot be read";
+        return file;
+    }
+    return parseResultText(path, text);
+}
+
+structResultFile parseResultText(const std::string& path, const std::string& text)
+{
+    structResultFile file;
+    file.path = path;
+    file.fileName = path.substr(path.find_last_of('/') + 1);
+    if (text.empty()) {
+        file.problem = "the file is empty";
+        return file;
+    }
+    RecordReader reader(text);
+    structRecord record;
+
+    // Title line.
+    if (!reader.next(record) || record.fields.size() != 1 || !record.complete ||
+        record.fields[0].compare(0, std::strlen(kResultTitle), kResultTitle) != 0) {
+        file.problem = "line 1 is not the title line of a result file";
+        return file;
+    }
+    file.title = record.fields[0];
+    const std::string rest = file.title.substr(std::strlen(kResultTitle));
+    const std::string bandSuffix = " Octave Band Results";
+    const std::string filterSuffix = " Results";
+    if (rest.empty()) {
+        file.kind = ResultKind::General;   // or a Leq file: the column header decides
+    } else if (rest.size() > 3 + bandSuffix.size() && rest.compare(0, 3, " - ") == 0 &&
+               rest.compare(rest.size() - bandSuffix.size(), bandSuffix.size(), bandSuffix) == 0) {
+        file.kind = ResultKind::Band;
+        file.bandName = rest.substr(3, rest.size() - 3 - bandSuffix.size());
+    } else if (rest.size() > 3 + filterSuffix.size() && rest.compare(0, 3, " - ") == 0 &&
+               rest.compare(rest.size() - filterSuffix.size(), filterSuffix.size(), filterSuffix) == 0) {
+        file.kind = ResultKind::Filtered;
+        file.bandName = rest.substr(3, rest.size() - 3 - filterSuffix.size());
+    } else {
+        file.problem = "line 1 is not the title line of a result file";
+        return file;
+    }
+
+    // Eighteen key lines and one empty line.
+    for (size_t i = 0; i < kHeaderKeyLines; ++i) {
+        if (!reader.next(record) || !record.complete) {
+            file.problem = "the file ends inside its header block";
+            file.kind = ResultKind::Unknown;
+            return file;
+        }
+        if (record.fields.size() != 5 || record.fields[0].empty()) {
+            file.problem = lineText(record.line) + " of the header block is not a key and a value";
+            file.kind = ResultKind::Unknown;
+            return file;
+        }
+        file.header[record.fields[0]] = record.fields[4];
+    }
+    if (!reader.next(record) || !record.complete || !(record.fields.empty() ||
+                                                      (record.fields.size() == 1 && record.fields[0].empty()))) {
+        file.problem = "the header block does not end with an empty line";
+        file.kind = ResultKind::Unknown;
+        return file;
+    }
+    // Column header.
+    if (!reader.next(record) || !record.complete) {
+        file.problem = "the file ends before its column header";
+        file.kind = ResultKind::Unknown;
+        return file;
+    }
+    const std::vector<std::string>& names = record.fields;
+    if (names.size() < 4 || names[0] != "Date" || names[1] != "Time" || names.back() != "Overload") {
+        file.problem = lineText(record.line) + " is not the column header";
+        file.kind = ResultKind::Unknown;
+        return file;
+    }
+    file.valueColumns.assign(names.begin() + 2, names.end() - 1);
+    if (file.kind == ResultKind::General) {
+        if (file.valueColumns[0] == "AP Leq")
+            file.kind = ResultKind::Leq;
+        else if (file.valueColumns[0] != "Leq")
+            file.kind = ResultKind::BandLeq;
+    }
+
+    if (!parseHeaderTime(file.header["Measurement started at"], file.sessionStart) ||
+        !parseHeaderTime(file.header["Measurement stopped at"], file.sessionStop)) {
+        file.problem = "the header block has no readable start and stop time";
+        file.kind = ResultKind::Unknown;
+        return file;
+    }
+    unsigned number = 0;
+    const std::string interval = file.header["Statistical Interval"];
+    if (interval.size() > 4 && interval.compare(interval.size() - 4, 4, " min") == 0 &&
+        parseWhole(interval.substr(0, interval.size() - 4), number) && number > 0 && number <= 60)
+        file.intervalSeconds = static_cast<int>(number) * 60;
+    const std::string leq = file.header["Short Term Leq Length"];
+    if (leq.size() > 4 && leq.compare(leq.size() - 4, 4, " sec") == 0 &&
+        parseWhole(leq.substr(0, leq.size() - 4), number) && number > 0 && number <= 60)
+        file.leqSeconds = static_cast<int>(number);
+    const bool isLeq = file.kind == ResultKind::Leq || file.kind == ResultKind::BandLeq;
+    if (isLeq ? file.leqSeconds == 0 : file.intervalSeconds == 0) {
+        file.problem = isLeq ? "the header block has no readable Leq length"
+                             : "the header block has no readable statistics interval";
+        file.kind = ResultKind::Unknown;
+        return file;
+    }
+    file.headerRead = true;
+
+    // Rows: the date, the time, one field per value column, the overload, then an empty last
+    // field or the error marker.
+    const size_t levelCount = file.valueColumns.size();
+    while (reader.next(record)) {
+        if (!record.complete) {
+            file.problem = "the file breaks off in " + lineText(record.line) + "; the rows before it are shown";
+            break;
+        }
+        const std::vector<std::string>& f = record.fields;
+        if (f.empty() || (f.size() == 1 && f[0].empty()))
+            continue;    // a blank line
+        structResultRow row;
+        bool good = f.size() == levelCount + 4 && parseRowTime(f[0], f[1], row.endTime) &&
+                    parseWhole(f[2 + levelCount], row.overload) &&
+                    (f.back().empty() || f.back() == "Errors Found in Interval");
+        row.values.resize(levelCount);
+        for (size_t i = 0; good && i < levelCount; ++i)
+            good = parseLevel(f[2 + i], row.values[i]);
+        if (!good) {
+            file.problem = lineText(record.line) + " is not a row of this file; the rows before it are shown";
+            break;
+        }
+        row.errorMarker = !f.back().empty();
+        file.rows.push_back(std::move(row));
+    }
+    return file;
+}

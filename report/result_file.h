@@ -1,0 +1,63 @@
+// One CSV result file of ob_cmd as the report reads it: the header block, the column names and
+// the rows with their times, levels, overload and error marker. Reading never changes the file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Seconds since 1970-01-01 00:00:00 of the logger's wall clock (no time zone, no daylight
+// saving): the result files carry local clock times, and the report shows them as they are.
+using ClockSeconds = int64_t;
+
+enum class ResultKind { Unknown, General, Leq, BandLeq, Band, Filtered };
+
+struct structResultRow {
+    ClockSeconds endTime = 0;      // the time printed in the row: the end of its interval
+    std::vector<double> values;    // the level, temperature and battery columns, in column order
+    unsigned overload = 0;
+    bool errorMarker = false;      // "Errors Found in Interval": the logger clock found a gap
+};
+
+struct structResultFile {
+    std::string path;              // as found
+    std::string fileName;          // the name inside its directory
+    ResultKind kind = ResultKind::Unknown;
+    std::string title;             // the first line, unquoted
+    std::map<std::string, std::string> header;   // "Measurement Title" -> value, ...
+    std::vector<std::string> valueColumns;       // column names between Time and Overload
+    std::vector<structResultRow> rows;
+    std::string bandName;          // band files: "1.25kHz"; filtered channel: "BPF"
+    std::string problem;           // empty when the whole file was read
+    bool headerRead = false;       // false: nothing of the file can be used
+
+    ClockSeconds sessionStart = 0; // "Measurement started at"
+    ClockSeconds sessionStop = 0;  // "Measurement stopped at"
+    int intervalSeconds = 0;       // "Statistical Interval" (general, band and filtered files)
+    int leqSeconds = 0;            // "Short Term Leq Length" (Leq files)
+
+    // Index of a value column ("Leq", "L90", a band name), or -1.
+    int column(const std::string& name) const;
+};
+
+// Text of the first line of every result file, up to its end or its band or filter name.
+extern const char* const kResultTitle;
+
+// Calendar helpers of the report (proleptic Gregorian, no time zone).
+ClockSeconds clockFromCivil(int year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                            unsigned second);
+// "2026-03-05 14:00" (withSeconds adds ":SS").
+std::string formatClock(ClockSeconds t, bool withSeconds = false);
+// "2026-03-05".
+std::string formatDate(ClockSeconds t);
+
+// True when the first bytes of a file are the first bytes of a result file's title line.
+bool looksLikeResultFile(const std::string& firstBytes);
+
+// Reads a whole result file. A file whose header block cannot be read has headerRead false and
+// a problem; a file whose rows break off or go wrong keeps the rows before the first bad line
+// and says where reading stopped.
+structResultFile readResultFile(const std::string& path);
+// The same from text already in memory (the tests use it).
+structResultFile parseResultText(const std::string& path, const std::string& text);
