@@ -10,6 +10,7 @@
 #include "input/named_pipe.h"
 #include "input/session.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -62,19 +63,29 @@ int runProgram(int argc, char** argv)
                                                     options.triggerHandling == TriggerHandling::Split});
         }
         structLeqPartNumbers leqParts;   // part file numbers run on from session to session
+        // From here on Ctrl-C or SIGTERM ends the session in progress cleanly and the run
+        // after it; the interrupted session does not count as processed.
+        installInterruptHandlers();
+        unsigned processed = 0;
         unsigned walked = 0;
-        for (; walked < count; ++walked) {
+        for (; walked < count && interruptSignal() == 0; ++walked) {
             structSession session;
-            if (!takes[walked] || !search.getSession(walked, session))
+            if (!takes[walked])
                 continue;
-            structSessionContext context{pipe, leqParts, {}};
-            if (shard.active)
-                context.keepHour = owners.filterFor(walked);
-            runSession(options, session, context);
+            if (search.getSession(walked, session)) {
+                structSessionContext context{pipe, leqParts, {}};
+                if (shard.active)
+                    context.keepHour = owners.filterFor(walked);
+                runSession(options, session, context);
+            }
+            if (interruptSignal() != 0)
+                break;
+            ++processed;
         }
         consolePrint("\r\n");
-        consolePrint("Processed %u out of %u sessions\r\n", share, share);
+        consolePrint("Processed %u out of %u sessions\r\n", processed, share);
         pipe.close();
     }
+    endByInterrupt();
     return 0;
 }

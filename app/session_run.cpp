@@ -11,6 +11,7 @@
 #include "input/timestamps.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "processing/hourly_summary.h"
 #include "processing/processing_setup.h"
 #include "processing/work_queue.h"
@@ -60,6 +61,8 @@ private:
     void reportProgress(unsigned fileIndex, unsigned fileCount);
     void runRecordLoop();
     void writeLeqRows(const std::vector<structLeqRow>& rows);
+    void noteTailRecord(const structLevelRecord& record);
+    void reportUncoveredTail() const;
 
     const structRunOptions& options_;
     const structSession& session_;
@@ -82,6 +85,11 @@ private:
     bool useCWeighting_ = false;     // level fields: SPL-C/LEQ-C instead of SPL-A/LEQ-A
     bool intervalEnd_ = false;       // an interval just ended: the current work item is handed over
     uint32_t levelFileIndex_ = 0;    // the open level file's header for the hourly summaries
+    // The records since the last general row (first and last, true times): at the session's
+    // end they are in no statistics row, and the console says so.
+    uint64_t tailRecords_ = 0;
+    FileTime tailFirst_ = 0;
+    FileTime tailLast_ = 0;
 
     // Declared so that the queue goes first: it writes into the files and reads the audio.
     GeneralFile generalFile_;
@@ -175,9 +183,29 @@ bool SessionRun::closeGeneralInterval(float level, float leq, const structLevelR
     if (leqInterval_)
         writeLeqRows(leqSeries_.takePending(error));
     general_.reset();
+    tailRecords_ = 0;
     if (!session_.triggerOn || options_.triggerHandling == TriggerHandling::Split)
         intervalEnd_ = true;
     return written;
+}
+
+// Counts the record just added to the item (stamped in item.blockTime, its tenth in the
+// milliseconds field) into the item's stretches: a record not 100 ms after the one before
+// starts a new stretch.
+void noteAudioStretch(structThrdParam& item)
+{
+    constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
+    structCalendarTime own = item.blockTime;
+    own.milliseconds = static_cast<uint16_t>(own.milliseconds * 100U);
+    FileTime time = 0;
+    const bool known = calendarToFileTime(own, time);
+    if (item.stretches.empty() || (known && time != item.stretches.back().lastRecord + kTicksPerRecord)) {
+        item.stretches.push_back(structAudioStretch{1, time});
+        return;
+    }
+    ++item.stretches.back().records;
+    if (known)
+        item.stretches.back().lastRecord = time;
 }
 
 // Offers the record taken last to the work item. True when a triggered stretch of audio has just
@@ -199,11 +227,13 @@ bool SessionRun::addRecordToWorkItem(structThrdParam& item, const structLevelRec
     item.minimumBattery = std::min(item.minimumBattery, record.battery);
     item.error |= record.errorFlag;
     item.recordFlags.push_back(static_cast<int32_t>(record.overloadFlag));
+    noteAudioStretch(item);
     if (hourly_) {
         structThrdParam::structRecordInfo info;
         info.time = item.blockTime;   // the record's own time, stamped by checkAudioBlock
         info.battery = record.battery;
         info.levelFile = levelFileIndex_;
+        info.signalCondition = record.errorFlag != 0 ? 3U : (record.overloadFlag != 0 ? 2U : 0U);
         item.records.push_back(info);
     }
     return false;
@@ -247,11 +277,45 @@ void SessionRun::reportProgress(unsigned fileIndex, unsigned fileCount)
     }
 }
 
+// Counts the record into the stretch that no general row has covered yet.
+void SessionRun::noteTailRecord(const structLevelRecord& record)
+{
+    FileTime time = 0;
+    if (!recordFileTime(levels_.header(), record.minute, record.second, record.tenth, time))
+        return;
+    if (tailRecords_ == 0)
+        tailFirst_ = time;
+    tailLast_ = time;
+    ++tailRecords_;
+}
+
+// Records after the session's last interval end make no statistics row in any file, by design;
+// says which, so a short session's empty files are not a mystery.
+void SessionRun::reportUncoveredTail() const
+{
+    if (tailRecords_ == 0)
+        return;
+    structCalendarTime first;
+    structCalendarTime last;
+    if (!fileTimeToCalendar(tailFirst_, first) || !fileTimeToCalendar(tailLast_, last))
+        return;
+    // A record stands for the 100 ms that end at its time stamp.
+    const double seconds = static_cast<double>(tailLast_ - tailFirst_) / static_cast<double>(kTicksPerSecond) + 0.1;
+    consolePrint("MSG: Session %s - records %04u-%02u-%02u %02u:%02u:%02u.%01u to %04u-%02u-%02u "
+                 "%02u:%02u:%02u.%01u (%.1f s) end before the next interval end - in no statistics row\r\n",
+                 session_.name.c_str(), first.year, first.month, first.day, first.hour, first.minute, first.second,
+                 first.milliseconds / 100U, last.year, last.month, last.day, last.hour, last.minute, last.second,
+                 last.milliseconds / 100U, seconds);
+}
+
 void SessionRun::runRecordLoop()
 {
     structLevelRecord record;
     while (levels_.takeRecord(record)) {
+        if (interruptSignal() != 0)
+            break;   // stop handing over work: the record and the item it would join are dropped
         clock_.checkRecordContinuity(record.minute, record.second, record.tenth);
+        noteTailRecord(record);
         const float level = useCWeighting_ ? record.splC : record.splA;
         const float leq = useCWeighting_ ? record.leqC : record.leqA;
         if (leqInterval_)
@@ -306,7 +370,7 @@ void SessionRun::run()
     currentItem_ = queue_->newWorkItem();
 
     const unsigned fileCount = static_cast<unsigned>(session_.levelFiles.size());
-    for (unsigned f = 0; f < fileCount; ++f) {
+    for (unsigned f = 0; f < fileCount && interruptSignal() == 0; ++f) {
         if (!levels_.open(joinPath(session_.directory, session_.levelFiles[f])))
             continue;   // no progress line for a file that cannot be read
         // The headers come from the first level file that has one: an empty or cut file
@@ -319,11 +383,15 @@ void SessionRun::run()
                 structHourlyFileHeader{h.sessionName, h.serialNumber, h.day, h.month, h.year, h.hour, h.temperature});
         }
         runRecordLoop();
+        if (interruptSignal() != 0)
+            break;   // no progress line for a file not read to its end
         reportProgress(f, fileCount);
         levels_.close();
     }
 
     consolePrint("\r\n");
+    if (interruptSignal() == 0)
+        reportUncoveredTail();
     generalFile_.close();
     if (leqInterval_) {
         // The session's last complete Leq values belong to its own file, marked when the record
@@ -362,4 +430,6 @@ void runSession(const structRunOptions& options, const structSession& session, s
     }
     if (run)
         run->wrapUp();
+    if (interruptSignal() != 0)
+        consolePrint("MSG: Interrupted - the results of session %s are incomplete\r\n", session.name.c_str());
 }

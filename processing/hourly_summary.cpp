@@ -106,7 +106,7 @@ void HourlySummary::computeHourlyRows(const structThrdParam& item, bool audioRea
             row.splC = Sonalib::Dsp::powerToDb(rc[kSamplesPerRecord - 1]);
             row.leqA = Sonalib::Dsp::powerToDb(sumA * kInverseRecord);
             row.leqC = Sonalib::Dsp::powerToDb(sumC * kInverseRecord);
-            row.signalCondition = item.error != 0 ? 3U : static_cast<uint32_t>(item.recordFlags[first + r]);
+            row.signalCondition = info.signalCondition;
             row.battery = info.battery;
             appendRow(row, info.levelFile);
         }

@@ -147,7 +147,7 @@ WorkQueue::structItemResults WorkQueue::computeItem(const structThrdParam& item)
             lists.push_back(&meter->getShortLeq(firstBand + b));
         if (withAux)
             lists.push_back(&meter->getShortLeq(Sonalib::Sonameter::kAuxBand));
-        results.leqRows = bandLeqRows(settings_.leqSeconds, key, lists, overloadFlags);
+        results.leqRows = bandLeqRows(settings_.leqSeconds, key, lists, overloadFlags, item.stretches);
     }
     fileTimeToCalendar(key, results.end);
     results.bandCount = bandCount;
