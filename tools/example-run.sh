@@ -41,6 +41,6 @@ echo "The session is in $sessions/Example Site, the results are in $results:"
 ls -1 "$results"
 echo
 echo "Writing its report:"
-echo "  $build/report/ob_report $results"
+echo "  $build/report/ob_report$(quoted "$results")"
 "$build/report/ob_report" "$results"
 echo "Open $results/report/index.html in a browser."
