@@ -1,5 +1,6 @@
 #include "app/run_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -12,16 +13,102 @@
 #include "sonalib/fweight.h"
 #include "sonalib/tweight.h"
 
-structRunOptions gRunOptions;
-
 namespace {
 
-structDiscoveryHooks gHooks;
-
-constexpr double kVersion = 3.5;
 constexpr size_t kMaxOutputPathChars = 258;   // the full path must stay below 259 characters
 const float kDefaultPercentiles[] = {1, 5, 10, 25, 50, 75, 90, 99};
 const char* const kMissingWord = "(null)";
+
+// The usage text, shown when the command line is refused.
+const char* const kUsageText =
+    "\r\n"
+    "Halvard\r\n"
+    "Orbanel - Kestrin Session Post Processing Command Line Tool\r\n"
+    "\r\n"
+    "Version :  V3.50\r\n"
+    "\r\n"
+    "USAGE   :  ob_cmd [options] -s <session dir> -d <output dir>\r\n"
+    "\r\n"
+    "OPTIONS : -h               This help message\r\n"
+    "\r\n"
+    "-----  Common Statistics Options -------\r\n"
+    "          -p <n1 n2 n3...> List of required space separated percentiles\r\n"
+    "                           If not set the following default values are used\r\n"
+    "                           1 5 10 25 50 75 90 99\r\n"
+    "\r\n"
+    "          -i <n>           Statistics interval in minutes\r\n"
+    "                           <1, 2, 3, 4, 5, 10, 15, 20, 30 or 60>\r\n"
+    "                           If not set, defaults to 15min\r\n"
+    "                           Note - Length of interval for triggered PCM data is\r\n"
+    "                           determined by the length of each PCM file\r\n"
+    "\r\n"
+    "-----  General Statistics Specific Options -------\r\n"
+    "          -w <A/C>         General Statistics Frequency Weighting (A or C)\r\n"
+    "                           If not set, defaults to A\r\n"
+    "\r\n"
+    "          -leq <n>         Enable Equivalent level calculation\r\n"
+    "                           n - calculation interval in seconds\r\n"
+    "                           <1, 2, 4, 10, 20, 30, 60>\r\n"
+    "\r\n"
+    "-----  Octave Band Statistics Specific Options -------\r\n"
+    "          -oct <1 or 3> <A/C/Z> <F/S/N>\r\n"
+    "                           Enable octave band analysis\r\n"
+    "                           1 or 3 - 1/1 or 1/3 Octaves\r\n"
+    "                           A/C/Z  - Frequency Weighting (A Default)\r\n"
+    "                           F/S/N  - Time Weighting (F Default)\r\n"
+    "\r\n"
+    "-----  Additional Filtered Output File -------\r\n"
+    "        Only one filter type allowed\r\n"
+    "        If conflicting options are presented\r\n"
+    "        the rightmost conflicting option is used\r\n"
+    "        Accepted frequencies are as follows: (in Hz)\r\n"
+    "        25, 31, 40, 50, 63, 80, 100, 125, 160, 200,\r\n"
+    "        250, 316, 400, 500, 630, 800, 1000, 1250, 1600, 2000,\r\n"
+    "        2500, 3160, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000\r\n"
+    "          -lpf <f1> <A/C> <F/S/N>\r\n"
+    "                                Enable Low-Pass Filter\r\n"
+    "                                f1    - Filter Cut-off Frequency\r\n"
+    "                                A/C   - Frequency Weighting (A Default)\r\n"
+    "                                F/S/N - Time Weighting (F Default)\r\n"
+    "          -hpf <f1> <A/C> <F/S/N>\r\n"
+    "                                Enable High-Pass Filter\r\n"
+    "                                f1    - Filter Cut-off Frequency\r\n"
+    "                                A/C   - Frequency Weighting (A Default)\r\n"
+    "                                F/S/N - Time Weighting (F Default)\r\n"
+    "          -bpf <f1 f2> <A/C> <F/S/N>\r\n"
+    "                                Enable Band-Pass Filter\r\n"
+    "                                f1 f2 - Filter Pass Band\r\n"
+    "                                A/C   - Frequency Weighting (A Default)\r\n"
+    "                                F/S/N - Time Weighting (F Default)\r\n"
+    "          -bsf <f1 f2> <A/C> <F/S/N>\r\n"
+    "                                Enable Band-Stop Filter\r\n"
+    "                                f1 f2 - Filter Stop Band\r\n"
+    "                                A/C   - Frequency Weighting (A Default)\r\n"
+    "                                F/S/N - Time Weighting (F Default)\r\n"
+    "          -apf <A/C> <F/S/N>\r\n"
+    "                                Enable All Pass Results (No Filtering)\r\n"
+    "                                A/C   - Frequency Weighting (A Default)\r\n"
+    "                                F/S/N - Time Weighting (F Default)\r\n"
+    "\r\n"
+    "-----  Input and Output Location Specific Options -------\r\n"
+    "          -r               Recursively search for sessions on path\r\n"
+    "\r\n"
+    "          -s <s1 s2...>    Space Separated Session locations <s1 s2..>\r\n"
+    "                           Must be set\r\n"
+    "\r\n"
+    "          -d <dir>         Output directory <dir>\r\n"
+    "                           Must be set\r\n"
+    "                           Directory will be created if not found\r\n"
+    "                           Output files will be saved to this directory\r\n"
+    "                           Filenames created will follow session names\r\n"
+    "\r\n"
+    "-----  Session Type Handling Options -------\r\n"
+    "          -trg <S/C>\r\n"
+    "                           Triggered file handling type\r\n"
+    "                           S - Split - Statistics Results Given on Interval Time AND End-Of-File\r\n"
+    "                           C - Continual - Statistics Results given on End-Of-File only\r\n"
+    "                           Defaults to Split type handling\r\n"
+    "\r\n";
 
 bool isOptionWord(const char* word)
 {
@@ -55,9 +142,12 @@ const char* shown(const char* word)
 // The parser's walk over the words, one index.
 class CommandLine {
 public:
-    CommandLine(int argc, char** argv) : argc_(argc), argv_(argv) {}
+    CommandLine(int argc, char** argv, SessionSearchRequests& search, structRunOptions& options)
+        : argc_(argc), argv_(argv), search_(search), options_(options)
+    {
+    }
 
-    int parse();
+    bool parse();
 
 private:
     const char* word(int i) const { return i < argc_ ? argv_[i] : nullptr; }
@@ -67,30 +157,32 @@ private:
     void parseGeneralWeighting();
     void parseOutputDirectory();
     void parseOctave();
-    void parseAuxFilter(unsigned type, unsigned frequencyWords);
+    void parseAuxFilter(FilterType type, unsigned frequencyWords);
     void parseTrigger();
 
     int argc_;
     char** argv_;
+    SessionSearchRequests& search_;
+    structRunOptions& options_;
     int i_ = 1;                 // the current word
     bool ok_ = true;            // cleared by a fatal error
     bool pathAccepted_ = false;
     bool directoryAccepted_ = false;
 };
 
-int CommandLine::parse()
+bool CommandLine::parse()
 {
     if (argc_ - 1 < 4)
-        return 0;
+        return false;
     for (i_ = 1; i_ < argc_; ++i_) {
         const char* w = argv_[i_];
         if (!isOptionWord(w))
             continue;   // a stray word
         if (!ok_)
-            return 0;
+            return false;
         const size_t length = std::strlen(w);
         if (length != 2 && length != 4)
-            return 0;
+            return false;
         auto is2 = [&](const char* name) { return strncasecmp(w, name, 2) == 0; };
         auto is4 = [&](const char* name) { return length == 4 && strncasecmp(w, name, 4) == 0; };
         if (is2("-s")) {
@@ -102,13 +194,13 @@ int CommandLine::parse()
         } else if (is4("-npn")) {
             ++i_;
             if (word(i_) != nullptr)
-                gRunOptions.pipeName = word(i_);
+                options_.pipeName = word(i_);
         } else if (is4("-bin")) {
-            setBinMode();
-            gHooks.enableAudioFiles();
+            options_.binMode = true;
+            search_.enableAudioFiles();
         } else if (is4("-csv")) {
-            setHourlySummary();
-            gHooks.enableAudioFiles();
+            options_.hourlySummary = true;
+            search_.enableAudioFiles();
         } else if (is2("-w")) {
             parseGeneralWeighting();
         } else if (is4("-leq")) {
@@ -116,33 +208,33 @@ int CommandLine::parse()
         } else if (is2("-d")) {
             parseOutputDirectory();
         } else if (is2("-r")) {
-            gHooks.setRecursiveSearch();
+            search_.setRecursiveSearch();
         } else if (is4("-oct")) {
             parseOctave();
         } else if (is4("-lpf")) {
-            parseAuxFilter(1, 1);
+            parseAuxFilter(FilterType::LowPass, 1);
         } else if (is4("-hpf")) {
-            parseAuxFilter(2, 1);
+            parseAuxFilter(FilterType::HighPass, 1);
         } else if (is4("-bpf")) {
-            parseAuxFilter(3, 2);
+            parseAuxFilter(FilterType::BandPass, 2);
         } else if (is4("-bsf")) {
-            parseAuxFilter(4, 2);
+            parseAuxFilter(FilterType::BandStop, 2);
         } else if (is4("-apf")) {
-            parseAuxFilter(6, 0);
+            parseAuxFilter(FilterType::AllPass, 0);
         } else if (is4("-trg")) {
             parseTrigger();
         } else {
             ok_ = false;   // unknown option, "-h" included
         }
     }
-    return ok_ && pathAccepted_ && directoryAccepted_ ? 1 : 0;
+    return ok_ && pathAccepted_ && directoryAccepted_;
 }
 
 void CommandLine::parseSearchPaths()
 {
     while (word(i_ + 1) != nullptr && !isOptionWord(word(i_ + 1))) {
         ++i_;
-        if (gHooks.addSearchPath(word(i_)) == 0) {
+        if (!search_.addSearchPath(word(i_))) {
             consolePrint("ERROR - Unable to add %s\r\n", word(i_));
             ok_ = false;   // the remaining paths are still added
         } else {
@@ -174,7 +266,7 @@ void CommandLine::parsePercentiles()
         consolePrint("ERROR - Unable to set percentiles - Using defaults\r\n");
         return;
     }
-    if (setPercentileList(values.data(), static_cast<unsigned>(values.size())) == 0)
+    if (!setPercentileList(options_, values.data(), static_cast<unsigned>(values.size())))
         ok_ = false;
 }
 
@@ -189,8 +281,8 @@ void CommandLine::parseInterval(bool leq)
                      shown(w));
         return;
     }
-    const int accepted = leq ? setLeqInterval(n) : setStatisticsInterval(n);
-    if (accepted == 0)
+    const bool accepted = leq ? setLeqInterval(options_, n) : setStatisticsInterval(options_, n);
+    if (!accepted)
         consolePrint(leq ? "ERROR - %u is an invalid Leq interval - Using default\r\n"
                          : "ERROR - %u is an invalid interval - Using default\r\n",
                      n);
@@ -201,12 +293,12 @@ void CommandLine::parseGeneralWeighting()
     ++i_;
     const char* w = word(i_);
     if (w != nullptr && strcasecmp(w, "A") == 0) {
-        setGeneralWeighting(1);
+        options_.generalFrequencyWeighting = 1;
     } else if (w != nullptr && strcasecmp(w, "C") == 0) {
-        setGeneralWeighting(2);
+        options_.generalFrequencyWeighting = 2;
     } else {
         consolePrint("ERROR - %s is an invalid frequency weighting - Using default\r\n", shown(w));
-        setGeneralWeighting(1);
+        options_.generalFrequencyWeighting = 1;
     }
 }
 
@@ -219,7 +311,7 @@ void CommandLine::parseOutputDirectory()
         ok_ = false;
         return;
     }
-    if (w == nullptr || createOutputDirectory(w) == 0) {
+    if (w == nullptr || !createOutputDirectory(options_, w)) {
         consolePrint("ERROR - %s is an invalid output directory\r\n", shown(w));
         ok_ = false;
         return;
@@ -241,22 +333,22 @@ void CommandLine::parseOctave()
         return;
     ++i_;
     unsigned frequencyCode = 1;
-    if (parseFrequencyWeighting(fw, frequencyCode) == 0)
+    if (!parseFrequencyWeighting(fw, frequencyCode))
         return;
     const char* tw = word(i_ + 1);
     if (tw == nullptr || isOptionWord(tw))
         return;
     ++i_;
     unsigned timeCode = 2;
-    if (parseTimeWeighting(tw, timeCode) == 0)
+    if (!parseTimeWeighting(tw, timeCode))
         return;
-    setOctaveType(type);
-    setOctaveTimeWeighting(timeCode);
-    setOctaveFrequencyWeighting(frequencyCode);
-    gHooks.enableAudioFiles();
+    setOctaveType(options_, type);
+    setOctaveTimeWeighting(options_, timeCode);
+    setOctaveFrequencyWeighting(options_, frequencyCode);
+    search_.enableAudioFiles();
 }
 
-void CommandLine::parseAuxFilter(unsigned type, unsigned frequencyWords)
+void CommandLine::parseAuxFilter(FilterType type, unsigned frequencyWords)
 {
     float edges[2] = {0.0F, 0.0F};
     unsigned indexes[2] = {0, 0};
@@ -265,8 +357,8 @@ void CommandLine::parseAuxFilter(unsigned type, unsigned frequencyWords)
         unsigned n = 0;
         // -lpf takes the upper edge of its band, -hpf the lower; -bpf/-bsf the lower edge of the
         // first band and the upper edge of the second.
-        const unsigned which = type == 1 ? 1U : (type == 2 ? 0U : k);
-        if (!readWholeNumber(fw, n) || lookUpBandFrequency(static_cast<int32_t>(n), which, edges[k], indexes[k]) == 0) {
+        const unsigned which = type == FilterType::LowPass ? 1U : (type == FilterType::HighPass ? 0U : k);
+        if (!readWholeNumber(fw, n) || !lookUpBandFrequency(static_cast<int32_t>(n), which, edges[k], indexes[k])) {
             consolePrint("ERROR - %s is an invalid frequency - Disabling Additional Filtering\r\n", shown(fw));
             return;   // the word is handled like any other word
         }
@@ -277,10 +369,10 @@ void CommandLine::parseAuxFilter(unsigned type, unsigned frequencyWords)
     bool weightingOk = fw != nullptr && !isOptionWord(fw);
     if (weightingOk) {
         ++i_;
-        weightingOk = parseFrequencyWeighting(fw, frequencyCode) != 0 && frequencyCode != 0;
+        weightingOk = parseFrequencyWeighting(fw, frequencyCode) && frequencyCode != 0;
     }
     if (!weightingOk) {
-        if (type == 6)
+        if (type == FilterType::AllPass)
             consolePrint("ERROR - %s is an invalid frequency - Disabling Additional Filtering\r\n", shown(fw));
         return;
     }
@@ -289,10 +381,10 @@ void CommandLine::parseAuxFilter(unsigned type, unsigned frequencyWords)
         return;
     ++i_;
     unsigned timeCode = 2;
-    if (parseTimeWeighting(tw, timeCode) == 0)
+    if (!parseTimeWeighting(tw, timeCode))
         return;
-    setAuxFilter(type, edges, indexes, frequencyCode, timeCode);
-    gHooks.enableAudioFiles();
+    setAuxFilter(options_, type, edges, indexes, frequencyCode, timeCode);
+    search_.enableAudioFiles();
 }
 
 void CommandLine::parseTrigger()
@@ -300,16 +392,16 @@ void CommandLine::parseTrigger()
     const char* w = word(i_ + 1);
     if (w != nullptr && (w[0] == 'C' || w[0] == 'c')) {
         ++i_;
-        setTriggerHandling(1);
+        options_.triggerHandling = TriggerHandling::Continual;
     } else if (w != nullptr && (w[0] == 'S' || w[0] == 's')) {
         ++i_;
-        setTriggerHandling(0);
+        options_.triggerHandling = TriggerHandling::Split;
     } else {
         consolePrint("ERROR - %s is an invalid selection for triggered file handling - Using default\r\n", shown(w));
         // A word that begins with "-" is handled as the next option; any other is consumed.
         if (w != nullptr && !isOptionWord(w))
             ++i_;
-        setTriggerHandling(0);
+        options_.triggerHandling = TriggerHandling::Split;
     }
 }
 
@@ -325,157 +417,113 @@ float bandEdgeHz(unsigned k)
     return static_cast<float>(std::pow(10.0, 1.35 + 0.1 * static_cast<double>(k)));
 }
 
-void setDiscoveryHooks(const structDiscoveryHooks& hooks)
-{
-    gHooks = hooks;
-}
-
-int initialiseProgram()
+bool initialiseRunOptions(structRunOptions& options)
 {
     // The signal library needs no start-up of its own on this platform.
-    gRunOptions = structRunOptions{};
-    gRunOptions.statisticsInterval = 15;
-    gRunOptions.leqInterval = 99;
-    gRunOptions.generalFrequencyWeighting = 1;
-    gRunOptions.octave.frequencyWeighting = 1;
-    gRunOptions.octave.timeWeighting = 2;
-    gRunOptions.octave.bandCount = 0;
-    gRunOptions.aux.filterType = 0;
-    gRunOptions.aux.edges[0] = 0.0F;
-    gRunOptions.aux.edges[1] = 0.0F;
-    setGeneralWeighting(1);
-    setOctaveTimeWeighting(2);
-    const int percentilesOk = setPercentileList(kDefaultPercentiles, 8);
-    const int intervalOk = setStatisticsInterval(15);
-    if (percentilesOk == 0 || intervalOk == 0)
-        return 0;
-    if (gHooks.resetSessionSearch != nullptr)
-        gHooks.resetSessionSearch();
-    return 1;
+    options = structRunOptions{};
+    setOctaveTimeWeighting(options, 2);
+    return setPercentileList(options, kDefaultPercentiles, 8) && setStatisticsInterval(options, 15);
 }
 
-void releaseProgram()
+bool parseCommandLine(int argc, char** argv, SessionSearchRequests& search, structRunOptions& options)
 {
-    if (gHooks.resetSessionSearch != nullptr)
-        gHooks.resetSessionSearch();
-    gRunOptions.percentiles.clear();
-    gRunOptions.percentiles.shrink_to_fit();
-}
-
-int parseCommandLine(int argc, char** argv)
-{
-    CommandLine line(argc, argv);
+    CommandLine line(argc, argv, search, options);
     return line.parse();
 }
 
-int setPercentileList(const float* values, unsigned count)
+bool setPercentileList(structRunOptions& options, const float* values, unsigned count)
 {
-    auto& list = gRunOptions.percentiles;
+    auto& list = options.percentiles;
     list.clear();
     try {
         list.assign(values, values + count);
     } catch (const std::bad_alloc&) {
         list.clear();
-        return 0;
+        return false;
     }
-    // Passes over adjacent pairs until one pass swaps nothing: ends for any finite values.
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (size_t k = 1; k < list.size(); ++k) {
-            if (list[k - 1] > list[k]) {
-                std::swap(list[k - 1], list[k]);
-                swapped = true;
-            }
-        }
-    }
+    std::stable_sort(list.begin(), list.end());   // equal values (0 and -0) keep their order
     consolePrint("Configured %u percentiles\r\n", count);
-    return 1;
+    return true;
 }
 
-int setStatisticsInterval(unsigned minutes)
+bool setStatisticsInterval(structRunOptions& options, unsigned minutes)
 {
     if (minutes == 60)
         minutes = 0;
     switch (minutes) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 10: case 15: case 20: case 30:
-        gRunOptions.statisticsInterval = minutes;
+        options.statisticsInterval = minutes;
         consolePrint("Using %umin statistics interval length\r\n", minutes);
-        return 1;
+        return true;
     default:
-        return 0;
+        return false;
     }
 }
 
-int setLeqInterval(unsigned seconds)
+bool setLeqInterval(structRunOptions& options, unsigned seconds)
 {
     if (seconds == 60)
         seconds = 0;
     switch (seconds) {
     case 0: case 1: case 2: case 4: case 10: case 20: case 30:
-        gRunOptions.leqInterval = seconds;
+        options.leqInterval = seconds;
         consolePrint("Using %umin Leq interval length\r\n", seconds);
-        return 1;
+        return true;
     default:
-        return 0;
+        return false;
     }
 }
 
-void setGeneralWeighting(unsigned code)
+void setOctaveType(structRunOptions& options, unsigned type)
 {
-    gRunOptions.generalFrequencyWeighting = code;
-}
-
-void setOctaveType(unsigned type)
-{
-    gRunOptions.octave.bandCount = type == 1 ? 12U : (type == 3 ? 36U : 0U);
+    options.octave.bandCount = type == 1 ? 12U : (type == 3 ? 36U : 0U);
     consolePrint("Enabled octave filter bank\r\n");
 }
 
-void setOctaveTimeWeighting(unsigned code)
+void setOctaveTimeWeighting(structRunOptions& options, unsigned code)
 {
-    gRunOptions.octave.timeWeighting = code;
+    options.octave.timeWeighting = code;
     consolePrint("Using %s time weighting\r\n", Sonalib::TWeight::longName(code));
 }
 
-void setOctaveFrequencyWeighting(unsigned code)
+void setOctaveFrequencyWeighting(structRunOptions& options, unsigned code)
 {
-    gRunOptions.octave.frequencyWeighting = code;
+    options.octave.frequencyWeighting = code;
     consolePrint("Using %s frequency weighting\r\n", Sonalib::FWeight::longName(code));
 }
 
-void setAuxFilter(unsigned type, const float edges[2], const unsigned indexes[2], unsigned frequencyWeighting,
-                  unsigned timeWeighting)
+void setAuxFilter(structRunOptions& options, FilterType type, const float edges[2], const unsigned indexes[2],
+                  unsigned frequencyWeighting, unsigned timeWeighting)
 {
-    auto& aux = gRunOptions.aux;
+    auto& aux = options.aux;
     aux.frequencyWeighting = frequencyWeighting;
     aux.timeWeighting = timeWeighting;
     aux.filterType = type;
-    if (type == 3 || type == 4) {
+    if (type == FilterType::BandPass || type == FilterType::BandStop) {
         aux.edges[0] = edges[0];
         aux.edges[1] = edges[1];
         aux.bandIndex[0] = indexes[0];
         aux.bandIndex[1] = indexes[1];
-    } else if (type == 1 || type == 2) {
+    } else if (type == FilterType::LowPass || type == FilterType::HighPass) {
         aux.edges[0] = edges[0];
         aux.bandIndex[0] = indexes[0];
     }
     consolePrint("Enabled aux filter bank\r\n");
 }
 
-int lookUpBandFrequency(long frequency, unsigned which, float& edge, unsigned& index)
+bool lookUpBandFrequency(long frequency, unsigned which, float& edge, unsigned& index)
 {
     for (unsigned i = 0; i < kNominalBandCount; ++i) {
         if (static_cast<long>(kNominalBandFrequencies[i]) == frequency) {
             edge = bandEdgeHz(i + which);
             index = i;
-            return 1;
+            return true;
         }
     }
-    return 0;
+    return false;
 }
 
-int parseFrequencyWeighting(const char* word, unsigned& code)
+bool parseFrequencyWeighting(const char* word, unsigned& code)
 {
     code = 1;
     if (strcasecmp(word, "A") == 0) {
@@ -486,12 +534,12 @@ int parseFrequencyWeighting(const char* word, unsigned& code)
         code = 0;
     } else {
         consolePrint("ERROR - %s is an invalid frequency weighting - Using default\r\n", word);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
-int parseTimeWeighting(const char* word, unsigned& code)
+bool parseTimeWeighting(const char* word, unsigned& code)
 {
     code = 2;
     if (strcasecmp(word, "F") == 0) {
@@ -502,34 +550,24 @@ int parseTimeWeighting(const char* word, unsigned& code)
         code = 0;
     } else {
         consolePrint("ERROR - %s is an invalid time weighting - Using default\r\n", word);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
-void setTriggerHandling(unsigned handling)
+bool createOutputDirectory(structRunOptions& options, const char* path)
 {
-    gRunOptions.triggerHandling = handling;
-}
-
-int createOutputDirectory(const char* path)
-{
-    gRunOptions.outputDirectoryValid = 1;
     const int error = createDirectory(path);
     // Something that already exists must be a directory we can enter: results are never
     // written into whatever directory happens to be current.
-    if ((error != 0 && error != EEXIST) || !isDirectory(path)) {
-        gRunOptions.outputDirectoryValid = 0;
-        return 0;
-    }
+    if ((error != 0 && error != EEXIST) || !isDirectory(path))
+        return false;
     std::string remembered;
     std::string full;
-    if (!getCurrentDirectory(remembered) || !setCurrentDirectory(path)) {
-        gRunOptions.outputDirectoryValid = 0;
-        return 0;
-    }
+    if (!getCurrentDirectory(remembered) || !setCurrentDirectory(path))
+        return false;
+    bool accepted = false;
     if (!getCurrentDirectory(full) || full.size() > kMaxOutputPathChars) {
-        gRunOptions.outputDirectoryValid = 0;
         // A directory made only to be refused is not left behind.
         if (error == 0) {
             setCurrentDirectory(remembered.c_str());
@@ -538,93 +576,14 @@ int createOutputDirectory(const char* path)
     } else {
         if (full.empty() || full.back() != '/')
             full += '/';
-        gRunOptions.outputDirectory = full;
+        options.outputDirectory = full;
+        accepted = true;
     }
     setCurrentDirectory(remembered.c_str());
-    return static_cast<int>(gRunOptions.outputDirectoryValid);
-}
-
-void setBinMode()
-{
-    gRunOptions.binMode = 1;
-}
-
-void setHourlySummary()
-{
-    gRunOptions.hourlySummary = 1;
+    return accepted;
 }
 
 void printUsage()
 {
-    consolePrint("\r\nHalvard\r\n");
-    consolePrint("Orbanel - Kestrin Session Post Processing Command Line Tool\r\n\r\n");
-    consolePrint("Version :  V%.2f\r\n\r\n", kVersion);
-    consolePrint("USAGE   :  ob_cmd [options] -s <session dir> -d <output dir>\r\n\r\n");
-    consolePrint("OPTIONS : -h               This help message\r\n");
-    consolePrint("\r\n");
-    consolePrint("-----  Common Statistics Options -------\r\n");
-    consolePrint("          -p <n1 n2 n3...> List of required space separated percentiles\r\n");
-    consolePrint("                           If not set the following default values are used\r\n");
-    consolePrint("                           1 5 10 25 50 75 90 99\r\n\r\n");
-    consolePrint("          -i <n>           Statistics interval in minutes\r\n");
-    consolePrint("                           <1, 2, 3, 4, 5, 10, 15, 20, 30 or 60>\r\n");
-    consolePrint("                           If not set, defaults to 15min\r\n");
-    consolePrint("                           Note - Length of interval for triggered PCM data is\r\n");
-    consolePrint("                           determined by the length of each PCM file\r\n");
-    consolePrint("\r\n");
-    consolePrint("-----  General Statistics Specific Options -------\r\n");
-    consolePrint("          -w <A/C>         General Statistics Frequency Weighting (A or C)\r\n");
-    consolePrint("                           If not set, defaults to A\r\n\r\n");
-    consolePrint("          -leq <n>         Enable Equivalent level calculation\r\n");
-    consolePrint("                           n - calculation interval in seconds\r\n");
-    consolePrint("                           <1, 2, 4, 10, 20, 30, 60>\r\n");
-    consolePrint("\r\n");
-    consolePrint("-----  Octave Band Statistics Specific Options -------\r\n");
-    consolePrint("          -oct <1 or 3> <A/C/Z> <F/S/N>\r\n");
-    consolePrint("                           Enable octave band analysis\r\n");
-    consolePrint("                           1 or 3 - 1/1 or 1/3 Octaves\r\n");
-    consolePrint("                           A/C/Z  - Frequency Weighting (A Default)\r\n");
-    consolePrint("                           F/S/N  - Time Weighting (F Default)\r\n");
-    consolePrint("\r\n");
-    consolePrint("-----  Additional Filtered Output File -------\r\n");
-    consolePrint("        Only one filter type allowed\r\n");
-    consolePrint("        If conflicting options are presented\r\n");
-    consolePrint("        the rightmost conflicting option is used\r\n");
-    consolePrint("        Accepted frequencies are as follows: (in Hz)\r\n");
-    consolePrint("        25, 31, 40, 50, 63, 80, 100, 125, 160, 200,\r\n");
-    consolePrint("        250, 316, 400, 500, 630, 800, 1000, 1250, 1600, 2000,\r\n");
-    consolePrint("        2500, 3160, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000\r\n");
-    const char* const filters[][3] = {{"-lpf <f1>", "Enable Low-Pass Filter", "f1    - Filter Cut-off Frequency"},
-                                      {"-hpf <f1>", "Enable High-Pass Filter", "f1    - Filter Cut-off Frequency"},
-                                      {"-bpf <f1 f2>", "Enable Band-Pass Filter", "f1 f2 - Filter Pass Band"},
-                                      {"-bsf <f1 f2>", "Enable Band-Stop Filter", "f1 f2 - Filter Stop Band"}};
-    for (const auto& f : filters) {
-        consolePrint("          %s <A/C> <F/S/N>\r\n", f[0]);
-        consolePrint("                                %s\r\n", f[1]);
-        consolePrint("                                %s\r\n", f[2]);
-        consolePrint("                                A/C   - Frequency Weighting (A Default)\r\n");
-        consolePrint("                                F/S/N - Time Weighting (F Default)\r\n");
-    }
-    consolePrint("          -apf <A/C> <F/S/N>\r\n");
-    consolePrint("                                Enable All Pass Results (No Filtering)\r\n");
-    consolePrint("                                A/C   - Frequency Weighting (A Default)\r\n");
-    consolePrint("                                F/S/N - Time Weighting (F Default)\r\n");
-    consolePrint("\r\n");
-    consolePrint("-----  Input and Output Location Specific Options -------\r\n");
-    consolePrint("          -r               Recursively search for sessions on path\r\n\r\n");
-    consolePrint("          -s <s1 s2...>    Space Separated Session locations <s1 s2..>\r\n");
-    consolePrint("                           Must be set\r\n\r\n");
-    consolePrint("          -d <dir>         Output directory <dir>\r\n");
-    consolePrint("                           Must be set\r\n");
-    consolePrint("                           Directory will be created if not found\r\n");
-    consolePrint("                           Output files will be saved to this directory\r\n");
-    consolePrint("                           Filenames created will follow session names\r\n");
-    consolePrint("\r\n");
-    consolePrint("-----  Session Type Handling Options -------\r\n");
-    consolePrint("          -trg <S/C>\r\n");
-    consolePrint("                           Triggered file handling type\r\n");
-    consolePrint("                           S - Split - Statistics Results Given on Interval Time AND End-Of-File\r\n");
-    consolePrint("                           C - Continual - Statistics Results given on End-Of-File only\r\n");
-    consolePrint("                           Defaults to Split type handling\r\n");
-    consolePrint("\r\n");
+    consolePrint("%s", kUsageText);
 }

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "app/run_options.h"
 #include "input/audio_reader.h"
 #include "input/level_file.h"
 #include "input/timestamps.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "processing/hourly_summary.h"
 #include "processing/processing_setup.h"
 #include "processing/work_queue.h"
@@ -23,27 +24,6 @@
 #include "statistics/leq_series.h"
 
 namespace {
-
-// Run-loop state of the session being run. Touched by the run thread only.
-struct structSessionState {
-    const structSession* session = nullptr;
-    structHeaderInfo header;
-    structOutputNaming naming;
-    GeneralStatistics general;
-    LeqSeries leqSeries;
-    bool headersWritten = false;
-    bool useCWeighting = false;     // level fields: SPL-C/LEQ-C instead of SPL-A/LEQ-A
-    uint32_t intervalEnd = 0;       // an interval just ended: the current work item is handed over
-    std::shared_ptr<structThrdParam> currentItem;   // the work item gathering records
-    uint32_t levelFileIndex = 0;    // the open level file's header for the hourly summaries
-};
-
-structSessionState gState;
-
-bool leqSeriesOn()
-{
-    return gRunOptions.leqInterval != 99;
-}
 
 std::string joinPath(const std::string& directory, const std::string& entry)
 {
@@ -58,57 +38,137 @@ structRecordStamp stampOf(const structLevelFileHeader& header, const structLevel
                              record.minute, record.second, record.tenth};
 }
 
-void writeLeqRows(const std::vector<structLeqRow>& rows)
+// Everything that lives for one session: which outputs are on for it, its readers, record clock,
+// statistics, Leq series, result files and work queue. Run thread only, but for the work queue's
+// workers, which write the band results through the queue.
+class SessionRun {
+public:
+    SessionRun(const structRunOptions& options, const structSession& session, structSessionContext& context);
+    // Set-up, level files and session end. Returns normally or throws; then wrapUp.
+    void run();
+    // Every work item finishes, its results are written and nothing of this session stays open.
+    void wrapUp();
+
+private:
+    bool audioInUse() const { return octave_.bandCount != 0 || aux_.filterType != FilterType::None || hourly_; }
+    void disableRawData();
+    void openOptionalFiles();
+    void writeSessionHeaders(const structLevelFileHeader& levelHeader);
+    bool closeGeneralInterval(float level, float leq, const structLevelRecord& record);
+    bool addRecordToWorkItem(structThrdParam& item, const structLevelRecord& record);
+    void moveToNextRecording(const structLevelRecord& record);
+    void feedWorkItem(const structLevelRecord& record);
+    void reportProgress(unsigned fileIndex, unsigned fileCount);
+    void runRecordLoop();
+    void writeLeqRows(const std::vector<structLeqRow>& rows);
+    void noteTailRecord(const structLevelRecord& record);
+    void reportUncoveredTail() const;
+
+    const structRunOptions& options_;
+    const structSession& session_;
+    structSessionContext& context_;
+
+    // What this session does; an output that fails is switched off here, never in the options.
+    std::optional<uint32_t> leqInterval_;
+    structOctaveSettings octave_;
+    structAuxSettings aux_;
+    const bool hourly_;
+    const uint32_t generalTimeWeighting_;   // F (2) for a 125 ms session, else S (3)
+
+    structHeaderInfo header_;
+    structOutputNaming naming_;
+    GeneralStatistics general_;
+    LeqSeries leqSeries_;
+    RecordClock clock_;
+    LevelReader levels_;
+    bool headersWritten_ = false;
+    bool useCWeighting_ = false;     // level fields: SPL-C/LEQ-C instead of SPL-A/LEQ-A
+    bool intervalEnd_ = false;       // an interval just ended: the current work item is handed over
+    uint32_t levelFileIndex_ = 0;    // the open level file's header for the hourly summaries
+    // The records since the last general row (first and last, true times): at the session's
+    // end they are in no statistics row, and the console says so.
+    uint64_t tailRecords_ = 0;
+    FileTime tailFirst_ = 0;
+    FileTime tailLast_ = 0;
+
+    // Declared so that the queue goes first: it writes into the files and reads the audio.
+    GeneralFile generalFile_;
+    LeqFiles leqFiles_;
+    BandFiles bandFiles_;
+    FilteredFile filteredFile_;
+    std::optional<HourlySummary> hourlySummary_;
+    AudioReader audio_;
+    std::optional<WorkQueue> queue_;
+    std::shared_ptr<structThrdParam> currentItem_;   // the work item gathering records
+};
+
+SessionRun::SessionRun(const structRunOptions& options, const structSession& session, structSessionContext& context)
+    : options_(options), session_(session), context_(context), leqInterval_(options.leqInterval),
+      octave_(options.octave), aux_(options.aux), hourly_(options.hourlySummary),
+      generalTimeWeighting_(session.timeWeightingMs == 125 ? 2U : 3U),
+      leqFiles_(options.octave.bandCount, context.leqParts),
+      bandFiles_(options.octave.bandCount),
+      // The pre-record moves the audio files' starts only when the audio is used at all.
+      audio_(session, audioInUse() ? session.preRecordSeconds : 0U, [this] { disableRawData(); })
 {
-    for (const auto& row : rows)
-        writeLeqRow(row);
+    octave_.sampleRate = 48000.0F;
+    aux_.sampleRate = 48000.0F;
 }
 
-// The headers of every result file, from the first level file of the session that opens.
-void writeSessionHeaders()
+// Audio that cannot be opened switches band and extra channel work off for the rest of the session.
+void SessionRun::disableRawData()
 {
-    const structLevelFileHeader& levelHeader = currentLevelFileHeader();
-    structHeaderInfo& h = gState.header;
+    octave_.bandCount = 0;
+    aux_.filterType = FilterType::None;
+    if (queue_)
+        queue_->dropBandWork();
+}
+
+void SessionRun::writeLeqRows(const std::vector<structLeqRow>& rows)
+{
+    for (const auto& row : rows)
+        leqFiles_.writeRow(row);
+}
+
+// The headers of every result file, from the first level file of the session that has one. A
+// header that cannot be written is said by its file and costs no other file its header.
+void SessionRun::writeSessionHeaders(const structLevelFileHeader& levelHeader)
+{
+    structHeaderInfo& h = header_;
     h.serialNumber = levelHeader.serialNumber;
     h.title = levelHeader.sessionName;
-    h.sessionTimeWeightingMs = gState.session->timeWeightingMs;
-    h.statisticsInterval = gRunOptions.statisticsInterval;
-    h.leqInterval = gRunOptions.leqInterval;
-    h.frequencyWeighting = gRunOptions.generalFrequencyWeighting;
-    h.bandFrequencyWeighting = gRunOptions.octave.frequencyWeighting;
-    h.bandTimeWeighting = gRunOptions.octave.timeWeighting;
-    h.sessionStart = gState.session->startTime;
-    h.sessionEnd = gState.session->endTime;
-    gState.useCWeighting = gRunOptions.generalFrequencyWeighting == 2;
-    gState.headersWritten = true;
+    h.sessionTimeWeightingMs = session_.timeWeightingMs;
+    h.statisticsInterval = options_.statisticsInterval;
+    h.leqInterval = leqInterval_.value_or(0);
+    h.frequencyWeighting = options_.generalFrequencyWeighting;
+    h.bandFrequencyWeighting = options_.octave.frequencyWeighting;
+    h.bandTimeWeighting = options_.octave.timeWeighting;
+    h.sessionStart = session_.startTime;
+    h.sessionEnd = session_.endTime;
+    useCWeighting_ = options_.generalFrequencyWeighting == 2;
+    headersWritten_ = true;
 
-    // Each header only when the one before it was written.
-    if (writeGeneralHeader(h, gRunOptions.generalTimeWeighting) == 0)
-        return;
-    if (leqSeriesOn()) {
-        const std::string extraChannel =
-            gRunOptions.aux.filterType != 0 ? filterTypeName(gRunOptions.aux.filterType) : "";
-        if (writeLeqHeaders(h, extraChannel) == 0)
-            return;
-    }
-    if (gRunOptions.octave.bandCount != 0 && writeBandHeaders(h) == 0)
-        return;
-    if (gRunOptions.aux.filterType != 0)
-        writeFilteredHeader(h, gRunOptions.aux);
+    generalFile_.writeHeader(h, generalTimeWeighting_);
+    if (leqInterval_)
+        leqFiles_.writeHeaders(h, aux_.filterType != FilterType::None ? filterTypeName(aux_.filterType) : "");
+    if (octave_.bandCount != 0)
+        bandFiles_.writeHeaders(h);
+    if (aux_.filterType != FilterType::None)
+        filteredFile_.writeHeader(h, aux_);
 }
 
 // Feeds one record to the general statistics; at an interval end writes the row and the Leq
-// values that were waiting. Returns 0 when the row could not be written.
-int closeGeneralInterval(float level, float leq, const structLevelRecord& record)
+// values that were waiting. False when the row could not be written.
+bool SessionRun::closeGeneralInterval(float level, float leq, const structLevelRecord& record)
 {
-    gState.general.accumulate(level, leq, record.battery, record.errorFlag);
-    if (!isStatisticsIntervalEnd(gRunOptions.statisticsInterval, record.minute, record.second, record.tenth))
-        return 1;
+    general_.accumulate(level, leq, record.battery, record.errorFlag);
+    if (!isStatisticsIntervalEnd(options_.statisticsInterval, record.minute, record.second, record.tenth))
+        return true;
     structIntervalResult result;
-    if (!gState.general.computeResult(gRunOptions.percentiles, result))
-        return 1;   // nothing to report: the records count into the next interval
-    const uint32_t error = takeRecordGap() ? 1U : 0U;
-    const structLevelFileHeader& levelHeader = currentLevelFileHeader();
+    if (!general_.computeResult(options_.percentiles, result))
+        return true;   // nothing to report: the records count into the next interval
+    const uint32_t error = clock_.takeRecordGap() ? 1U : 0U;
+    const structLevelFileHeader& levelHeader = levels_.header();
     result.day = levelHeader.day;
     result.month = levelHeader.month;
     result.year = levelHeader.year;
@@ -119,221 +179,257 @@ int closeGeneralInterval(float level, float leq, const structLevelRecord& record
     result.error = error;
     if (error == 1)
         result.overload = 1;
-    const int ok = writeGeneralRow(result);
-    if (leqSeriesOn())
-        writeLeqRows(gState.leqSeries.takePending(error));
-    gState.general.reset();
-    if (gState.session->triggerOn == 0 || gRunOptions.triggerHandling == 0)
-        gState.intervalEnd = 1;
-    return ok;
+    const bool written = generalFile_.writeRow(result);
+    if (leqInterval_)
+        writeLeqRows(leqSeries_.takePending(error));
+    general_.reset();
+    tailRecords_ = 0;
+    if (!session_.triggerOn || options_.triggerHandling == TriggerHandling::Split)
+        intervalEnd_ = true;
+    return written;
 }
 
-bool audioInUse()
+// Counts the record just added to the item (stamped in item.blockTime, its tenth in the
+// milliseconds field) into the item's stretches: a record not 100 ms after the one before
+// starts a new stretch.
+void noteAudioStretch(structThrdParam& item)
 {
-    return gRunOptions.octave.bandCount != 0 || gRunOptions.aux.filterType != 0 || gRunOptions.hourlySummary != 0;
+    constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
+    structCalendarTime own = item.blockTime;
+    own.milliseconds = static_cast<uint16_t>(own.milliseconds * 100U);
+    FileTime time = 0;
+    const bool known = calendarToFileTime(own, time);
+    if (item.stretches.empty() || (known && time != item.stretches.back().lastRecord + kTicksPerRecord)) {
+        item.stretches.push_back(structAudioStretch{1, time});
+        return;
+    }
+    ++item.stretches.back().records;
+    if (known)
+        item.stretches.back().lastRecord = time;
 }
 
-// Audio that cannot be opened switches band and extra channel work off for the rest of the run.
-void disableRawData()
-{
-    gRunOptions.octave.bandCount = 0;
-    gRunOptions.aux.filterType = 0;
-    setWorkItemSettings(gRunOptions.percentiles, gRunOptions.octave, gRunOptions.aux);
-}
-
-// Offers the record taken last to the work item. Returns 1 when a triggered stretch of audio
-// has just ended.
-int addRecordToWorkItem(structThrdParam& item, const structLevelRecord& record)
+// Offers the record taken last to the work item. True when a triggered stretch of audio has just
+// ended.
+bool SessionRun::addRecordToWorkItem(structThrdParam& item, const structLevelRecord& record)
 {
     bool stretchEnded = false;
-    int available = checkAudioBlock(item.blockTime, stretchEnded);
+    bool available = audio_.checkAudioBlock(levels_.header(), record, item.blockTime, stretchEnded);
     // The item's audio is read when it is handed over: a record has audio only while the files
     // hold more than the records already gathered will take. Past the end of the last file the
     // audio has run out before the level records.
     const uint64_t claimedBytes = item.recordFlags.size() * kSamplesPerRecord * 2;
-    if (available != 0 && !audioFilesLeft() && audioBytesRemaining() <= claimedBytes)
-        available = 0;
-    if (available == 0) {
-        markAudioBreak(item);
-        return stretchEnded ? 1 : 0;
+    if (available && !audio_.audioFilesLeft() && audio_.audioBytesRemaining() <= claimedBytes)
+        available = false;
+    if (!available) {
+        queue_->markAudioBreak(item);
+        return stretchEnded;
     }
     item.minimumBattery = std::min(item.minimumBattery, record.battery);
     item.error |= record.errorFlag;
     item.recordFlags.push_back(static_cast<int32_t>(record.overloadFlag));
-    if (gRunOptions.hourlySummary != 0) {
+    noteAudioStretch(item);
+    if (hourly_) {
         structThrdParam::structRecordInfo info;
         info.time = item.blockTime;   // the record's own time, stamped by checkAudioBlock
         info.battery = record.battery;
-        info.levelFile = gState.levelFileIndex;
+        info.levelFile = levelFileIndex_;
+        info.signalCondition = record.errorFlag != 0 ? 3U : (record.overloadFlag != 0 ? 2U : 0U);
         item.records.push_back(info);
     }
-    return 0;
+    return false;
 }
 
 // A triggered recording whose end lies before this record is finished with: close it so the
 // next recording opens, and give the record its chance there.
-void moveToNextRecording(const structLevelRecord& record)
+void SessionRun::moveToNextRecording(const structLevelRecord& record)
 {
-    if (gState.session->triggerOn == 0 || !audioFileOpen())
+    if (!session_.triggerOn || !audio_.audioFileOpen())
         return;
     FileTime recordTime = 0;
-    if (!recordFileTime(record.minute, record.second, record.tenth, recordTime) || recordTime <= currentAudioEnd())
+    if (!recordFileTime(levels_.header(), record.minute, record.second, record.tenth, recordTime) ||
+        recordTime <= audio_.times().currentAudioEnd())
         return;
-    closeAudioFile();
-    if (addRecordToWorkItem(*gState.currentItem, record) != 0)
-        queueWorkItem(gState.currentItem, currentLevelFileHeader().temperature);
+    audio_.close();
+    if (addRecordToWorkItem(*currentItem_, record))
+        queue_->queueWorkItem(currentItem_, levels_.header().temperature);
 }
 
-void feedWorkItem(const structLevelRecord& record)
+void SessionRun::feedWorkItem(const structLevelRecord& record)
 {
     if (!audioInUse())
         return;
-    const int stretchEnded = addRecordToWorkItem(*gState.currentItem, record);
-    if (stretchEnded != 0 || gState.intervalEnd != 0)
-        queueWorkItem(gState.currentItem, currentLevelFileHeader().temperature);
+    const bool stretchEnded = addRecordToWorkItem(*currentItem_, record);
+    if (stretchEnded || intervalEnd_)
+        queue_->queueWorkItem(currentItem_, levels_.header().temperature);
     moveToNextRecording(record);
 }
 
-void reportProgress(unsigned fileIndex, unsigned fileCount, NamedPipe& pipe)
+void SessionRun::reportProgress(unsigned fileIndex, unsigned fileCount)
 {
     const float percent = static_cast<float>(fileIndex + 1) / static_cast<float>(fileCount) * 100.0F;
-    if (gRunOptions.binMode != 0) {
+    if (options_.binMode) {
         uint8_t message[12];
         buildProgressMessage(percent, message);
-        pipe.writeMessage(message, sizeof message);
-        consolePrint("%s Complete\r\n", gState.session->levelFiles[fileIndex].c_str());
+        context_.pipe.writeMessage(message, sizeof message);   // a controller that stopped reading misses it
+        consolePrint("%s Complete\r\n", session_.levelFiles[fileIndex].c_str());
     } else {
         consolePrint("%.1f %% Complete\r\n", static_cast<double>(percent));
     }
 }
 
-void runRecordLoop()
+// Counts the record into the stretch that no general row has covered yet.
+void SessionRun::noteTailRecord(const structLevelRecord& record)
 {
-    structLevelRecord record;
-    while (takeLevelRecord(record) != 0) {
-        checkRecordContinuity(record.minute, record.second, record.tenth);
-        const float level = gState.useCWeighting ? record.splC : record.splA;
-        const float leq = gState.useCWeighting ? record.leqC : record.leqA;
-        if (leqSeriesOn())
-            gState.leqSeries.step(gRunOptions.leqInterval, leq, record.errorFlag,
-                                  stampOf(currentLevelFileHeader(), record));
-        if (closeGeneralInterval(level, leq, record) == 0)
-            break;   // the row could not be written: the rest of this file is skipped
-        feedWorkItem(record);
-        gState.intervalEnd = 0;
-    }
-    gState.intervalEnd = 0;
+    FileTime time = 0;
+    if (!recordFileTime(levels_.header(), record.minute, record.second, record.tenth, time))
+        return;
+    if (tailRecords_ == 0)
+        tailFirst_ = time;
+    tailLast_ = time;
+    ++tailRecords_;
 }
 
-// Set-up, level files and session end. Returns normally or throws; the wrap-up is the caller's.
-void runSessionBody(const structSession& session, NamedPipe& pipe)
+// Records after the session's last interval end make no statistics row in any file, by design;
+// says which, so a short session's empty files are not a mystery.
+void SessionRun::reportUncoveredTail() const
 {
-    // At most this many work items at once: one with hour-long intervals (their audio is large).
-    beginSessionWork(gRunOptions.statisticsInterval == 0 ? 1U : countProcessors());
-    gRunOptions.generalTimeWeighting = session.timeWeightingMs == 125 ? 2U : 3U;
+    if (tailRecords_ == 0)
+        return;
+    structCalendarTime first;
+    structCalendarTime last;
+    if (!fileTimeToCalendar(tailFirst_, first) || !fileTimeToCalendar(tailLast_, last))
+        return;
+    // A record stands for the 100 ms that end at its time stamp.
+    const double seconds = static_cast<double>(tailLast_ - tailFirst_) / static_cast<double>(kTicksPerSecond) + 0.1;
+    consolePrint("MSG: Session %s - records %04u-%02u-%02u %02u:%02u:%02u.%01u to %04u-%02u-%02u "
+                 "%02u:%02u:%02u.%01u (%.1f s) end before the next interval end - in no statistics row\r\n",
+                 session_.name.c_str(), first.year, first.month, first.day, first.hour, first.minute, first.second,
+                 first.milliseconds / 100U, last.year, last.month, last.day, last.hour, last.minute, last.second,
+                 last.milliseconds / 100U, seconds);
+}
 
-    // Every session starts afresh: readers, statistics, series and the record clock.
-    resetLevelReader();
-    closeGeneralFile();
-    if (leqSeriesOn())
-        resetLeqFiles(gRunOptions.octave.bandCount);
-    gState.general.reset();
-    gState.leqSeries.reset();
-    resetTimestamps();
-    gState.headersWritten = false;
-    gState.useCWeighting = false;
-    gState.intervalEnd = 0;
-
-    if (audioInUse())
-        setPreRecordLength(session.preRecordSeconds);
-    resetAudioReader(session);
-    setRawDataDisabledHandler(disableRawData);
-    configureBandFiles(gRunOptions.octave.bandCount);
-    gRunOptions.octave.sampleRate = 48000.0F;
-    gRunOptions.aux.sampleRate = 48000.0F;
-    if (gRunOptions.hourlySummary != 0) {
-        initialiseHourlySummary(gRunOptions.outputDirectory, session.calibration, session.rangeMultiplier);
-        setAudioReadObserver(computeHourlyRows);
-    } else {
-        setAudioReadObserver(nullptr);
+void SessionRun::runRecordLoop()
+{
+    structLevelRecord record;
+    while (levels_.takeRecord(record)) {
+        if (interruptSignal() != 0)
+            break;   // stop handing over work: the record and the item it would join are dropped
+        clock_.checkRecordContinuity(record.minute, record.second, record.tenth);
+        noteTailRecord(record);
+        const float level = useCWeighting_ ? record.splC : record.splA;
+        const float leq = useCWeighting_ ? record.leqC : record.leqA;
+        if (leqInterval_)
+            leqSeries_.step(*leqInterval_, leq, record.errorFlag, stampOf(levels_.header(), record));
+        if (!closeGeneralInterval(level, leq, record))
+            break;   // the row could not be written: the rest of this file is skipped
+        feedWorkItem(record);
+        intervalEnd_ = false;
     }
-    initialiseWorkers(gRunOptions.leqInterval, session.calibration, session.rangeMultiplier);
-    setWorkItemSettings(gRunOptions.percentiles, gRunOptions.octave, gRunOptions.aux);
+    intervalEnd_ = false;
+}
 
-    gState.header = structHeaderInfo{};
-    gState.header.percentiles = gRunOptions.percentiles;
-    gState.naming = structOutputNaming{gRunOptions.outputDirectory, session.name, gRunOptions.binMode != 0};
+// The Leq, band and filtered channel files; one that cannot be created (said by its writer)
+// switches its output off for this session.
+void SessionRun::openOptionalFiles()
+{
+    if (leqInterval_ &&
+        !leqFiles_.open(naming_, *leqInterval_, options_.generalFrequencyWeighting, generalTimeWeighting_,
+                        options_.octave.frequencyWeighting, options_.octave.timeWeighting))
+        leqInterval_.reset();
+    if (octave_.bandCount != 0 &&
+        !bandFiles_.open(naming_, options_.octave.frequencyWeighting, options_.statisticsInterval,
+                         options_.octave.timeWeighting))
+        octave_.bandCount = 0;
+    if (aux_.filterType != FilterType::None && !filteredFile_.open(naming_, aux_, options_.statisticsInterval))
+        aux_.filterType = FilterType::None;
+}
 
-    if (openGeneralFile(gState.naming, gRunOptions.generalFrequencyWeighting, gRunOptions.statisticsInterval,
-                        gRunOptions.generalTimeWeighting) == 0)
+void SessionRun::run()
+{
+    header_.percentiles = options_.percentiles;
+    naming_ = structOutputNaming{options_.outputDirectory, session_.name, options_.binMode};
+    if (!generalFile_.open(naming_, options_.generalFrequencyWeighting, options_.statisticsInterval,
+                           generalTimeWeighting_))
         return;
-    if (!isDirectory(session.directory.c_str()))
+    if (!isDirectory(session_.directory.c_str()))
         return;
-    gState.currentItem = newWorkItem();
+    openOptionalFiles();
 
-    if (leqSeriesOn() &&
-        openLeqFiles(gState.naming, gRunOptions.leqInterval, gRunOptions.generalFrequencyWeighting,
-                     gRunOptions.generalTimeWeighting, gRunOptions.octave.frequencyWeighting,
-                     gRunOptions.octave.timeWeighting) == 0)
-        gRunOptions.leqInterval = 99;
-    if (gRunOptions.octave.bandCount != 0 &&
-        !openBandFiles(gState.naming, gRunOptions.octave.frequencyWeighting, gRunOptions.statisticsInterval,
-                       gRunOptions.octave.timeWeighting))
-        gRunOptions.octave.bandCount = 0;
-    if (gRunOptions.aux.filterType != 0 &&
-        openFilteredFile(gState.naming, gRunOptions.aux, gRunOptions.statisticsInterval) == 0)
-        gRunOptions.aux.filterType = 0;
+    // At most this many work items at once: one with hour-long intervals (their audio is large).
+    const unsigned limit = options_.statisticsInterval == 0 ? 1U : countProcessors();
+    const structWorkerSettings settings = workerSettingsFor(
+        leqInterval_ ? (*leqInterval_ == 0 ? 60U : *leqInterval_) : 0U, session_.calibration, session_.rangeMultiplier);
+    queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audio_,
+                   structBandOutputs{bandFiles_, filteredFile_, leqFiles_});
+    if (hourly_) {
+        hourlySummary_.emplace(options_.outputDirectory, session_.calibration, session_.rangeMultiplier,
+                               context_.keepHour);
+        queue_->setAudioReadObserver(
+            [this](const structThrdParam& item, bool read) { hourlySummary_->computeHourlyRows(item, read); });
+    }
+    currentItem_ = queue_->newWorkItem();
 
-    const unsigned fileCount = static_cast<unsigned>(session.levelFiles.size());
-    for (unsigned f = 0; f < fileCount; ++f) {
-        if (openLevelFile(joinPath(session.directory, session.levelFiles[f])) == 0)
+    const unsigned fileCount = static_cast<unsigned>(session_.levelFiles.size());
+    for (unsigned f = 0; f < fileCount && interruptSignal() == 0; ++f) {
+        if (!levels_.open(joinPath(session_.directory, session_.levelFiles[f])))
             continue;   // no progress line for a file that cannot be read
         // The headers come from the first level file that has one: an empty or cut file
         // before it would leave the title and serial number blank.
-        if (!gState.headersWritten && currentLevelFileHasHeader())
-            writeSessionHeaders();
-        if (gRunOptions.hourlySummary != 0) {
-            const structLevelFileHeader& h = currentLevelFileHeader();
-            gState.levelFileIndex = registerLevelFileHeader(
+        if (!headersWritten_ && levels_.hasHeader())
+            writeSessionHeaders(levels_.header());
+        if (hourly_) {
+            const structLevelFileHeader& h = levels_.header();
+            levelFileIndex_ = hourlySummary_->registerLevelFileHeader(
                 structHourlyFileHeader{h.sessionName, h.serialNumber, h.day, h.month, h.year, h.hour, h.temperature});
         }
         runRecordLoop();
-        reportProgress(f, fileCount, pipe);
-        closeLevelFile();
+        if (interruptSignal() != 0)
+            break;   // no progress line for a file not read to its end
+        reportProgress(f, fileCount);
+        levels_.close();
     }
 
     consolePrint("\r\n");
-    closeGeneralFile();
-    if (leqSeriesOn()) {
+    if (interruptSignal() == 0)
+        reportUncoveredTail();
+    generalFile_.close();
+    if (leqInterval_) {
         // The session's last complete Leq values belong to its own file, marked when the record
         // clock found a gap since the last interval end.
-        writeLeqRows(gState.leqSeries.takePending(takeRecordGap() ? 1U : 0U));
-        closeBroadbandLeqFile();
+        writeLeqRows(leqSeries_.takePending(clock_.takeRecordGap() ? 1U : 0U));
+        leqFiles_.closeBroadband();
     }
     // The records after the last interval end or stretch end are not analysed.
-    gState.currentItem.reset();
+    currentItem_.reset();
+}
+
+void SessionRun::wrapUp()
+{
+    currentItem_.reset();
+    if (queue_)
+        queue_->finish();
+    if (hourlySummary_) {
+        try {
+            hourlySummary_->finish();
+        } catch (const std::exception& e) {
+            consolePrint("Unable to start - %s\r\n", e.what());
+        }
+    }
 }
 
 } // namespace
 
-void runSession(const structSession& session, NamedPipe& pipe)
+void runSession(const structRunOptions& options, const structSession& session, structSessionContext& context)
 {
-    gState.session = &session;
+    std::optional<SessionRun> run;
     try {
-        runSessionBody(session, pipe);
+        run.emplace(options, session, context);
+        run->run();
     } catch (const std::exception& e) {
         consolePrint("Unable to start - %s\r\n", e.what());
     }
-    // Wrap-up, on every path: every work item finishes, its results are written and nothing of
-    // this session stays open for the next one.
-    gState.currentItem.reset();
-    finishSessionWork();
-    if (gRunOptions.hourlySummary != 0)
-        finishHourlySummary();
-    closeAudioFile();
-    closeGeneralFile();
-    closeBroadbandLeqFile();
-    closeLevelFile();
-    gState.leqSeries.reset();
-    gState.session = nullptr;
+    if (run)
+        run->wrapUp();
+    if (interruptSignal() != 0)
+        consolePrint("MSG: Interrupted - the results of session %s are incomplete\r\n", session.name.c_str());
 }

@@ -2,9 +2,20 @@
 // audio work, progress reports and the wrap-up.
 #pragma once
 
+#include "app/run_options.h"
 #include "input/named_pipe.h"
 #include "input/session.h"
+#include "processing/hourly_summary.h"
+#include "results/leq_file.h"
+
+// What a session run shares with the run around it.
+struct structSessionContext {
+    NamedPipe& pipe;                   // progress to a controlling program
+    structLeqPartNumbers& leqParts;    // Leq part file numbers, run on from session to session
+    HourlyFileFilter keepHour;         // asked before an hourly file is written; empty: every hour
+};
 
 // Processes one session from its first level record to its last. Never throws: a standard
-// exception inside the session prints "Unable to start - %s" and the wrap-up still runs.
-void runSession(const structSession& session, NamedPipe& pipe);
+// exception inside the session prints "Unable to start - %s" and the wrap-up still runs. An
+// output that fails is off for this session only.
+void runSession(const structRunOptions& options, const structSession& session, structSessionContext& context);

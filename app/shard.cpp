@@ -31,21 +31,6 @@ bool readWholeNumber(const std::string& text, uint32_t& value)
     return true;
 }
 
-// The filter of the hourly files works through a plain function: the owners and the position
-// of the session being run are held here for it. Run thread only.
-const HourlyFileOwners* gOwners = nullptr;
-unsigned gPosition = 0;
-
-bool keepHourlyFile(const structHourlyFileHeader& header)
-{
-    if (gOwners == nullptr ||
-        gOwners->writes(gPosition, clockHourKey(header.year, header.month, header.day, header.hour)))
-        return true;
-    consolePrint("MSG: Hourly file %u%02u%02u_%02u.csv left to a later session\r\n", header.year, header.month,
-                 header.day, header.hour);
-    return false;
-}
-
 } // namespace
 
 int readShardSettings(structShard& shard)
@@ -81,8 +66,9 @@ int readShardSettings(structShard& shard)
     return 1;
 }
 
-std::vector<bool> shardSessions(const structShard& shard, unsigned sessionCount)
+std::vector<bool> shardSessions(const structShard& shard, const SessionSearch& search)
 {
+    const unsigned sessionCount = search.sessionCount();
     std::vector<bool> takes(sessionCount, true);
     if (!shard.active)
         return takes;
@@ -90,19 +76,19 @@ std::vector<bool> shardSessions(const structShard& shard, unsigned sessionCount)
     for (unsigned position = 0; position < sessionCount; ++position) {
         structSession session;
         unsigned home = position;
-        if (getSession(position, session) != 0)
+        if (search.getSession(position, session))
             home = firstWithName.emplace(safeSessionName(session.name), position).first->second;
         takes[position] = home % shard.count == shard.index;
     }
     return takes;
 }
 
-void HourlyFileOwners::build(unsigned sessionCount, const structHourRule& rule)
+void HourlyFileOwners::build(const SessionSearch& search, const structHourRule& rule)
 {
     lastWriter_.clear();
-    for (unsigned position = 0; position < sessionCount; ++position) {
+    for (unsigned position = 0; position < search.sessionCount(); ++position) {
         structSession session;
-        if (getSession(position, session) == 0)
+        if (!search.getSession(position, session))
             continue;
         for (const uint32_t hour : hourlyFileHours(session, rule))
             lastWriter_[hour] = position;
@@ -115,9 +101,13 @@ bool HourlyFileOwners::writes(unsigned position, uint32_t hourKey) const
     return it == lastWriter_.end() || it->second <= position;
 }
 
-void holdBackLaterSessionsHours(const HourlyFileOwners* owners, unsigned position)
+HourlyFileFilter HourlyFileOwners::filterFor(unsigned position) const
 {
-    gOwners = owners;
-    gPosition = position;
-    setHourlyFileFilter(owners != nullptr ? keepHourlyFile : nullptr);
+    return [this, position](const structHourlyFileHeader& header) {
+        if (writes(position, clockHourKey(header.year, header.month, header.day, header.hour)))
+            return true;
+        consolePrint("MSG: Hourly file %u%02u%02u_%02u.csv left to a later session\r\n", header.year, header.month,
+                     header.day, header.hour);
+        return false;
+    };
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "input/audio_hours.h"
+#include "input/discovery.h"
+#include "processing/hourly_summary.h"
 
 struct structShard {
     bool active = false;   // both variables set: this run is one of several
@@ -26,21 +28,20 @@ int readShardSettings(structShard& shard);
 // the same names (sessions of the same name, one of them given as a search path) all go with
 // the first of them, so that the last one's files remain, as in one run. Every session when
 // the shard is inactive.
-std::vector<bool> shardSessions(const structShard& shard, unsigned sessionCount);
+std::vector<bool> shardSessions(const structShard& shard, const SessionSearch& search);
 
 // Which session of the found list writes each hourly level file last. In one run a later
 // session's file replaces an earlier one's; runs that share the list must not race for it.
 class HourlyFileOwners {
 public:
-    // Asks every session of the list (through getSession) which hours it writes.
-    void build(unsigned sessionCount, const structHourRule& rule);
+    // Asks every session of the list which hours it writes.
+    void build(const SessionSearch& search, const structHourRule& rule);
     // True unless a session after position writes the hour's file.
     bool writes(unsigned position, uint32_t hourKey) const;
+    // The hourly file filter of the session at position: the files that a later session writes
+    // are left out, each with a message. The filter refers to this object.
+    HourlyFileFilter filterFor(unsigned position) const;
 
 private:
     std::unordered_map<uint32_t, unsigned> lastWriter_;
 };
-
-// Until the next call, the hourly files of the session at position that a later session writes
-// are left out, each with a message. A null owners writes every file.
-void holdBackLaterSessionsHours(const HourlyFileOwners* owners, unsigned position);

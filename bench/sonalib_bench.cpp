@@ -78,7 +78,7 @@ void runMeter(benchmark::State& state, Setup setup)
                 m.addSamples(x.data() + static_cast<size_t>(s) * kRate, kRate, kRate / 10, kRate);
             float leq = 0.0F;
             std::vector<float> p(percents.size());
-            m.getStatistics(setup == kOctaves ? 2 : 14, &leq, nullptr, nullptr, &p, nullptr, nullptr, nullptr);
+            m.getStatistics(setup == kOctaves ? 2 : 14, &leq, nullptr, nullptr, &p, nullptr);
             sink += static_cast<double>(leq);
         }
         benchmark::DoNotOptimize(sink);

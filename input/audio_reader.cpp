@@ -6,21 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "input/level_file.h"
-#include "input/timestamps.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
 namespace {
-
-std::string gDirectory;
-std::vector<std::string> gEntries;
-size_t gNextEntry = 0;
-FileHandle gFile = kInvalidHandle;
-uint64_t gRemainingBytes = 0;
-bool gTriggerOn = false;
-bool gInside = false;   // the last availability check found audio inside the trigger range
-void (*gRawDataDisabled)() = nullptr;
 
 uint16_t le16(const unsigned char* p)
 {
@@ -33,117 +22,106 @@ uint32_t le32(const unsigned char* p)
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-struct structWaveFormat {
-    uint16_t channels = 0;
-    uint32_t sampleRateHz = 0;
-    uint32_t avgBytesPerSecond = 0;
-    uint16_t bitsPerSample = 0;
-};
+} // namespace
 
 // Reads the wave header of the open file; leaves the position at the first sample and sets
 // the remaining data bytes. The samples always run to the end of the file.
-bool readWaveHeader(const std::string& entry, structWaveFormat& format)
+bool AudioReader::readWaveHeader(const std::string& entry, structWaveFormat& format)
 {
     unsigned char riff[12];
-    if (readFile(gFile, riff, sizeof riff) != 12 || std::memcmp(riff, "RIFF", 4) != 0)
+    if (readFile(file_, riff, sizeof riff) != 12 || std::memcmp(riff, "RIFF", 4) != 0)
         return false;
     unsigned char chunk[8];
     int64_t headerBytes = 12;
-    const int64_t got = readFile(gFile, chunk, sizeof chunk);
+    const int64_t got = readFile(file_, chunk, sizeof chunk);
     if (got == 8 && std::memcmp(chunk, "LIST", 4) == 0) {
         // The logger's LIST chunk always holds 20 bytes, whatever its size field says.
         unsigned char list[20];
-        if (readFile(gFile, list, sizeof list) != 20)
+        if (readFile(file_, list, sizeof list) != 20)
             return false;
         headerBytes = 40;
-    } else if (got > 0 && seekFileRelative(gFile, -got) < 0) {
+    } else if (got > 0 && seekFileRelative(file_, -got) < 0) {
         return false;
     }
     unsigned char fmt[24];
-    if (readFile(gFile, fmt, sizeof fmt) != 24 || std::memcmp(fmt, "fmt ", 4) != 0)
+    if (readFile(file_, fmt, sizeof fmt) != 24 || std::memcmp(fmt, "fmt ", 4) != 0)
         return false;
     unsigned char data[8];
-    if (readFile(gFile, data, sizeof data) != 8)
+    if (readFile(file_, data, sizeof data) != 8)
         return false;
     format.channels = le16(fmt + 10);
     format.sampleRateHz = le32(fmt + 12);
     format.avgBytesPerSecond = le32(fmt + 16);
     format.bitsPerSample = le16(fmt + 22);
 
-    const int64_t size = fileSize(gFile);
+    const int64_t size = fileSize(file_);
     const int64_t expected = std::max<int64_t>(size - 32 - headerBytes, 0);
-    gRemainingBytes = le32(data + 4);
-    if (gRemainingBytes != static_cast<uint64_t>(expected)) {
+    remainingBytes_ = le32(data + 4);
+    if (remainingBytes_ != static_cast<uint64_t>(expected)) {
         consolePrint("\rERR: File size mismatch on %s\r\n", entry.c_str());
-        gRemainingBytes = static_cast<uint64_t>(expected);
+        remainingBytes_ = static_cast<uint64_t>(expected);
     }
     return true;
 }
 
-std::string pathOf(const std::string& entry)
+std::string AudioReader::pathOf(const std::string& entry) const
 {
-    if (gDirectory.empty())
+    if (directory_.empty())
         return entry;
-    return gDirectory.back() == '/' ? gDirectory + entry : gDirectory + "/" + entry;
+    return directory_.back() == '/' ? directory_ + entry : directory_ + "/" + entry;
 }
 
 // Reads up to bytes from the open file into buffer, never past its data; returns the bytes read.
-uint64_t readData(unsigned char* buffer, uint64_t bytes)
+uint64_t AudioReader::readData(unsigned char* buffer, uint64_t bytes)
 {
-    if (gFile == kInvalidHandle)
+    if (file_ == kInvalidHandle)
         return 0;
-    const uint64_t wanted = std::min(bytes, gRemainingBytes);
+    const uint64_t wanted = std::min(bytes, remainingBytes_);
     if (wanted == 0)
         return 0;
-    const int64_t got = readFile(gFile, buffer, static_cast<size_t>(wanted));
+    const int64_t got = readFile(file_, buffer, static_cast<size_t>(wanted));
     if (got <= 0) {
-        gRemainingBytes = 0;   // the file ended early (or failed): move on to the next one
+        remainingBytes_ = 0;   // the file ended early (or failed): move on to the next one
         return 0;
     }
-    gRemainingBytes -= static_cast<uint64_t>(got);
+    remainingBytes_ -= static_cast<uint64_t>(got);
     return static_cast<uint64_t>(got);
 }
 
-} // namespace
-
-void resetAudioReader(const structSession& session)
+AudioReader::AudioReader(const structSession& session, uint32_t preRecordSeconds,
+                         std::function<void()> rawDataDisabled)
+    : directory_(session.directory), entries_(session.audioFiles), triggerOn_(session.triggerOn),
+      times_(preRecordSeconds), rawDataDisabled_(std::move(rawDataDisabled))
 {
-    closeAudioFile();
-    gDirectory = session.directory;
     // Entries are opened relative to the session directory; a relative directory is fixed to
     // the current directory now, so a later change of directory cannot misdirect the reader.
-    if (!gDirectory.empty() && gDirectory[0] != '/') {
+    if (!directory_.empty() && directory_[0] != '/') {
         std::string current;
         if (getCurrentDirectory(current))
-            gDirectory = (current.empty() || current.back() != '/' ? current + "/" : current) + gDirectory;
+            directory_ = (current.empty() || current.back() != '/' ? current + "/" : current) + directory_;
     }
-    gEntries = session.audioFiles;
-    gNextEntry = 0;
-    gTriggerOn = session.triggerOn != 0;
-    gInside = false;
-    resetAudioTimes();
 }
 
-int openNextAudioFile()
+bool AudioReader::openNextAudioFile()
 {
-    if (gFile != kInvalidHandle && gRemainingBytes == 0)
-        closeAudioFile();
-    if (gFile != kInvalidHandle)
-        return 1;
-    if (gNextEntry >= gEntries.size())
-        return 1;
-    const std::string& entry = gEntries[gNextEntry++];
+    if (file_ != kInvalidHandle && remainingBytes_ == 0)
+        close();
+    if (file_ != kInvalidHandle)
+        return true;
+    if (nextEntry_ >= entries_.size())
+        return true;
+    const std::string& entry = entries_[nextEntry_++];
     // An unreadable last entry does not switch the audio off (nothing follows it), but it is said.
-    const bool last = gNextEntry == gEntries.size();
+    const bool last = nextEntry_ == entries_.size();
     auto unreadable = [&]() {
-        closeAudioFile();
+        close();
         if (last)
             consolePrint("ERR: Unreadable PCM Data file %s - skipped\r\n", entry.c_str());
-        return last ? 1 : 0;
+        return last;
     };
 
-    gFile = openFile(pathOf(entry).c_str(), FileAccess::Read);
-    if (gFile == kInvalidHandle)
+    file_ = openFile(pathOf(entry).c_str(), FileAccess::Read);
+    if (file_ == kInvalidHandle)
         return unreadable();
     structWaveFormat format;
     if (!readWaveHeader(entry, format))
@@ -151,38 +129,40 @@ int openNextAudioFile()
     // Only what the level meter is built for: 48 kHz, one channel of 16-bit samples.
     if (format.sampleRateHz != kAudioSampleRateHz || format.avgBytesPerSecond == 0 || format.channels != 1 ||
         format.bitsPerSample != 16) {
-        closeAudioFile();
-        return 0;
+        close();
+        return false;
     }
-    const uint64_t lengthSeconds = gRemainingBytes / format.avgBytesPerSecond;
+    const uint64_t lengthSeconds = remainingBytes_ / format.avgBytesPerSecond;
     uint64_t skipSeconds = 0;
-    if (announceAudioFile(entry, lengthSeconds, skipSeconds) == 0)
+    if (!times_.announceAudioFile(entry, lengthSeconds, skipSeconds))
         return unreadable();
     if (skipSeconds == 0)
-        return 1;
+        return true;
     // The overlap with the previous file is dropped, and counts against this file's data.
-    const uint64_t skipBytes = skipSeconds > gRemainingBytes / format.avgBytesPerSecond
-                                   ? gRemainingBytes
+    const uint64_t skipBytes = skipSeconds > remainingBytes_ / format.avgBytesPerSecond
+                                   ? remainingBytes_
                                    : skipSeconds * format.avgBytesPerSecond;
     if (skipBytes == 0 || skipBytes > static_cast<uint64_t>(INT64_MAX) ||
-        seekFileRelative(gFile, static_cast<int64_t>(skipBytes)) < 0)
-        return 0;
-    gRemainingBytes -= skipBytes;
-    return 1;
+        seekFileRelative(file_, static_cast<int64_t>(skipBytes)) < 0)
+        return false;
+    remainingBytes_ -= skipBytes;
+    return true;
 }
 
-int checkAudioBlock(structCalendarTime& blockTime, bool& stretchEnded)
+bool AudioReader::checkAudioBlock(const structLevelFileHeader& header, const structLevelRecord& record,
+                                  structCalendarTime& blockTime, bool& stretchEnded)
 {
     stretchEnded = false;
-    const int audioOk = openNextAudioFile();
-    if (audioOk == 0) {
+    lastHeader_ = &header;
+    lastRecord_ = record;
+    const bool audioOk = openNextAudioFile();
+    if (!audioOk) {
         consolePrint("Raw Data Disabled - Error Opening PCM Data file\r\n");
-        if (gRawDataDisabled != nullptr)
-            gRawDataDisabled();
+        if (rawDataDisabled_)
+            rawDataDisabled_();
     }
-    const structLevelRecord& record = currentLevelRecord();
-    const int inRange = gTriggerOn ? isRecordInAudioRange(record.minute, record.second, record.tenth) : 1;
-    const structLevelFileHeader& header = currentLevelFileHeader();
+    const bool inRange =
+        !triggerOn_ || times_.isRecordInAudioRange(header, record.minute, record.second, record.tenth);
     blockTime.year = header.year;
     blockTime.month = header.month;
     blockTime.dayOfWeek = 0;
@@ -191,21 +171,21 @@ int checkAudioBlock(structCalendarTime& blockTime, bool& stretchEnded)
     blockTime.minute = record.minute;
     blockTime.second = record.second;
     blockTime.milliseconds = record.tenth;
-    if (audioOk != 0 && inRange != 0) {
-        gInside = true;
-        return 1;
+    if (audioOk && inRange) {
+        inside_ = true;
+        return true;
     }
-    if (gInside) {
-        gInside = false;
+    if (inside_) {
+        inside_ = false;
         stretchEnded = true;
     }
-    return 0;
+    return false;
 }
 
-int readAudioSamples(int16_t* buffer, uint64_t count, structCalendarTime& blockTime)
+bool AudioReader::readAudioSamples(int16_t* buffer, uint64_t count, structCalendarTime& blockTime)
 {
-    if (gFile == kInvalidHandle)
-        return 0;
+    if (file_ == kInvalidHandle)
+        return false;
     auto* bytes = reinterpret_cast<unsigned char*>(buffer);
     const uint64_t wanted = count * 2;
     uint64_t done = readData(bytes, wanted);
@@ -213,37 +193,18 @@ int readAudioSamples(int16_t* buffer, uint64_t count, structCalendarTime& blockT
     // that yields nothing (all of it overlap, or cut short) is passed over on the next turn.
     while (done < wanted) {
         bool stretchEnded = false;
-        if (checkAudioBlock(blockTime, stretchEnded) == 0 || gFile == kInvalidHandle)
+        if (lastHeader_ == nullptr || !checkAudioBlock(*lastHeader_, lastRecord_, blockTime, stretchEnded) ||
+            file_ == kInvalidHandle)
             break;
         done += readData(bytes + done, wanted - done);
     }
     if (done < wanted)
         std::memset(bytes + done, 0, static_cast<size_t>(wanted - done));
-    return done > 0 ? 1 : 0;
+    return done > 0;
 }
 
-void closeAudioFile()
+void AudioReader::close()
 {
-    closeFile(gFile);
-    gRemainingBytes = 0;
-}
-
-void setRawDataDisabledHandler(void (*handler)())
-{
-    gRawDataDisabled = handler;
-}
-
-bool audioFileOpen()
-{
-    return gFile != kInvalidHandle;
-}
-
-bool audioFilesLeft()
-{
-    return gNextEntry < gEntries.size();
-}
-
-uint64_t audioBytesRemaining()
-{
-    return gRemainingBytes;
+    closeFile(file_);
+    remainingBytes_ = 0;
 }

@@ -15,14 +15,6 @@
 
 namespace {
 
-std::vector<std::string> gSearchPaths;
-bool gRecursive = false;
-bool gAudioFiles = false;
-std::vector<structSession> gSessions;
-
-// Directories already looked at during the walk of one search path: a link loop ends here.
-std::set<std::pair<uint64_t, uint64_t>> gVisited;
-
 std::string joinPath(const std::string& dir, const std::string& name)
 {
     if (dir.empty())
@@ -62,15 +54,6 @@ std::string fullPathOf(const std::string& path)
     return full.empty() ? std::string("/") : full;
 }
 
-// True the first time a directory is seen during the current walk.
-bool markVisited(const std::string& path)
-{
-    structFileIdentity id;
-    if (!fileIdentity(path.c_str(), id))
-        return false;
-    return gVisited.insert({id.device, id.inode}).second;
-}
-
 bool isSessionDirectory(const std::string& dir)
 {
     std::vector<structDirEntry> entries;
@@ -105,64 +88,6 @@ bool collectDataFiles(const std::string& directory, const char* pattern, std::ve
     return !list.empty();
 }
 
-enum class How { Found, Given };
-
-// Adds the session at path (found: fullPath is its full path; given: path as typed). Returns 1
-// when added or reported as a duplicate, 0 when it is not a session or cannot be added.
-int addSession(const std::string& path, How how, const std::string& fullPath, const std::string& shownName)
-{
-    for (const auto& s : gSessions) {
-        const bool duplicate = how == How::Given ? isLeadingPathPart(path, s.directory) : shownName == s.name;
-        if (duplicate) {
-            consolePrint("MSG: Duplicate Session Found - \"%s\". Using first instance\r\n", shownName.c_str());
-            return 1;
-        }
-    }
-    structSession session;
-    if (how == How::Given)
-        session.directory = (!path.empty() && path.back() == '/') ? path : path + "/";
-    else
-        session.directory = fullPath;
-    if (readSessionInformation(session) == 0)
-        return 0;
-    if (!collectDataFiles(session.directory, "*.csv", session.levelFiles))
-        return 0;
-    if (gAudioFiles)
-        collectDataFiles(session.directory, "*.wav", session.audioFiles);
-    if (gSessions.size() >= kSessionTableLimit) {
-        consolePrint("MSG: Session table full (%u sessions) - \"%s\" not added.\r\n", kSessionTableLimit,
-                     shownName.c_str());
-        return 0;
-    }
-    gSessions.push_back(std::move(session));
-    consolePrint("MSG: Added - \"%s\".\r\n", shownName.c_str());
-    return 1;
-}
-
-// Looks at every sub-directory of dir (listPath as it can be opened, fullPath as it is stored),
-// and with the recursive flag below them too. Returns 1 when a session was added or reported
-// as a duplicate anywhere below dir.
-int walkDirectory(const std::string& listPath, const std::string& fullPath)
-{
-    std::vector<structDirEntry> entries;
-    if (!listDirectory(listPath.c_str(), "*.*", entries))
-        return 0;
-    int result = 0;
-    for (const auto& e : entries) {
-        if (!e.isDirectory || e.name == "." || e.name == "..")
-            continue;
-        const std::string childList = joinPath(listPath, e.name);
-        if (!markVisited(childList))
-            continue;
-        const std::string childFull = joinPath(fullPath, e.name);
-        if (isSessionDirectory(childList) && addSession(childList, How::Found, childFull, e.name) == 1)
-            result = 1;
-        if (gRecursive && walkDirectory(childList, childFull) == 1)
-            result = 1;
-    }
-    return result;
-}
-
 std::string_view withoutTrailingSlashes(std::string_view s)
 {
     while (s.size() > 1 && s.back() == '/')
@@ -193,62 +118,100 @@ bool isLeadingPathPart(std::string_view a, std::string_view b)
     return a.size() == b.size() || a.back() == '/' || b[a.size()] == '/';
 }
 
-int addSearchPath(const char* path)
+// True the first time a directory is seen during the current walk.
+bool SessionSearch::markVisited(const std::string& path)
+{
+    structFileIdentity id;
+    if (!fileIdentity(path.c_str(), id))
+        return false;
+    return visited_.insert({id.device, id.inode}).second;
+}
+
+bool SessionSearch::addSession(const std::string& path, How how, const std::string& fullPath,
+                               const std::string& shownName)
+{
+    for (const auto& s : sessions_) {
+        const bool duplicate = how == How::Given ? isLeadingPathPart(path, s.directory) : shownName == s.name;
+        if (duplicate) {
+            consolePrint("MSG: Duplicate Session Found - \"%s\". Using first instance\r\n", shownName.c_str());
+            return true;
+        }
+    }
+    structSession session;
+    if (how == How::Given)
+        session.directory = (!path.empty() && path.back() == '/') ? path : path + "/";
+    else
+        session.directory = fullPath;
+    if (!readSessionInformation(session))
+        return false;
+    if (!collectDataFiles(session.directory, "*.csv", session.levelFiles))
+        return false;
+    if (audioFiles_)
+        collectDataFiles(session.directory, "*.wav", session.audioFiles);
+    if (sessions_.size() >= kSessionTableLimit) {
+        consolePrint("MSG: Session table full (%u sessions) - \"%s\" not added.\r\n", kSessionTableLimit,
+                     shownName.c_str());
+        return false;
+    }
+    sessions_.push_back(std::move(session));
+    consolePrint("MSG: Added - \"%s\".\r\n", shownName.c_str());
+    return true;
+}
+
+bool SessionSearch::walkDirectory(const std::string& listPath, const std::string& fullPath)
+{
+    std::vector<structDirEntry> entries;
+    if (!listDirectory(listPath.c_str(), "*.*", entries))
+        return false;
+    bool result = false;
+    for (const auto& e : entries) {
+        if (!e.isDirectory || e.name == "." || e.name == "..")
+            continue;
+        const std::string childList = joinPath(listPath, e.name);
+        if (!markVisited(childList))
+            continue;
+        const std::string childFull = joinPath(fullPath, e.name);
+        if (isSessionDirectory(childList) && addSession(childList, How::Found, childFull, e.name))
+            result = true;
+        if (recursive_ && walkDirectory(childList, childFull))
+            result = true;
+    }
+    return result;
+}
+
+bool SessionSearch::addSearchPath(const char* path)
 {
     try {
         const std::string text(path);
-        for (const auto& earlier : gSearchPaths) {
+        for (const auto& earlier : searchPaths_) {
             if (isLeadingPathPart(text, earlier)) {
                 consolePrint("MSG: Duplicate Search Path Given - \"%s\".\r\n", path);
-                return 1;
+                return true;
             }
         }
-        gSearchPaths.push_back(text);
-        return 1;
+        searchPaths_.push_back(text);
+        return true;
     } catch (const std::bad_alloc&) {
-        return 0;
+        return false;
     }
 }
 
-void setRecursiveSearch()
+unsigned SessionSearch::findSessions()
 {
-    gRecursive = true;
-}
-
-void enableAudioFiles()
-{
-    gAudioFiles = true;
-}
-
-bool audioFilesEnabled()
-{
-    return gAudioFiles;
-}
-
-void resetSessionSearch()
-{
-    gSearchPaths.clear();
-    gSessions.clear();
-    gVisited.clear();
-    gRecursive = false;
-}
-
-unsigned findSessions()
-{
-    for (const auto& path : gSearchPaths) {
-        gVisited.clear();
+    for (const auto& path : searchPaths_) {
+        visited_.clear();
         markVisited(path);
-        if (walkDirectory(path, fullPathOf(path)) == 0 && isSessionDirectory(path))
+        if (!walkDirectory(path, fullPathOf(path)) && isSessionDirectory(path))
             addSession(path, How::Given, std::string(), path);
     }
-    gVisited.clear();
-    return static_cast<unsigned>(gSessions.size());
+    visited_.clear();
+    return static_cast<unsigned>(sessions_.size());
 }
 
-int getSession(unsigned index, structSession& session)
+bool SessionSearch::getSession(unsigned index, structSession& session) const
 {
-    if (index >= gSessions.size())
-        return 0;
-    session = gSessions[index];
-    return 1;
+    if (index >= sessions_.size())
+        return false;
+    session = sessions_[index];
+    return true;
 }

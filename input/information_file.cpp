@@ -82,7 +82,7 @@ bool parseDateTime(const char* p, const char* end, structCalendarTime& time)
 
 struct structInfReader {
     structSession& session;
-    int result = 1;
+    bool result = true;
     bool timeTrigger = false;
 
     // Handles one line (without terminator, carriage returns before line feeds already dropped).
@@ -93,7 +93,7 @@ struct structInfReader {
         const size_t colon = line.find(':');
         const std::string_view key = line.substr(0, colon);
         if (key.size() > kKeyLimit) {
-            result = 0;
+            result = false;
             return;
         }
         const Keyword keyword = matchKeyword(key);
@@ -114,7 +114,7 @@ struct structInfReader {
             break;
         }
         if (colon == std::string_view::npos) {
-            result = 0;   // a text key without ':' has no value to take
+            result = false;   // a text key without ':' has no value to take
             return;
         }
         // The value begins after the colon and one space; never past the line's end.
@@ -123,14 +123,14 @@ struct structInfReader {
         case Keyword::SessionName: {
             const std::string_view name = value.substr(0, value.find('\n'));
             if (name.size() >= kSessionNameLimit) {
-                result = 0;
+                result = false;
                 return;
             }
             session.name.assign(name);
             return;
         }
         case Keyword::TrigSetting:
-            session.triggerOn = beginsWithNoCase(value, "ON") ? 1 : 0;
+            session.triggerOn = beginsWithNoCase(value, "ON");
             return;
         case Keyword::TrigType:
             if (beginsWithNoCase(value, "Time")) {
@@ -152,14 +152,14 @@ struct structInfReader {
         while (digit != end && !isDigit(*digit))
             ++digit;
         if (digit == end) {
-            result = 0;
+            result = false;
             return;
         }
         switch (keyword) {
         case Keyword::SessionStart:
         case Keyword::SessionEnd:
             if (!parseDateTime(digit, end, keyword == Keyword::SessionStart ? session.startTime : session.endTime))
-                result = 0;
+                result = false;
             return;
         case Keyword::Calibration:
         case Keyword::RangeMultiplier: {
@@ -170,7 +170,7 @@ struct structInfReader {
                 --from;
             const structDecimalRead n = parseDecimal(from, end);
             if (n.errorMark) {
-                result = 0;
+                result = false;
                 return;
             }
             (keyword == Keyword::Calibration ? session.calibration : session.rangeMultiplier) = n.value;
@@ -179,7 +179,7 @@ struct structInfReader {
         default: {
             const structUnsignedRead n = parseUnsigned(digit, end);
             if (n.errorMark) {
-                result = 0;
+                result = false;
                 return;
             }
             if (keyword == Keyword::TWeight)
@@ -241,7 +241,7 @@ structDecimalRead parseDecimal(const char* text, const char* end)
     return r;
 }
 
-int readSessionInformation(structSession& session)
+bool readSessionInformation(structSession& session)
 {
     {
         structSession cleared;
@@ -252,7 +252,7 @@ int readSessionInformation(structSession& session)
     }
     std::vector<structDirEntry> entries;
     if (!listDirectory(session.directory.c_str(), "*.inf", entries))
-        return 0;
+        return false;
     const structDirEntry* inf = nullptr;
     for (const auto& e : entries)
         if (!e.isDirectory) {
@@ -260,7 +260,7 @@ int readSessionInformation(structSession& session)
             break;
         }
     if (inf == nullptr)
-        return 0;
+        return false;
     std::string path = session.directory;
     if (!path.empty() && path.back() != '/')
         path += '/';
@@ -268,7 +268,7 @@ int readSessionInformation(structSession& session)
     FileHandle file = openFile(path.c_str(), FileAccess::Read);
     if (file == kInvalidHandle) {
         consolePrint("Error opening session INF file - %s\r\n", errorText(lastError()).c_str());
-        return 0;
+        return false;
     }
 
     structInfReader reader{session};
@@ -289,7 +289,7 @@ int readSessionInformation(structSession& session)
         const int64_t got = readFile(file, chunk, sizeof chunk);
         if (got < 0) {
             closeFile(file);
-            return 0;
+            return false;
         }
         if (got == 0)
             break;
@@ -311,7 +311,7 @@ int readSessionInformation(structSession& session)
     if (!line.empty())
         reader.handleLine(line);
     closeFile(file);
-    if (reader.result == 0)
+    if (!reader.result)
         consolePrint("ERR: Malformed session INF file - %s\r\n", path.c_str());
     return reader.result;
 }

@@ -30,7 +30,7 @@ structUnsignedRead parseUnsigned(const char* text, const char* end);
 structDecimalRead parseDecimal(const char* text, const char* end);
 
 // Clears every field of session but its directory (and its file lists), then fills it from the
-// first "*.inf" file in the directory. Returns 1 on success; 0 when there is no such file, it
+// first "*.inf" file in the directory. True on success; false when there is no such file, it
 // cannot be opened ("Error opening session INF file - %s\r\n"), or a line is malformed
 // ("ERR: Malformed session INF file - <path>\r\n").
-int readSessionInformation(structSession& session);
+bool readSessionInformation(structSession& session);

@@ -10,13 +10,6 @@
 
 namespace {
 
-bool gOpen = false;
-bool gHeaderRead = false;   // the file loaded last had a header
-structLevelFileHeader gHeader;
-std::vector<structLevelRecord> gRecords;
-size_t gNext = 0;   // index of the next record to take
-structLevelRecord gCurrent;
-
 struct structLine {
     const char* begin;
     const char* end;   // the line feed, never past the data
@@ -172,77 +165,46 @@ bool parseLevelFile(const char* data, size_t size, structLevelFileHeader& header
     return true;
 }
 
-int openLevelFile(const std::string& path)
+bool LevelReader::open(const std::string& path)
 {
-    closeLevelFile();
-    gRecords.clear();
-    gNext = 0;
-    gHeaderRead = false;
+    open_ = false;
+    records_.clear();
+    next_ = 0;
+    headerRead_ = false;
     FileHandle file = openFile(path.c_str(), FileAccess::Read);
     if (file == kInvalidHandle) {
         consolePrint("ERR: Unable to open level file %s - %s\r\n", path.c_str(), errorText(lastError()).c_str());
-        return 0;
+        return false;
     }
     const int64_t size = fileSize(file);
     if (size < 0) {
         closeFile(file);
         consolePrint("ERR: Unable to open level file %s - %s\r\n", path.c_str(), errorText(static_cast<int>(-size)).c_str());
-        return 0;
+        return false;
     }
     std::vector<char> data(static_cast<size_t>(size));
     const int64_t got = readFile(file, data.data(), data.size());
     closeFile(file);   // read whole: the records live in memory from here on
     if (got != size) {
         consolePrint("ERR: Unable to read level file %s whole - file skipped\r\n", path.c_str());
-        return 0;
+        return false;
     }
-    gRecords.reserve(data.size() / 40);
+    records_.reserve(data.size() / 40);
     size_t badLine = 0;
-    gHeaderRead = parseLevelFile(data.data(), data.size(), gHeader, gRecords, &badLine);
-    if (!gHeaderRead)
+    headerRead_ = parseLevelFile(data.data(), data.size(), header_, records_, &badLine);
+    if (!headerRead_)
         consolePrint("ERR: No header in level file %s - file skipped\r\n", path.c_str());
     else if (badLine != 0)
         consolePrint("ERR: Unreadable record at line %zu of level file %s - rest of file skipped\r\n", badLine,
                      path.c_str());
-    gOpen = true;
-    return 1;
+    open_ = true;
+    return true;
 }
 
-int takeLevelRecord(structLevelRecord& record)
+bool LevelReader::takeRecord(structLevelRecord& record)
 {
-    if (!gOpen || gNext >= gRecords.size())
-        return 0;
-    gCurrent = gRecords[gNext++];
-    record = gCurrent;
-    return 1;
-}
-
-void closeLevelFile()
-{
-    gOpen = false;
-}
-
-void resetLevelReader()
-{
-    closeLevelFile();
-    gRecords.clear();
-    gNext = 0;
-    gHeader = structLevelFileHeader();
-    gHeaderRead = false;
-    gCurrent = structLevelRecord();
-}
-
-const structLevelFileHeader& currentLevelFileHeader()
-{
-    return gHeader;
-}
-
-bool currentLevelFileHasHeader()
-{
-    return gHeaderRead;
-}
-
-const structLevelRecord& currentLevelRecord()
-{
-    return gCurrent;
+    if (!open_ || next_ >= records_.size())
+        return false;
+    record = records_[next_++];
+    return true;
 }

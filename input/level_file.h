@@ -32,22 +32,30 @@ struct structLevelRecord {
     uint32_t overloadFlag = 0;        // signal condition 2
 };
 
-// Reads the level file at path whole and queues its records. Returns 1 when it was read whole
-// (also when its header does not parse: then it yields no records), 0 when it could not be
-// opened or read. The queue of the file before is always emptied. What is skipped is said:
-// "ERR: Unable to open level file <path> - <reason>", "ERR: No header in level file <path> -
-// file skipped", "ERR: Unreadable record at line <n> of level file <path> - rest of file skipped".
-int openLevelFile(const std::string& path);
-// 1 and the next record of the file loaded last; 0 when no file is open or none is left.
-int takeLevelRecord(structLevelRecord& record);
-void closeLevelFile();
-// Closes the file and forgets its header, its records and the record taken last.
-void resetLevelReader();
-const structLevelFileHeader& currentLevelFileHeader();
-// Whether the file loaded last had a header that parsed (an empty or cut file has none).
-bool currentLevelFileHasHeader();
-// The record taken last with takeLevelRecord.
-const structLevelRecord& currentLevelRecord();
+// The level file reader of one session: reads a file whole and hands out its records one by one.
+class LevelReader {
+public:
+    // Reads the level file at path whole and queues its records. True when it was read whole
+    // (also when its header does not parse: then it yields no records), false when it could not
+    // be opened or read. The queue of the file before is always emptied. What is skipped is said:
+    // "ERR: Unable to open level file <path> - <reason>", "ERR: No header in level file <path> -
+    // file skipped", "ERR: Unreadable record at line <n> of level file <path> - rest of file skipped".
+    bool open(const std::string& path);
+    // True and the next record of the file loaded last; false when no file is open or none is left.
+    bool takeRecord(structLevelRecord& record);
+    void close() { open_ = false; }
+    // The header of the file loaded last.
+    const structLevelFileHeader& header() const { return header_; }
+    // Whether the file loaded last had a header that parsed (an empty or cut file has none).
+    bool hasHeader() const { return headerRead_; }
+
+private:
+    bool open_ = false;
+    bool headerRead_ = false;
+    structLevelFileHeader header_;
+    std::vector<structLevelRecord> records_;
+    size_t next_ = 0;   // index of the next record to take
+};
 
 // Parses level file contents (for openLevelFile and for tests): fills header and appends the
 // records. Returns false when the header does not parse: header is cleared, no records. When

@@ -17,11 +17,11 @@ NamedPipe::~NamedPipe()
     close();
 }
 
-int NamedPipe::writeMessage(const void* message, size_t length)
+bool NamedPipe::writeMessage(const void* message, size_t length)
 {
     if (fd_ < 0)
-        return 0;
-    return writeFifo(fd_, message, length) == static_cast<long>(length) ? 1 : 0;
+        return false;
+    return writeFifo(fd_, message, length) == static_cast<long>(length);
 }
 
 void NamedPipe::close()

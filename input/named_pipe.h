@@ -7,7 +7,7 @@
 
 // Connects once, at construction, without blocking: a name with a '/' is the FIFO's path,
 // any other names the FIFO of that name in /tmp. No name, no FIFO, no reader, or something that
-// is not a FIFO: not connected, nothing printed, every write returns 0.
+// is not a FIFO: not connected, nothing printed, every write fails.
 class NamedPipe {
 public:
     explicit NamedPipe(const std::string& name);
@@ -15,10 +15,10 @@ public:
     NamedPipe(const NamedPipe&) = delete;
     NamedPipe& operator=(const NamedPipe&) = delete;
 
-    int isConnected() const { return fd_ >= 0 ? 1 : 0; }
-    // Writes the whole message in one write; 1 when every byte went out. A full pipe is a
+    bool isConnected() const { return fd_ >= 0; }
+    // Writes the whole message in one write; true when every byte went out. A full pipe is a
     // failed write: nothing is queued or retried.
-    int writeMessage(const void* message, size_t length);
+    bool writeMessage(const void* message, size_t length);
     void close();
 
 private:

@@ -18,7 +18,7 @@ struct structSession {
     structCalendarTime endTime;
     float calibration = 0.0f;         // dB, sign kept
     float rangeMultiplier = 0.0f;
-    uint32_t triggerOn = 0;           // 1 when "TRIG SETTING" begins with "ON"
+    bool triggerOn = false;           // "TRIG SETTING" begins with "ON"
     uint32_t preRecordSeconds = 0;    // 0 for a time-triggered session
     std::vector<std::string> levelFiles;   // "data.000/20260305_14.csv", relative to directory, sorted
     std::vector<std::string> audioFiles;   // the same for *.wav; empty unless audio is wanted

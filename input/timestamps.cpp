@@ -8,22 +8,6 @@
 
 namespace {
 
-uint32_t gPreRecordSeconds = 0;
-uint64_t gContinuationSeconds = 0;   // length of the audio files of the current recording so far
-FileTime gAudioStart = 0;
-FileTime gAudioEnd = 0;
-FileTime gPreviousEnd = 0;
-bool gInRange = false;
-
-struct structRecordClock {
-    uint16_t minute = 0;
-    uint16_t second = 0;
-    uint16_t tenth = 0;
-};
-structRecordClock gClock;
-bool gClockArmed = true;
-bool gGap = false;
-
 bool endsWithWavNoCase(const char* p, const char* end)
 {
     static const char kWav[] = ".wav";
@@ -83,63 +67,40 @@ void printCalendar(FileTime time, const char* tail)
 
 } // namespace
 
-void setPreRecordLength(uint32_t seconds)
-{
-    gPreRecordSeconds = seconds;
-    gInRange = false;
-}
-
-void resetAudioTimes()
-{
-    gContinuationSeconds = 0;
-    gAudioStart = 0;
-    gAudioEnd = 0;
-    gPreviousEnd = 0;
-    gInRange = false;
-}
-
-void resetTimestamps()
-{
-    resetAudioTimes();
-    gClock = structRecordClock();
-    gClockArmed = true;
-    gGap = false;
-}
-
-int audioFileStartTime(const std::string& entry, uint64_t lengthSeconds, FileTime& start)
+bool AudioTimes::audioFileStartTime(const std::string& entry, uint64_t lengthSeconds, FileTime& start)
 {
     FileTime named = 0;
     bool first = false;
     if (!readAudioName(fileNameOf(entry), named, first))
-        return 0;
-    const uint64_t offset = first ? 0 : gContinuationSeconds;
-    const uint64_t preRecordTicks = uint64_t{gPreRecordSeconds} * kTicksPerSecond;
+        return false;
+    const uint64_t offset = first ? 0 : continuationSeconds_;
+    const uint64_t preRecordTicks = uint64_t{preRecordSeconds_} * kTicksPerSecond;
     const FileTime moved = named + offset * kTicksPerSecond;
     if (moved < preRecordTicks)
-        return 0;
-    gContinuationSeconds = offset + lengthSeconds;
+        return false;
+    continuationSeconds_ = offset + lengthSeconds;
     start = moved - preRecordTicks;
-    return 1;
+    return true;
 }
 
-int announceAudioFile(const std::string& entry, uint64_t lengthSeconds, uint64_t& skipSeconds)
+bool AudioTimes::announceAudioFile(const std::string& entry, uint64_t lengthSeconds, uint64_t& skipSeconds)
 {
     FileTime start = 0;
-    if (audioFileStartTime(entry, lengthSeconds, start) == 0)
-        return 0;
-    gAudioStart = start;
+    if (!audioFileStartTime(entry, lengthSeconds, start))
+        return false;
+    audioStart_ = start;
     consolePrint("%s - ", fileNameOf(entry).c_str());
     printCalendar(start, " -> ");
-    skipSeconds = start < gPreviousEnd ? (gPreviousEnd - start) / kTicksPerSecond : 0;
-    gAudioEnd = gPreviousEnd = start + lengthSeconds * kTicksPerSecond;
-    printCalendar(gAudioEnd, "\r\n");
-    gInRange = false;
-    return 1;
+    skipSeconds = start < previousEnd_ ? (previousEnd_ - start) / kTicksPerSecond : 0;
+    audioEnd_ = previousEnd_ = start + lengthSeconds * kTicksPerSecond;
+    printCalendar(audioEnd_, "\r\n");
+    inRange_ = false;
+    return true;
 }
 
-bool recordFileTime(uint16_t minute, uint16_t second, uint16_t tenth, FileTime& time)
+bool recordFileTime(const structLevelFileHeader& header, uint16_t minute, uint16_t second, uint16_t tenth,
+                    FileTime& time)
 {
-    const structLevelFileHeader& header = currentLevelFileHeader();
     structCalendarTime c;
     c.year = header.year;
     c.month = header.month;
@@ -151,51 +112,47 @@ bool recordFileTime(uint16_t minute, uint16_t second, uint16_t tenth, FileTime& 
     return calendarToFileTime(c, time);
 }
 
-int isRecordInAudioRange(uint16_t minute, uint16_t second, uint16_t tenth)
+bool AudioTimes::isRecordInAudioRange(const structLevelFileHeader& header, uint16_t minute, uint16_t second,
+                                      uint16_t tenth)
 {
     FileTime t = 0;
-    if (!recordFileTime(minute, second, tenth, t)) {
-        gInRange = false;
-        return 0;
+    if (!recordFileTime(header, minute, second, tenth, t)) {
+        inRange_ = false;
+        return false;
     }
-    if (!gInRange && t <= gAudioStart)
-        return 0;
-    gInRange = t <= gAudioEnd;
-    return gInRange ? 1 : 0;
+    if (!inRange_ && t <= audioStart_)
+        return false;
+    inRange_ = t <= audioEnd_;
+    return inRange_;
 }
 
-void checkRecordContinuity(uint16_t minute, uint16_t second, uint16_t tenth)
+void RecordClock::checkRecordContinuity(uint16_t minute, uint16_t second, uint16_t tenth)
 {
-    if (gClockArmed) {
-        gClock = {minute, second, tenth};
-        gGap = false;
-        gClockArmed = false;
+    if (armed_) {
+        minute_ = minute;
+        second_ = second;
+        tenth_ = tenth;
+        gap_ = false;
+        armed_ = false;
     }
-    if (gClock.minute != minute || gClock.second != second || gClock.tenth != tenth) {
-        gGap = true;
-        gClock = {minute, second, tenth};   // the clock follows the record, also on a second gap
+    if (minute_ != minute || second_ != second || tenth_ != tenth) {
+        gap_ = true;
+        // The clock follows the record, also on a second gap.
+        minute_ = minute;
+        second_ = second;
+        tenth_ = tenth;
     }
-    gClock.tenth = static_cast<uint16_t>((gClock.tenth + 1) % 10);
-    if (gClock.tenth == 0) {
-        gClock.second = static_cast<uint16_t>((gClock.second + 1) % 60);
-        if (gClock.second == 0)
-            gClock.minute = static_cast<uint16_t>((gClock.minute + 1) % 60);
+    tenth_ = static_cast<uint16_t>((tenth_ + 1) % 10);
+    if (tenth_ == 0) {
+        second_ = static_cast<uint16_t>((second_ + 1) % 60);
+        if (second_ == 0)
+            minute_ = static_cast<uint16_t>((minute_ + 1) % 60);
     }
 }
 
-bool takeRecordGap()
+bool RecordClock::takeRecordGap()
 {
-    const bool gap = gGap;
-    gGap = false;
+    const bool gap = gap_;
+    gap_ = false;
     return gap;
-}
-
-FileTime currentAudioStart()
-{
-    return gAudioStart;
-}
-
-FileTime currentAudioEnd()
-{
-    return gAudioEnd;
 }

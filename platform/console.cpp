@@ -10,6 +10,8 @@
 #include "platform/files.h"
 
 namespace {
+// Standard output is one per process, and so is what stands in for it while it is captured:
+// every thread's messages go through here.
 std::mutex gCaptureMutex;        // guards the capture state below
 bool gCapturing = false;
 std::string gCaptured;

@@ -1,6 +1,7 @@
 #include "processing/hourly_summary.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "processing/processing_setup.h"
@@ -10,79 +11,56 @@
 
 namespace {
 
-// Run thread only.
-struct structHourlyState {
-    std::string outputDirectory;
-    float gain = 1.0F;
-    float rangeMultiplier = 1.0F;
-    Sonalib::FWeight weightA{48000};
-    Sonalib::FWeight weightC{48000};
-    Sonalib::TWeight timeA{Sonalib::TWeight::F, 48000, 48000};
-    Sonalib::TWeight timeC{Sonalib::TWeight::F, 48000, 48000};
-    std::vector<structHourlyFileHeader> headers;
-    std::vector<structHourlyRow> rows;        // rows of the hour being gathered
-    uint32_t rowsHeader = 0;                  // header of the level file of the first row
-};
-
-structHourlyState gHourly;
-bool (*gKeepHour)(const structHourlyFileHeader&) = nullptr;
-
 bool sameHour(const structHourlyRow& a, const structHourlyRow& b)
 {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour;
 }
 
-void saveRows()
-{
-    if (gHourly.rows.empty())
-        return;
-    structHourlyFileHeader header = gHourly.headers.at(gHourly.rowsHeader);
-    // The file is named after the hour its rows belong to.
-    header.year = gHourly.rows.front().year;
-    header.month = gHourly.rows.front().month;
-    header.day = gHourly.rows.front().day;
-    header.hour = gHourly.rows.front().hour;
-    if (gKeepHour == nullptr || gKeepHour(header))
-        saveHourlySummary(gHourly.outputDirectory, header, gHourly.rows);
-    gHourly.rows.clear();
-}
-
-void appendRow(const structHourlyRow& row, uint32_t levelFile)
-{
-    if (!gHourly.rows.empty() && !sameHour(gHourly.rows.back(), row))
-        saveRows();
-    if (gHourly.rows.empty())
-        gHourly.rowsHeader = levelFile;
-    gHourly.rows.push_back(row);
-}
-
 } // namespace
 
-void initialiseHourlySummary(const std::string& outputDirectory, float calibrationDb, float rangeMultiplier)
+void HourlySummary::saveRows()
 {
-    gHourly.outputDirectory = outputDirectory;
-    gHourly.gain = calibrationGain(calibrationDb);
-    gHourly.rangeMultiplier = rangeMultiplier;
-    gHourly.weightA.init(Sonalib::FWeight::A, 48000);
-    gHourly.weightC.init(Sonalib::FWeight::C, 48000);
-    gHourly.weightA.reset();
-    gHourly.weightC.reset();
-    gHourly.timeA.reset();
-    gHourly.timeC.reset();
-    gHourly.headers.clear();
-    gHourly.rows.clear();
+    if (rows_.empty())
+        return;
+    structHourlyFileHeader header = headers_.at(rowsHeader_);
+    // The file is named after the hour its rows belong to.
+    header.year = rows_.front().year;
+    header.month = rows_.front().month;
+    header.day = rows_.front().day;
+    header.hour = rows_.front().hour;
+    if (!keepHour_ || keepHour_(header))
+        saveHourlySummary(outputDirectory_, header, rows_);
+    rows_.clear();
 }
 
-uint32_t registerLevelFileHeader(const structHourlyFileHeader& header)
+void HourlySummary::appendRow(const structHourlyRow& row, uint32_t levelFile)
 {
-    gHourly.headers.push_back(header);
-    return static_cast<uint32_t>(gHourly.headers.size() - 1);
+    if (!rows_.empty() && !sameHour(rows_.back(), row))
+        saveRows();
+    if (rows_.empty())
+        rowsHeader_ = levelFile;
+    rows_.push_back(row);
 }
 
-void computeHourlyRows(const structThrdParam& item, bool audioRead)
+HourlySummary::HourlySummary(const std::string& outputDirectory, float calibrationDb, float rangeMultiplier,
+                             HourlyFileFilter keepHour)
+    : outputDirectory_(outputDirectory), keepHour_(std::move(keepHour)), gain_(calibrationGain(calibrationDb)),
+      rangeMultiplier_(rangeMultiplier)
+{
+    weightA_.init(Sonalib::FWeight::A, 48000);
+    weightC_.init(Sonalib::FWeight::C, 48000);
+}
+
+uint32_t HourlySummary::registerLevelFileHeader(const structHourlyFileHeader& header)
+{
+    headers_.push_back(header);
+    return static_cast<uint32_t>(headers_.size() - 1);
+}
+
+void HourlySummary::computeHourlyRows(const structThrdParam& item, bool audioRead)
 {
     // A failed read gives no rows: zeros are not the logger's levels.
-    if (!audioRead || item.records.size() != item.recordFlags.size() || gHourly.headers.empty())
+    if (!audioRead || item.records.size() != item.recordFlags.size() || headers_.empty())
         return;
     const uint64_t records = item.recordFlags.size();
     const size_t pieceSamples = static_cast<size_t>(std::min(records, kRecordsPerChunk) * kSamplesPerRecord);
@@ -95,11 +73,11 @@ void computeHourlyRows(const structThrdParam& item, bool audioRead)
         const uint64_t count = std::min(kRecordsPerChunk, records - first);
         const unsigned n = static_cast<unsigned>(count * kSamplesPerRecord);
         const int16_t* samples = item.samples.data() + first * kSamplesPerRecord;
-        const float scale = gHourly.rangeMultiplier;
+        const float scale = rangeMultiplier_;
         for (unsigned i = 0; i < n; ++i)
-            x[i] = static_cast<float>(samples[i]) * scale * gHourly.gain;
-        gHourly.weightA.process(x.data(), a.data(), n);
-        gHourly.weightC.process(x.data(), c.data(), n);
+            x[i] = static_cast<float>(samples[i]) * scale * gain_;
+        weightA_.process(x.data(), a.data(), n);
+        weightC_.process(x.data(), c.data(), n);
         for (unsigned i = 0; i < n; ++i) {
             a[i] *= a[i];
             c[i] *= c[i];
@@ -113,8 +91,8 @@ void computeHourlyRows(const structThrdParam& item, bool audioRead)
                 sumA += ra[i];
                 sumC += rc[i];
             }
-            gHourly.timeA.process(ra, static_cast<unsigned>(kSamplesPerRecord));
-            gHourly.timeC.process(rc, static_cast<unsigned>(kSamplesPerRecord));
+            timeA_.process(ra, static_cast<unsigned>(kSamplesPerRecord));
+            timeC_.process(rc, static_cast<unsigned>(kSamplesPerRecord));
             const auto& info = item.records[first + r];
             structHourlyRow row;
             row.year = info.time.year;
@@ -128,19 +106,9 @@ void computeHourlyRows(const structThrdParam& item, bool audioRead)
             row.splC = Sonalib::Dsp::powerToDb(rc[kSamplesPerRecord - 1]);
             row.leqA = Sonalib::Dsp::powerToDb(sumA * kInverseRecord);
             row.leqC = Sonalib::Dsp::powerToDb(sumC * kInverseRecord);
-            row.signalCondition = item.error != 0 ? 3U : static_cast<uint32_t>(item.recordFlags[first + r]);
+            row.signalCondition = info.signalCondition;
             row.battery = info.battery;
             appendRow(row, info.levelFile);
         }
     }
-}
-
-void finishHourlySummary()
-{
-    saveRows();
-}
-
-void setHourlyFileFilter(bool (*keep)(const structHourlyFileHeader& header))
-{
-    gKeepHour = keep;
 }

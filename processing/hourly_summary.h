@@ -3,21 +3,45 @@
 // per clock hour in the logger's own layout.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "processing/work_item.h"
 #include "results/hourly_file.h"
+#include "sonalib/fweight.h"
+#include "sonalib/tweight.h"
 
-// At the start of every session with hourly summaries: fresh weighting and time weighting
-// states, the session's scale, no rows pending.
-void initialiseHourlySummary(const std::string& outputDirectory, float calibrationDb, float rangeMultiplier);
-// The header values of a level file the session opened; returns the index records refer to.
-uint32_t registerLevelFileHeader(const structHourlyFileHeader& header);
-// Computes the rows of an item whose audio was read (nothing when it was not), in pieces of at
-// most 600 records. An hour's file is written as soon as a row of a later hour arrives.
-void computeHourlyRows(const structThrdParam& item, bool audioRead);
-// Writes the last, partial hour of the session.
-void finishHourlySummary();
 // Asked before an hour's file is written; the hour's rows are dropped when it returns false.
-// None (the default) writes every hour.
-void setHourlyFileFilter(bool (*keep)(const structHourlyFileHeader& header));
+using HourlyFileFilter = std::function<bool(const structHourlyFileHeader& header)>;
+
+class HourlySummary {
+public:
+    // Fresh weighting and time weighting states, the session's scale, no rows pending. An empty
+    // keepHour writes every hour.
+    HourlySummary(const std::string& outputDirectory, float calibrationDb, float rangeMultiplier,
+                  HourlyFileFilter keepHour = {});
+    // The header values of a level file the session opened; returns the index records refer to.
+    uint32_t registerLevelFileHeader(const structHourlyFileHeader& header);
+    // Computes the rows of an item whose audio was read (nothing when it was not), in pieces of
+    // at most 600 records. An hour's file is written as soon as a row of a later hour arrives.
+    void computeHourlyRows(const structThrdParam& item, bool audioRead);
+    // Writes the last, partial hour of the session.
+    void finish() { saveRows(); }
+
+private:
+    void saveRows();
+    void appendRow(const structHourlyRow& row, uint32_t levelFile);
+
+    std::string outputDirectory_;
+    HourlyFileFilter keepHour_;
+    float gain_ = 1.0F;
+    float rangeMultiplier_ = 1.0F;
+    Sonalib::FWeight weightA_{48000};
+    Sonalib::FWeight weightC_{48000};
+    Sonalib::TWeight timeA_{Sonalib::TWeight::F, 48000, 48000};
+    Sonalib::TWeight timeC_{Sonalib::TWeight::F, 48000, 48000};
+    std::vector<structHourlyFileHeader> headers_;
+    std::vector<structHourlyRow> rows_;        // rows of the hour being gathered
+    uint32_t rowsHeader_ = 0;                  // header of the level file of the first row
+};

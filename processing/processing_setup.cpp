@@ -4,10 +4,6 @@
 
 #include "platform/process.h"
 
-namespace {
-structWorkerSettings gWorkerSettings;
-} // namespace
-
 float calibrationGain(float calibrationDb)
 {
     const float exponent = calibrationDb * 0.05F;
@@ -24,16 +20,13 @@ uint64_t processWorkingSetSize()
     return residentSetBytes();
 }
 
-void initialiseWorkers(uint32_t leqInterval, float calibrationDb, float rangeMultiplier)
+structWorkerSettings workerSettingsFor(uint32_t leqSeconds, float calibrationDb, float rangeMultiplier)
 {
-    gWorkerSettings.leqSeconds = leqInterval == 99 ? 0U : (leqInterval == 0 ? 60U : leqInterval);
-    gWorkerSettings.calibrationGain = calibrationGain(calibrationDb);
-    gWorkerSettings.rangeMultiplier = rangeMultiplier;
-}
-
-const structWorkerSettings& workerSettings()
-{
-    return gWorkerSettings;
+    structWorkerSettings settings;
+    settings.leqSeconds = leqSeconds;
+    settings.calibrationGain = calibrationGain(calibrationDb);
+    settings.rangeMultiplier = rangeMultiplier;
+    return settings;
 }
 
 std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& item)
@@ -43,7 +36,7 @@ std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& it
         meter->initThirdOct(item.octave.timeWeighting, item.octave.frequencyWeighting, 48000, 1);
     else if (item.octave.bandCount == 12)
         meter->initFullOct(item.octave.timeWeighting, item.octave.frequencyWeighting, 48000, 1);
-    if (item.aux.filterType != 0)
+    if (item.aux.filterType != FilterType::None)
         meter->initAuxCh(item.aux.filterType, item.aux.edges, item.aux.timeWeighting, item.aux.frequencyWeighting,
                          48000);
     meter->setPercentiles(item.percentiles);

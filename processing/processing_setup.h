@@ -9,7 +9,7 @@
 #include "processing/work_item.h"
 #include "sonalib/sonameter.h"
 
-// What every worker of a session reads; written only at session start, while no worker runs.
+// What every worker of a session reads; fixed for the session.
 struct structWorkerSettings {
     uint32_t leqSeconds = 0;         // one-second Leqs per band Leq value; 0: no band series
     float calibrationGain = 1.0F;    // 10^(calibration / 20)
@@ -25,9 +25,8 @@ unsigned countProcessors();
 // Resident set size of the process in bytes.
 uint64_t processWorkingSetSize();
 
-// Stores the session's worker settings. leqInterval as the options hold it (0 = 60, 99 = off).
-void initialiseWorkers(uint32_t leqInterval, float calibrationDb, float rangeMultiplier);
-const structWorkerSettings& workerSettings();
+// The session's worker settings; leqSeconds 0 when the Leq series is off.
+structWorkerSettings workerSettingsFor(uint32_t leqSeconds, float calibrationDb, float rangeMultiplier);
 
 // A level meter configured from the item's settings; throws std::exception when the
 // configuration cannot be made (the caller reports it).

@@ -8,6 +8,7 @@
 
 #include "platform/calendar.h"
 #include "sonalib/meter_settings.h"
+#include "statistics/band_statistics.h"
 
 constexpr uint64_t kSamplesPerRecord = 4800;
 constexpr uint64_t kSamplesPerSecond = 48000;
@@ -36,8 +37,12 @@ struct structThrdParam {
         structCalendarTime time;           // the tenth in the milliseconds field
         float battery = 0.0F;
         uint32_t levelFile = 0;            // index of the level file's header for the summaries
+        uint32_t signalCondition = 0;      // the logger's own code: 3 error, 2 overload, else 0
     };
     std::vector<structRecordInfo> records;
+    // The runs of records 100 ms apart: more than one when the records have a gap, so the band
+    // Leq rows before the gap are stamped where that audio ended.
+    std::vector<structAudioStretch> stretches;
     uint64_t sequence = 0;                 // queue order within the session
     std::atomic<uint32_t> done{0};         // set by the worker as its last use of the item
 };

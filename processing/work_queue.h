@@ -1,42 +1,121 @@
-// The work queue: work items handed from the run thread to worker threads of our own, bounded
-// by a limit of items at once and by the process's memory, and their results written to the
-// band, filtered channel and band Leq files in queue order, whatever order the workers finish in.
+// The work queue of one session: work items handed from the run thread to worker threads of our
+// own, bounded by a limit of items at once and by the process's memory, and their results written
+// to the band, filtered channel and band Leq files in queue order, whatever order the workers
+// finish in.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "input/audio_reader.h"
+#include "processing/processing_setup.h"
 #include "processing/work_item.h"
+#include "results/band_files.h"
+#include "results/filtered_file.h"
+#include "results/leq_file.h"
+#include "statistics/band_statistics.h"
 
-// Starts a session's work: at most limit items processed at once; no results pending.
-void beginSessionWork(unsigned limit);
-
-// The settings that new items copy: set at session start and again whenever the run switches
-// band or extra channel work off.
-void setWorkItemSettings(const std::vector<float>& percentiles, const structOctaveSettings& octave,
-                         const structAuxSettings& aux);
-// A fresh item gathering records, with its own copy of the settings.
-std::shared_ptr<structThrdParam> newWorkItem();
-
-// The audio stream was broken (a record without audio): the next item does not continue the
-// audio of the one before, so it gets no warm-up audio.
-void markAudioBreak(const structThrdParam& current);
+// Where a session's band results go. Written only by the queue, in queue order.
+struct structBandOutputs {
+    BandFiles& bands;
+    FilteredFile& filtered;
+    LeqFiles& leq;
+};
 
 // Called for each queued item after its audio was read, before it is handed to a worker
 // (the hourly summary path); read tells whether the audio read succeeded.
 using AudioReadObserver = std::function<void(const structThrdParam& item, bool read)>;
-void setAudioReadObserver(AudioReadObserver observer);
 
-// Reads the current item's audio and hands it to a worker; current is then a fresh item.
-// An item without records stays current (returns 1). An item whose audio cannot be read is
-// dropped (returns 0). An item without band or extra channel work is not handed over.
-int queueWorkItem(std::shared_ptr<structThrdParam>& current, float temperature);
+class WorkQueue {
+public:
+    // At most limit items processed at once. New items copy the percentiles (truncated to whole
+    // numbers), octave and extra channel settings given here.
+    WorkQueue(unsigned limit, const structWorkerSettings& settings, const std::vector<float>& percentiles,
+              const structOctaveSettings& octave, const structAuxSettings& aux, AudioReader& audio,
+              structBandOutputs outputs);
+    // Waits for every item and writes what is left (finish).
+    ~WorkQueue();
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
 
-// Waits for every item of the session, writes what is left and closes the band, filtered
-// channel and band Leq files.
-void finishSessionWork();
+    // The session's audio turned out unusable: items from now on carry no band or extra channel
+    // work. Items already gathered keep theirs.
+    void dropBandWork();
+    // A fresh item gathering records, with its own copy of the settings.
+    std::shared_ptr<structThrdParam> newWorkItem() const;
+    // The audio stream was broken (a record without audio): the next item does not continue the
+    // audio of the one before, so it gets no warm-up audio.
+    void markAudioBreak(const structThrdParam& current);
+    void setAudioReadObserver(AudioReadObserver observer) { audioReadObserver_ = std::move(observer); }
 
-// Test hooks: the results of every item reach the files in queue order; items handed over.
-uint64_t queuedItemCount();
+    // Reads the current item's audio and hands it to a worker; current is then a fresh item.
+    // An item without records stays current (returns true). An item whose audio cannot be read is
+    // dropped (returns false). An item without band or extra channel work is not handed over.
+    bool queueWorkItem(std::shared_ptr<structThrdParam>& current, float temperature);
+
+    // Waits for every item, writes what is left and closes the band, filtered channel and band
+    // Leq files.
+    void finish();
+
+private:
+    // What one finished item leaves for the files.
+    struct structItemResults {
+        bool ready = false;                     // the worker has filed them
+        bool hasResults = false;
+        structCalendarTime end;
+        unsigned bandCount = 0;
+        std::vector<structBandStats> stats;     // bands, then the extra channel
+        std::vector<structLeqRow> leqRows;      // the item's band Leq series
+    };
+    struct structRunningItem {
+        std::shared_ptr<structThrdParam> item;
+        std::thread thread;
+    };
+
+    void runWorkItem(structThrdParam* item);
+    structItemResults computeItem(const structThrdParam& item);
+    void writeItemResults(const structItemResults& results);
+    void flushReadyResults();
+    void reportFailure(const char* what, bool configuration);
+    void reapFinishedWorkers();
+    void waitForWorkCapacity();
+
+    const unsigned limit_;
+    const structWorkerSettings settings_;
+    AudioReader& audio_;
+    structBandOutputs outputs_;
+
+    // What new items copy; run thread only.
+    std::vector<int32_t> itemPercentiles_;
+    structOctaveSettings itemOctave_;
+    structAuxSettings itemAux_;
+
+    // Run thread only: the threads started, the sequence counter, and audio continuity (the end
+    // of the last queued item's audio).
+    std::vector<structRunningItem> running_;
+    uint64_t nextSequence_ = 0;
+    std::vector<int16_t> previousTail_;
+    bool streamContinues_ = false;
+    AudioReadObserver audioReadObserver_;
+
+    // queueMutex_ guards pending_ for the waits (also read without the lock, hence atomic).
+    std::mutex queueMutex_;
+    std::condition_variable queueChanged_;
+    std::atomic<uint32_t> pending_{0};
+
+    // resultsMutex_ guards the results, the failure flags and every write of the band, filtered
+    // channel and band Leq files: items by sequence, written strictly in sequence order. An item's
+    // entry is made when it is queued, so a worker never allocates to file its results.
+    std::mutex resultsMutex_;
+    std::map<uint64_t, structItemResults> results_;
+    uint64_t nextToWrite_ = 0;
+    bool configurationFailureReported_ = false;
+    bool finished_ = false;
+};

@@ -1,28 +1,38 @@
-// The octave band files: one statistics file per octave (12) or third-octave (36) band, rows from
-// the audio. Rows are written only by the flush of the results, under its mutex.
+// The octave band files of one session: one statistics file per octave (12) or third-octave (36)
+// band, rows from the audio. Rows are written only by the flush of the results, under its mutex.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "results/header_info.h"
+#include "results/result_file.h"
 #include "statistics/interval_result.h"
 
-// At session start: closes any band file left open and sets the band count (36 gives the
-// third-octave set, any other count the 12 octaves).
-void configureBandFiles(uint32_t bandCount);
+class BandFiles {
+public:
+    // 36 gives the third-octave set, any other count the 12 octaves.
+    explicit BandFiles(uint32_t bandCount);
 
-// Creates every band file: "<out><name>_<band>.csv", or in bin mode
-// "<out><name>/<1OCT|3OCT><band>_<fw>_<interval>_<tw>.csv". Stops at the first file that cannot
-// be created (after the message) and returns false; files already created stay open.
-bool openBandFiles(const structOutputNaming& naming, uint32_t frequencyWeighting, uint32_t statisticsInterval,
-                   uint32_t timeWeighting);
+    // Creates every band file: "<out><name>_<band>.csv", or in bin mode
+    // "<out><name>/<1OCT|3OCT><band>_<fw>_<interval>_<tw>.csv". Stops at the first file that cannot
+    // be created (after the message) and returns false; files already created stay open.
+    bool open(const structOutputNaming& naming, uint32_t frequencyWeighting, uint32_t statisticsInterval,
+              uint32_t timeWeighting);
 
-// Header block and column header of every band file, with the header's band weightings.
-// Returns 1 when all were written in full; stops at the first failure.
-int writeBandHeaders(const structHeaderInfo& header);
+    // Header block and column header of every band file, with the header's band weightings. True
+    // when all were written in full; a file that fails costs no other file its header.
+    bool writeHeaders(const structHeaderInfo& header);
 
-// One row of band i (time with seconds, no error marker). Returns 1 when written in full or when
-// that file is not open, 0 when the band does not exist or the write fell short.
-int writeBandRow(const structIntervalResult& result, uint32_t band);
+    // One row of band i (time with seconds, no error marker). True when written in full or when
+    // that file is not open; false when the band does not exist or the write fell short.
+    bool writeRow(const structIntervalResult& result, uint32_t band);
 
-void closeBandFiles();
+    void close();
+
+private:
+    const char* bandName(uint32_t band) const;
+
+    bool thirdOctaves_ = false;
+    std::vector<ResultFile> files_;   // entry i is band i's file
+};

@@ -5,20 +5,21 @@
 #include <cstdint>
 
 #include "results/header_info.h"
+#include "results/result_file.h"
 #include "statistics/interval_result.h"
 
-// Creates the session's general statistics file (closing one left open): "<out><name>.csv", or in
-// bin mode "<out><name>/GEN_<fw>_<interval>_<tw>.csv". Returns 1 when open, else 0 after printing
-// "Unable to open %s : %u".
-int openGeneralFile(const structOutputNaming& naming, uint32_t frequencyWeighting, uint32_t statisticsInterval,
-                    uint32_t generalTimeWeighting);
+class GeneralFile {
+public:
+    // Creates the session's file: "<out><name>.csv", or in bin mode
+    // "<out><name>/GEN_<fw>_<interval>_<tw>.csv". False after "Unable to open %s : %u".
+    bool open(const structOutputNaming& naming, uint32_t frequencyWeighting, uint32_t statisticsInterval,
+              uint32_t generalTimeWeighting);
+    // Header block and column header. False when the file is not open or the write fell short.
+    bool writeHeader(const structHeaderInfo& header, uint32_t generalTimeWeighting);
+    // One interval row. True when written in full or when no file is open.
+    bool writeRow(const structIntervalResult& result);
+    void close() { file_.close(); }
 
-// Header block and column header. Returns 1 when written in full, 0 when the file is not open or
-// the write fell short. The first failed write of a file prints "Unable to write %s : %u".
-int writeGeneralHeader(const structHeaderInfo& header, uint32_t generalTimeWeighting);
-
-// One interval row. Returns 1 when written in full or when no file is open, 0 when the write fell
-// short.
-int writeGeneralRow(const structIntervalResult& result);
-
-void closeGeneralFile();
+private:
+    ResultFile file_;
+};

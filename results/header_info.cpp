@@ -1,6 +1,5 @@
 #include "results/header_info.h"
 
-#include "platform/console.h"
 #include "results/text_format.h"
 
 const char* const kLoggerTitle = "Halvard -  Type 1 Environmental Noise Logger";
@@ -70,22 +69,6 @@ std::string resultNamePrefix(const structOutputNaming& naming)
         createDirectory(prefix.c_str());   // an existing directory is fine; opening reports the rest
     }
     return prefix;
-}
-
-FileHandle openResultFile(const std::string& name)
-{
-    // Opening for writing cuts an existing file to length 0, so no stale tail survives.
-    const FileHandle file = openFile(name.c_str(), FileAccess::Write);
-    if (file == kInvalidHandle)
-        consolePrint("Unable to open %s : %u\r\n", name.c_str(), static_cast<unsigned>(lastError()));
-    return file;
-}
-
-bool writeWhole(FileHandle file, const std::string& text)
-{
-    if (file == kInvalidHandle)
-        return false;
-    return writeFile(file, text.data(), text.size()) == static_cast<int64_t>(text.size());
 }
 
 std::string formatHeaderBlock(const structHeaderInfo& header, const structHeaderLines& lines)

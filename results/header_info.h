@@ -1,6 +1,5 @@
 // What every CSV result file shares: the header information record, the header block with its
-// quoted key/value lines, the statistics column header and row layout, the file naming rules
-// and the opening and writing of a result file.
+// quoted key/value lines, the statistics column header and row layout and the file naming rules.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +17,7 @@ struct structHeaderInfo {
     uint32_t frequencyWeighting = 0;     // FWeight code of the general statistics
     uint32_t bandFrequencyWeighting = 0; // FWeight code of the filter bank
     uint32_t statisticsInterval = 0;     // minutes, 0 means 60
-    uint32_t leqInterval = 0;            // seconds, 0 means 60, 99 off
+    uint32_t leqInterval = 0;            // seconds, 0 means 60; printed by the Leq files only
     uint32_t sessionTimeWeightingMs = 0; // the session's own time weighting
     uint32_t bandTimeWeighting = 0;      // TWeight code of the filter bank
     structCalendarTime sessionStart;
@@ -54,14 +53,8 @@ uint32_t printedInterval(uint32_t interval);
 // "<out><name>/", the session sub-directory, created here (it may exist already).
 std::string resultNamePrefix(const structOutputNaming& naming);
 
-// Opens a result file for writing, replacing any file of that name. On failure prints
-// "Unable to open %s : %u\r\n" and returns kInvalidHandle.
-FileHandle openResultFile(const std::string& name);
-
-// Writes text in one write; true only when every byte was written.
-bool writeWhole(FileHandle file, const std::string& text);
-
 // The twenty header lines (title line, eighteen key lines, one empty line).
+constexpr uint32_t kHeaderBlockLines = 20;
 std::string formatHeaderBlock(const structHeaderInfo& header, const structHeaderLines& lines);
 
 // Column header line of a statistics file: Date, Time, Leq, Lmax, L<n>..., Lmin, [Lpeak,]

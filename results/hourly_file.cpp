@@ -1,8 +1,6 @@
 #include "results/hourly_file.h"
 
-#include "platform/console.h"
-#include "platform/files.h"
-#include "results/header_info.h"
+#include "results/result_file.h"
 #include "results/text_format.h"
 
 std::string hourlyFileName(const std::string& outputDirectory, const structHourlyFileHeader& header)
@@ -28,20 +26,10 @@ std::string formatHourlySummary(const structHourlyFileHeader& header, const std:
     return text;
 }
 
-int saveHourlySummary(const std::string& outputDirectory, const structHourlyFileHeader& header,
-                      const std::vector<structHourlyRow>& rows)
+bool saveHourlySummary(const std::string& outputDirectory, const structHourlyFileHeader& header,
+                       const std::vector<structHourlyRow>& rows)
 {
-    const std::string name = hourlyFileName(outputDirectory, header);
-    FileHandle file = openResultFile(name);
-    if (file == kInvalidHandle)
-        return 0;
-    const bool written = writeWhole(file, formatHourlySummary(header, rows));
-    const int error = lastError();
-    closeFile(file);
-    if (!written) {
-        // The hour is lost: say so, the caller goes on with the next hour.
-        consolePrint("Unable to write %s : %u\r\n", name.c_str(), static_cast<unsigned>(error));
-        return 0;
-    }
-    return 1;
+    // A lost hour is said by the file; the caller goes on with the next hour.
+    ResultFile file;
+    return file.open(hourlyFileName(outputDirectory, header)) && file.writeRow(formatHourlySummary(header, rows));
 }

@@ -41,7 +41,7 @@ std::string hourlyFileName(const std::string& outputDirectory, const structHourl
 // battery" line per row, in the order given.
 std::string formatHourlySummary(const structHourlyFileHeader& header, const std::vector<structHourlyRow>& rows);
 
-// Writes the hour's file in one write, replacing any file of that name. Returns 1 when written in
-// full; 0 after "Unable to open %s : %u" or "Unable to write %s : %u".
-int saveHourlySummary(const std::string& outputDirectory, const structHourlyFileHeader& header,
-                      const std::vector<structHourlyRow>& rows);
+// Writes the hour's file in one write, replacing any file of that name. True when written in
+// full; false after "Unable to open %s : %u" or "Unable to write %s : %u".
+bool saveHourlySummary(const std::string& outputDirectory, const structHourlyFileHeader& header,
+                       const std::vector<structHourlyRow>& rows);

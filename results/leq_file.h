@@ -1,41 +1,54 @@
-// The Leq files: the broadband Leq series (one level per row) and, with the filter bank on, the
-// band Leq series (one level per band per row). Both continue in numbered part files when they
-// reach the line limit. Rows come from the run thread and from workers; one mutex serialises
-// every header and row of both files.
+// The Leq files of one session: the broadband Leq series (one level per row) and, with the filter
+// bank on, the band Leq series (one level per band per row). Both continue in numbered part files
+// when they reach the line limit. Rows come from the run thread and from workers; one mutex
+// serialises every header and row of both files.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "results/header_info.h"
+#include "results/result_file.h"
 #include "statistics/interval_result.h"
 
 // Lines per file, header included, before a file continues in the next part file.
 constexpr uint32_t kLeqLineLimit = 1'048'576;
 
-// At session start: closes both files and forgets their names and headers; the band count of the
-// Leq files becomes 36 for a 36-band filter bank, 12 for any other nonzero count, 1 when it is off.
-void resetLeqFiles(uint32_t filterBankBandCount);
+// Part numbers of the Leq files, counted up over the whole run: a session's part file carries on
+// from the numbers of the sessions before it.
+struct structLeqPartNumbers {
+    uint32_t broadband = 0;
+    uint32_t band = 0;
+};
 
-// Creates the broadband file "<out><name>_LEQ.csv" and, with the filter bank on, the band file
-// "<out><name>_LEQ1OCT.csv" or "_LEQ3OCT.csv"; in bin mode "<out><name>/LEQ<suffix>_<fw>_<leq
-// interval>_<tw>.csv". Returns 1 when every file needed is open, else 0 (after the message).
-int openLeqFiles(const structOutputNaming& naming, uint32_t leqInterval, uint32_t generalFrequencyWeighting,
-                 uint32_t generalTimeWeighting, uint32_t bandFrequencyWeighting, uint32_t bandTimeWeighting);
+class LeqFiles {
+public:
+    // The band file has 36 levels for a 36-band filter bank, 12 for any other nonzero count, none
+    // when it is off. lineLimit is at least 22 (the header and one row).
+    LeqFiles(uint32_t filterBankBandCount, structLeqPartNumbers& parts, uint32_t lineLimit = kLeqLineLimit);
 
-// Header blocks and column headers of the open files. extraChannelName names the extra filtered
-// channel's level column in the band file ("LPF" ...); empty when that channel is off.
-// Returns 1 when every header needed was written in full.
-int writeLeqHeaders(const structHeaderInfo& header, const std::string& extraChannelName);
+    // Creates the broadband file "<out><name>_LEQ.csv" and, with the filter bank on, the band file
+    // "<out><name>_LEQ1OCT.csv" or "_LEQ3OCT.csv"; in bin mode "<out><name>/LEQ<suffix>_<fw>_<leq
+    // interval>_<tw>.csv". True when every file needed is open (else after the message).
+    bool open(const structOutputNaming& naming, uint32_t leqIntervalSeconds, uint32_t generalFrequencyWeighting,
+              uint32_t generalTimeWeighting, uint32_t bandFrequencyWeighting, uint32_t bandTimeWeighting);
 
-// One row: one level goes to the broadband file, several to the band file, none nowhere.
-// Thread-safe. Returns 1 when the row was written in full.
-int writeLeqRow(const structLeqRow& row);
+    // Header blocks and column headers of the open files. extraChannelName names the extra filtered
+    // channel's level column in the band file ("LPF" ...); empty when that channel is off. True when
+    // every header needed was written in full; one file's failure does not keep the other's header.
+    bool writeHeaders(const structHeaderInfo& header, const std::string& extraChannelName);
 
-void closeBroadbandLeqFile();
-void closeBandLeqFile();
+    // One row: one level goes to the broadband file, several to the band file, none nowhere.
+    // Thread-safe. True when the row was written in full.
+    bool writeRow(const structLeqRow& row);
 
-// Test hooks: a lower line limit (at least 22: the header and one row), and the part numbers as
-// they are when the program starts.
-void setLeqLineLimit(uint32_t lines);
-void restartLeqPartNumbers();
+    void closeBroadband();
+    void closeBand();
+
+private:
+    std::mutex mutex_;           // guards both files
+    ResultFile broadband_;
+    ResultFile band_;
+    uint32_t bandCount_ = 1;     // levels per row of the band file; 1: no band file
+};

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The extra channel's filter: the level meter's codes.
+enum class FilterType : uint32_t { None = 0, LowPass = 1, HighPass = 2, BandPass = 3, BandStop = 4, AllPass = 6 };
+
 // Frequency weighting codes: Z 0, A 1, C 2. Time weighting codes: N 0, F 2, S 3.
 struct structOctaveSettings {
     uint32_t frequencyWeighting = 1;   // weighting ahead of the band filters
@@ -15,8 +18,8 @@ struct structOctaveSettings {
 struct structAuxSettings {
     uint32_t frequencyWeighting = 0;   // A (1) or C (2)
     uint32_t timeWeighting = 0;
-    uint32_t filterType = 0;           // 0 none, 1 low-pass, 2 high-pass, 3 band-pass, 4 band-stop, 6 all-pass
+    FilterType filterType = FilterType::None;
     float sampleRate = 0.0F;           // Hz, set at every session start
-    float edges[2] = {0.0F, 0.0F};     // Hz: cut-off (types 1, 2) or lower and upper edge (types 3, 4)
+    float edges[2] = {0.0F, 0.0F};     // Hz: cut-off (low-, high-pass) or lower and upper edge (band-pass, -stop)
     uint32_t bandIndex[2] = {0, 0};    // positions of the edges' nominal frequencies (0..29)
 };

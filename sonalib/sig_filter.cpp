@@ -6,7 +6,7 @@
 
 namespace Sonalib {
 
-std::vector<structBiquad> SigFilter::design(unsigned type, const float* edgesHz, double sampleRateHz)
+std::vector<structBiquad> SigFilter::design(FilterType type, const float* edgesHz, double sampleRateHz)
 {
     if (type == AllPass)
         return {};
@@ -21,7 +21,7 @@ std::vector<structBiquad> SigFilter::design(unsigned type, const float* edgesHz,
     case HighPass: return butterworthHighPass(kOrder, lower, sampleRateHz);
     case BandPass: return butterworthBandPass(kOrder, lower, upper, sampleRateHz);
     case BandStop: return butterworthBandStop(kOrder, lower, upper, sampleRateHz);
-    default: throw std::invalid_argument("unknown filter type");
+    default: throw std::invalid_argument("unknown filter type");   // none, or no such code
     }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sonalib/iir.h"
+#include "sonalib/meter_settings.h"
 
 namespace Sonalib {
 
@@ -11,13 +12,17 @@ namespace Sonalib {
 // (two sections), band-pass and band-stop from the order-4 prototype (eight poles, four
 // sections). The all-pass type has no sections: the channel is the weighted broadband signal.
 struct SigFilter {
-    enum SigFitlerType : unsigned { LowPass = 1, HighPass = 2, BandPass = 3, BandStop = 4, AllPass = 6 };
+    static constexpr FilterType LowPass = FilterType::LowPass;
+    static constexpr FilterType HighPass = FilterType::HighPass;
+    static constexpr FilterType BandPass = FilterType::BandPass;
+    static constexpr FilterType BandStop = FilterType::BandStop;
+    static constexpr FilterType AllPass = FilterType::AllPass;
     static constexpr unsigned kOrder = 4;
 
     // edgesHz: cut-off in edgesHz[0] for low- and high-pass; lower and upper edge for band-pass
     // and band-stop (given the other way round they are swapped); not read for the all-pass
     // type. Throws std::invalid_argument for an unknown type or edges outside (0, Nyquist).
-    static std::vector<structBiquad> design(unsigned type, const float* edgesHz, double sampleRateHz);
+    static std::vector<structBiquad> design(FilterType type, const float* edgesHz, double sampleRateHz);
 };
 
 } // namespace Sonalib

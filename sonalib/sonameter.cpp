@@ -378,7 +378,7 @@ int Sonameter::initThirdOct(unsigned timeWeighting, unsigned frequencyWeighting,
     return 1;
 }
 
-int Sonameter::initAuxCh(unsigned filterType, const float* edgesHz, unsigned timeWeighting,
+int Sonameter::initAuxCh(FilterType filterType, const float* edgesHz, unsigned timeWeighting,
                          unsigned frequencyWeighting, unsigned sampleRate)
 {
     checkCodes(timeWeighting, frequencyWeighting, sampleRate);
@@ -400,14 +400,14 @@ void Sonameter::rebuild()
 {
     bank_.reset();
     groups_.clear();
-    if (bandsPerOctave_ == 0 && auxType_ == 0)
+    if (bandsPerOctave_ == 0 && auxType_ == FilterType::None)
         return;
     bank_ = std::make_unique<OctaveFilter>(bandsPerOctave_, sampleRate_);
-    if (auxType_ != 0)
+    if (auxType_ != FilterType::None)
         bank_->setExtraLane(SigFilter::design(auxType_, auxEdges_, sampleRate_));
     bankFw_.init(bankWeighting_, static_cast<unsigned>(sampleRate_));
     auxFw_.init(auxWeighting_, static_cast<unsigned>(sampleRate_));
-    auxOwnWeighting_ = auxType_ != 0 && (bandsPerOctave_ == 0 || auxWeighting_ != bankWeighting_);
+    auxOwnWeighting_ = auxType_ != FilterType::None && (bandsPerOctave_ == 0 || auxWeighting_ != bankWeighting_);
     weighted_.assign(OctaveFilter::kChunk, 0.0);
     auxWeighted_.assign(auxOwnWeighting_ ? OctaveFilter::kChunk : 0, 0.0);
 
@@ -451,7 +451,7 @@ void Sonameter::rebuild()
         g.decay[lane] = TWeight::decayFactor(bankTime_, bank_->levelRate(bank_->bandLevel(b)) * (1U << g.upStages));
         g.rise[lane] = 1.0 - g.decay[lane];
     }
-    if (auxType_ != 0) {
+    if (auxType_ != FilterType::None) {
         structGroup& g = groups_[0];
         const unsigned lane = static_cast<unsigned>(bank_->extraLane());
         g.active[lane] = true;
@@ -692,7 +692,7 @@ Sonameter::structBandRef Sonameter::locate(unsigned band) const
     if (!bank_)
         return ref;
     if (band == kAuxBand) {
-        if (auxType_ != 0) {
+        if (auxType_ != FilterType::None) {
             ref.group = 0;
             ref.lane = static_cast<unsigned>(bank_->extraLane());
         }
@@ -714,7 +714,7 @@ const std::vector<Leq>& Sonameter::getShortLeq(unsigned band) const
 }
 
 int Sonameter::getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb,
-                             std::vector<float>* percentilesDb, float* lpeakDb, void*, void*)
+                             std::vector<float>* percentilesDb, float* lpeakDb)
 {
     const structBandRef ref = locate(band);
     if (ref.group < 0) {

@@ -45,7 +45,7 @@ public:
     // type, edge or sample rate that cannot be used.
     int initFullOct(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate, unsigned channels);
     int initThirdOct(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate, unsigned channels);
-    int initAuxCh(unsigned filterType, const float* edgesHz, unsigned timeWeighting, unsigned frequencyWeighting,
+    int initAuxCh(FilterType filterType, const float* edgesHz, unsigned timeWeighting, unsigned frequencyWeighting,
                   unsigned sampleRate);
     // Percent values of the statistical levels, in the order getStatistics gives them.
     void setPercentiles(const std::vector<int32_t>& percents);
@@ -70,10 +70,10 @@ public:
     // Levels in dB of a band; percentilesDb gets one level per percentile. Any pointer may be
     // null. Returns 1, or 0 (outputs at -100 dB) for a band that is not configured.
     int getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb, std::vector<float>* percentilesDb,
-                      float* lpeakDb, void* reserved1, void* reserved2);
+                      float* lpeakDb);
 
     unsigned bandCount() const { return bandsPerOctave_ * 12; }
-    bool auxEnabled() const { return auxType_ != 0; }
+    bool auxEnabled() const { return auxType_ != FilterType::None; }
 
 private:
     struct structGroup;
@@ -93,7 +93,7 @@ private:
     unsigned bandsPerOctave_ = 0;
     unsigned bankTime_ = TWeight::F;
     unsigned bankWeighting_ = FWeight::A;
-    unsigned auxType_ = 0;
+    FilterType auxType_ = FilterType::None;
     float auxEdges_[2] = {0.0F, 0.0F};
     unsigned auxTime_ = TWeight::F;
     unsigned auxWeighting_ = FWeight::A;

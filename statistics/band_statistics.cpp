@@ -5,6 +5,11 @@
 #include "platform/console.h"
 #include "sonalib/dsp.h"
 
+namespace {
+constexpr uint64_t kSamplesPerRecordForLeq = 4800;     // one 100 ms level record
+constexpr uint64_t kSamplesPerSecondForLeq = 48000;   // one short Leq
+} // namespace
+
 std::vector<structBandStats> collectBandStatistics(Sonalib::Sonameter& meter, unsigned firstBand, unsigned bandCount,
                                                    bool withAux, const structItemFacts& facts)
 {
@@ -13,7 +18,7 @@ std::vector<structBandStats> collectBandStatistics(Sonalib::Sonameter& meter, un
     auto collect = [&](unsigned band) {
         structBandStats s;
         s.percentileValues.assign(facts.percentileCount, 0.0F);
-        meter.getStatistics(band, &s.leq, &s.lmin, &s.lmax, &s.percentileValues, &s.lpeak, nullptr, nullptr);
+        meter.getStatistics(band, &s.leq, &s.lmin, &s.lmax, &s.percentileValues, &s.lpeak);
         s.battery = facts.minimumBattery;
         s.temperature = facts.temperature;
         s.overload = facts.error != 0 ? 1U : 0U;
@@ -47,41 +52,102 @@ structIntervalResult bandResultRow(const structBandStats& stats, const structCal
     return r;
 }
 
+namespace {
+
+// One row of the short Leqs [start, start + size), stamped at time (true time; the row prints
+// its tenth in the milliseconds field, or 0 when tenths are not kept).
+void appendLeqRow(size_t start, size_t size, FileTime time,
+                  const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
+                  const std::vector<int32_t>& overloadFlags, bool keepTenths, std::vector<structLeqRow>& rows)
+{
+    structLeqRow row;
+    int32_t overloaded = 0;
+    for (size_t k = start; k < start + size && k < overloadFlags.size(); ++k)
+        overloaded += overloadFlags[k];
+    row.overload = static_cast<uint32_t>(overloaded);
+    for (const auto* list : bandShortLeqs) {
+        Sonalib::Leq sum;
+        for (size_t k = start; k < start + size && k < list->size(); ++k)
+            sum.AddSamples((*list)[k]);
+        const double power = sum.GetLeq();
+        row.levels.push_back(std::isnan(power) ? Sonalib::Dsp::kFloorDb : Sonalib::Dsp::powerToDb(power));
+    }
+    if (fileTimeToCalendar(time, row.time)) {
+        row.time.milliseconds = keepTenths ? static_cast<uint16_t>(row.time.milliseconds / 100U) : 0;
+        rows.push_back(std::move(row));
+    } else {
+        consolePrint("date error");
+    }
+}
+
+// The seconds of the item's last stretch: groups of leqSeconds back from the item's end, the
+// first group taking the remainder.
+void appendGroupsBackFromEnd(unsigned leqSeconds, FileTime end, size_t first, size_t count,
+                             const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
+                             const std::vector<int32_t>& overloadFlags, std::vector<structLeqRow>& rows)
+{
+    if (count == 0)
+        return;
+    FileTime t = end - static_cast<FileTime>(count) * kTicksPerSecond;
+    size_t group = count % leqSeconds != 0 ? count % leqSeconds : leqSeconds;
+    for (size_t start = first; start < first + count; start += group, group = leqSeconds) {
+        t += static_cast<FileTime>(group) * kTicksPerSecond;
+        appendLeqRow(start, group, t, bandShortLeqs, overloadFlags, false, rows);
+    }
+}
+
+// The seconds [first, first + count) of a stretch that a gap ends, the stretch's audio ending
+// at sample stretchEndSample of the item and at its last record's time: each second ends where
+// its last sample lies; they are grouped by the series' clock steps (ending at whole multiples of
+// leqSeconds, as the broadband rows are), and the step the gap cuts short is stamped at the
+// stretch's last record.
+void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t stretchEndSample, size_t first,
+                           size_t count, const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
+                           const std::vector<int32_t>& overloadFlags, std::vector<structLeqRow>& rows)
+{
+    const FileTime step = static_cast<FileTime>(leqSeconds) * kTicksPerSecond;
+    auto stepEnd = [&](size_t j) {
+        // 4,800 samples (one record) are 1,000,000 ticks; both ends lie on record boundaries.
+        const uint64_t samplesAfter = stretchEndSample - (j + 1) * kSamplesPerSecondForLeq;
+        const FileTime secondEnd = stretchEnd - samplesAfter / kSamplesPerRecordForLeq * (kTicksPerSecond / 10);
+        return (secondEnd + step - 1) / step * step;
+    };
+    size_t start = first;
+    while (start < first + count) {
+        const FileTime groupEnd = stepEnd(start);
+        size_t size = 1;
+        while (start + size < first + count && stepEnd(start + size) == groupEnd)
+            ++size;
+        const bool cut = groupEnd > stretchEnd;
+        appendLeqRow(start, size, cut ? stretchEnd : groupEnd, bandShortLeqs, overloadFlags, cut, rows);
+        start += size;
+    }
+}
+
+} // namespace
+
 std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
                                       const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
-                                      const std::vector<int32_t>& overloadFlags)
+                                      const std::vector<int32_t>& overloadFlags,
+                                      const std::vector<structAudioStretch>& stretches)
 {
     std::vector<structLeqRow> rows;
     if (leqSeconds == 0 || bandShortLeqs.empty() || bandShortLeqs[0]->empty())
         return rows;
     const size_t count = bandShortLeqs[0]->size();
-    const size_t firstGroup = count % leqSeconds != 0 ? count % leqSeconds : leqSeconds;
-    // The groups end exactly at the item's end: the first starts count seconds before it.
-    FileTime t = end - static_cast<FileTime>(count) * kTicksPerSecond;
-    size_t start = 0;
-    size_t group = firstGroup;
-    while (start < count) {
-        structLeqRow row;
-        int32_t overloaded = 0;
-        for (size_t k = start; k < start + group && k < overloadFlags.size(); ++k)
-            overloaded += overloadFlags[k];
-        row.overload = static_cast<uint32_t>(overloaded);
-        for (const auto* list : bandShortLeqs) {
-            Sonalib::Leq sum;
-            for (size_t k = start; k < start + group && k < list->size(); ++k)
-                sum.AddSamples((*list)[k]);
-            const double power = sum.GetLeq();
-            row.levels.push_back(std::isnan(power) ? Sonalib::Dsp::kFloorDb : Sonalib::Dsp::powerToDb(power));
-        }
-        t += static_cast<FileTime>(group) * kTicksPerSecond;
-        if (fileTimeToCalendar(t, row.time)) {
-            row.time.milliseconds = 0;
-            rows.push_back(std::move(row));
-        } else {
-            consolePrint("date error");
-        }
-        start += group;
-        group = leqSeconds;
+    // Every stretch before the last ends at its own last record; the seconds it owns are those
+    // whose last sample lies in it. The last stretch ends at the item's end, as without gaps.
+    size_t first = 0;
+    uint64_t stretchEndSample = 0;
+    for (size_t k = 0; k + 1 < stretches.size() && first < count; ++k) {
+        stretchEndSample += stretches[k].records * kSamplesPerRecordForLeq;
+        size_t owned = 0;
+        while (first + owned < count && (first + owned + 1) * kSamplesPerSecondForLeq <= stretchEndSample)
+            ++owned;
+        appendGroupsBeforeGap(leqSeconds, stretches[k].lastRecord, stretchEndSample, first, owned, bandShortLeqs,
+                              overloadFlags, rows);
+        first += owned;
     }
+    appendGroupsBackFromEnd(leqSeconds, end, first, count - first, bandShortLeqs, overloadFlags, rows);
     return rows;
 }

@@ -38,11 +38,23 @@ std::vector<structBandStats> collectBandStatistics(Sonalib::Sonameter& meter, un
 // A row of a statistics file from a band's statistics, stamped with the item's end time.
 structIntervalResult bandResultRow(const structBandStats& stats, const structCalendarTime& end);
 
+// A run of level records 100 ms apart inside one work item, and the time of its last record.
+// The item's audio is the audio of its stretches one after the other.
+struct structAudioStretch {
+    uint64_t records = 0;
+    FileTime lastRecord = 0;        // true time: the tenth as 100 ms
+};
+
 // The band Leq series of one work item: groups of leqSeconds one-second Leqs ending exactly at
 // the item's end time (only the first group can be shorter), one level per band (the extra
 // channel last), each row's overload the number of overloaded seconds in its group.
 // bandShortLeqs[i] is band i's list (all of the same length); levels come out in dB.
-// Rows whose time cannot be converted print "date error" and are left out.
+// When the item's records have gaps (more than one stretch), the seconds of each stretch but
+// the last are counted back from that stretch's own last record and grouped by the clock's
+// series steps, like the broadband rows, the step cut short by the gap stamped at that last
+// record: no row is stamped inside a gap. A second that spans a gap belongs to the stretch
+// that holds its end. Rows whose time cannot be converted print "date error" and are left out.
 std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
                                       const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
-                                      const std::vector<int32_t>& overloadFlags);
+                                      const std::vector<int32_t>& overloadFlags,
+                                      const std::vector<structAudioStretch>& stretches = {});

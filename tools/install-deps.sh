@@ -25,6 +25,7 @@ build)
     need nlohmann-json3-dev test -f /usr/include/nlohmann/json.hpp
     # The report's browser test opens the pages in headless Chromium.
     want chromium sh -c 'command -v chromium || command -v chromium-browser'
+    need python3-pandas /usr/bin/python3 -c "import pandas"
     ;;
 fuzz)
     need clang-14 command -v clang++-14
@@ -39,7 +40,7 @@ esac
 [ -z "$missing$optional" ] && exit 0
 if [ "$(id -u)" = "0" ]; then
     echo "Installing:$missing$optional"
-    (apt-get update -qq || true) && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing $optional
+    (apt-get update -qq || true) && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 $missing $optional
 elif [ -z "$missing" ]; then
     echo "Optional, for the report's browser test (skipped without it):"
     echo "    sudo apt-get install -y$optional"

@@ -291,7 +291,7 @@ int writeSynthSession(const structSynthOptions& o, structSynthSummary& summary)
     }
     structSession session;
     session.directory = directory;
-    if (readSessionInformation(session) != 1) {
+    if (!readSessionInformation(session)) {
         consolePrint("ERR: The information file written to %s does not read back\r\n", directory.c_str());
         return 0;
     }

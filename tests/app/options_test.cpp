@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,28 +13,23 @@ namespace {
 using testsupport::TempDir;
 
 // Discovery as the parser sees it, recorded for the tests.
-struct FakeDiscovery {
+class FakeSearch : public SessionSearchRequests {
+public:
+    bool addSearchPath(const char* p) override
+    {
+        if (failAdd)
+            return false;
+        paths.emplace_back(p);
+        return true;
+    }
+    void setRecursiveSearch() override { recursive = true; }
+    void enableAudioFiles() override { audio = true; }
+
     std::vector<std::string> paths;
     bool recursive = false;
     bool audio = false;
     bool failAdd = false;
 };
-FakeDiscovery gFake;
-
-structDiscoveryHooks fakeHooks()
-{
-    structDiscoveryHooks hooks;
-    hooks.addSearchPath = [](const char* p) {
-        if (gFake.failAdd)
-            return 0;
-        gFake.paths.emplace_back(p);
-        return 1;
-    };
-    hooks.setRecursiveSearch = [] { gFake.recursive = true; };
-    hooks.enableAudioFiles = [] { gFake.audio = true; };
-    hooks.resetSessionSearch = [] {};
-    return hooks;
-}
 
 const std::string kStartup =
     "Using Fast time weighting\r\nConfigured 8 percentiles\r\nUsing 15min statistics interval length\r\n";
@@ -42,10 +38,9 @@ class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gFake = FakeDiscovery{};
-        setDiscoveryHooks(fakeHooks());
+        search_ = FakeSearch{};
         beginConsoleCapture();
-        ASSERT_EQ(initialiseProgram(), 1);
+        ASSERT_TRUE(initialiseRunOptions(options_));
         EXPECT_EQ(endConsoleCapture(), kStartup);
     }
 
@@ -61,23 +56,24 @@ protected:
             argv.push_back(w.data());
         argv.push_back(nullptr);
         beginConsoleCapture();
-        const int result = parseCommandLine(static_cast<int>(all.size()), argv.data());
+        const int result = parseCommandLine(static_cast<int>(all.size()), argv.data(), search_, options_) ? 1 : 0;
         output = endConsoleCapture();
         return result;
     }
 
     TempDir out_;
     std::string output;
+    FakeSearch search_;
+    structRunOptions options_;
 };
 
 TEST_F(OptionsTest, MinimalCommandLine)
 {
     EXPECT_EQ(parse({"-s", "a", "-d", "OUT"}), 1);
     EXPECT_EQ(output, "");
-    EXPECT_EQ(gFake.paths, std::vector<std::string>{"a"});
-    EXPECT_EQ(gRunOptions.outputDirectory, out_.path() + "/out/");
-    EXPECT_EQ(gRunOptions.outputDirectoryValid, 1U);
-    EXPECT_EQ(gRunOptions.percentiles, (std::vector<float>{1, 5, 10, 25, 50, 75, 90, 99}));
+    EXPECT_EQ(search_.paths, std::vector<std::string>{"a"});
+    EXPECT_EQ(options_.outputDirectory, out_.path() + "/out/");
+    EXPECT_EQ(options_.percentiles, (std::vector<float>{1, 5, 10, 25, 50, 75, 90, 99}));
 }
 
 TEST_F(OptionsTest, RejectedCommandLines)
@@ -102,8 +98,8 @@ TEST_F(OptionsTest, RejectedCommandLines)
 TEST_F(OptionsTest, OptionWordsIgnoreCaseAndTwoLetterPrefixes)
 {
     EXPECT_EQ(parse({"-S", "a", "-DIR", "OUT", "-LEQ", "10", "-Rxy", "stray"}), 1);
-    EXPECT_EQ(gRunOptions.leqInterval, 10U);
-    EXPECT_TRUE(gFake.recursive);
+    EXPECT_EQ(options_.leqInterval, std::optional<uint32_t>(10));
+    EXPECT_TRUE(search_.recursive);
     EXPECT_EQ(output, "Using 10min Leq interval length\r\n");
 }
 
@@ -167,13 +163,13 @@ TEST_F(OptionsTest, SettersReportWhatTheyStore)
 TEST_F(OptionsTest, IntervalAndPercentileValues)
 {
     ASSERT_EQ(parse({"-s", "a", "-d", "OUT", "-i", "60", "-p", "90", "10", "50", "2.5"}), 1);
-    EXPECT_EQ(gRunOptions.statisticsInterval, 0U);
-    EXPECT_EQ(gRunOptions.percentiles, (std::vector<float>{2.5F, 10, 50, 90}));
+    EXPECT_EQ(options_.statisticsInterval, 0U);
+    EXPECT_EQ(options_.percentiles, (std::vector<float>{2.5F, 10, 50, 90}));
 
     SetUp();
     ASSERT_EQ(parse({"-s", "a", "-d", "OUT", "-i", "7", "-p", "10", "x", "50"}), 1);
-    EXPECT_EQ(gRunOptions.statisticsInterval, 15U);
-    EXPECT_EQ(gRunOptions.percentiles, (std::vector<float>{1, 5, 10, 25, 50, 75, 90, 99}));
+    EXPECT_EQ(options_.statisticsInterval, 15U);
+    EXPECT_EQ(options_.percentiles, (std::vector<float>{1, 5, 10, 25, 50, 75, 90, 99}));
 
     // A negative number begins with "-": it ends the list and, as an unknown option word,
     // makes the command line fail.
@@ -184,22 +180,22 @@ TEST_F(OptionsTest, IntervalAndPercentileValues)
 TEST_F(OptionsTest, PercentileValuesHaveNoRangeLimitAndDuplicatesStay)
 {
     ASSERT_EQ(parse({"-s", "a", "-d", "OUT", "-p", "50x", "150", "0", "50"}), 1);
-    EXPECT_EQ(gRunOptions.percentiles, (std::vector<float>{0, 50, 50, 150}));
+    EXPECT_EQ(options_.percentiles, (std::vector<float>{0, 50, 50, 150}));
 }
 
 TEST_F(OptionsTest, OctaveSettings)
 {
     ASSERT_EQ(parse({"-s", "a", "-oct", "3", "C", "S", "-d", "OUT"}), 1);
-    EXPECT_EQ(gRunOptions.octave.bandCount, 36U);
-    EXPECT_EQ(gRunOptions.octave.frequencyWeighting, 2U);
-    EXPECT_EQ(gRunOptions.octave.timeWeighting, 3U);
-    EXPECT_TRUE(gFake.audio);
+    EXPECT_EQ(options_.octave.bandCount, 36U);
+    EXPECT_EQ(options_.octave.frequencyWeighting, 2U);
+    EXPECT_EQ(options_.octave.timeWeighting, 3U);
+    EXPECT_TRUE(search_.audio);
 
     // Weighting letters replaced by an option word: octaves stay off, -d still taken.
     SetUp();
     ASSERT_EQ(parse({"-s", "a", "-oct", "3", "C", "-d", "OUT"}), 1);
-    EXPECT_EQ(gRunOptions.octave.bandCount, 0U);
-    EXPECT_FALSE(gFake.audio);
+    EXPECT_EQ(options_.octave.bandCount, 0U);
+    EXPECT_FALSE(search_.audio);
     EXPECT_EQ(output, "");
 }
 
@@ -207,31 +203,32 @@ TEST_F(OptionsTest, ExtraFilterSettings)
 {
     struct Case {
         std::vector<std::string> words;
-        unsigned type;
+        FilterType type;
         float edge0, edge1;
         unsigned index0, index1;
     };
     const Case cases[] = {
-        {{"-lpf", "1000", "A", "F"}, 1, 1122.018F, 0.0F, 16, 0},
-        {{"-hpf", "1000", "A", "F"}, 2, 891.251F, 0.0F, 16, 0},
-        {{"-bpf", "100", "1000", "C", "F"}, 3, 89.125F, 1122.018F, 6, 16},
-        {{"-bsf", "25", "20000", "A", "S"}, 4, 22.387F, 22387.211F, 0, 29},
-        {{"-lpf", "1000", "A", "F", "-hpf", "50", "A", "F"}, 2, 44.668F, 0.0F, 3, 0},
-        {{"-bpf", "100", "1000", "C", "F", "-lpf", "1000", "A", "F"}, 1, 1122.018F, 1122.018F, 16, 16},
-        {{"-apf", "C", "N"}, 6, 0.0F, 0.0F, 0, 0},
-        {{"-lpf", "1000", "Z", "F"}, 0, 0.0F, 0.0F, 0, 0},
+        {{"-lpf", "1000", "A", "F"}, FilterType::LowPass, 1122.018F, 0.0F, 16, 0},
+        {{"-hpf", "1000", "A", "F"}, FilterType::HighPass, 891.251F, 0.0F, 16, 0},
+        {{"-bpf", "100", "1000", "C", "F"}, FilterType::BandPass, 89.125F, 1122.018F, 6, 16},
+        {{"-bsf", "25", "20000", "A", "S"}, FilterType::BandStop, 22.387F, 22387.211F, 0, 29},
+        {{"-lpf", "1000", "A", "F", "-hpf", "50", "A", "F"}, FilterType::HighPass, 44.668F, 0.0F, 3, 0},
+        {{"-bpf", "100", "1000", "C", "F", "-lpf", "1000", "A", "F"},
+         FilterType::LowPass, 1122.018F, 1122.018F, 16, 16},
+        {{"-apf", "C", "N"}, FilterType::AllPass, 0.0F, 0.0F, 0, 0},
+        {{"-lpf", "1000", "Z", "F"}, FilterType::None, 0.0F, 0.0F, 0, 0},
     };
     for (const auto& c : cases) {
         SetUp();
         std::vector<std::string> words = {"-s", "a", "-d", "OUT"};
         words.insert(words.end(), c.words.begin(), c.words.end());
         ASSERT_EQ(parse(words), 1);
-        EXPECT_EQ(gRunOptions.aux.filterType, c.type) << c.words[0];
-        EXPECT_NEAR(gRunOptions.aux.edges[0], c.edge0, 0.001F) << c.words[0];
-        EXPECT_NEAR(gRunOptions.aux.edges[1], c.edge1, 0.001F) << c.words[0];
-        EXPECT_EQ(gRunOptions.aux.bandIndex[0], c.index0) << c.words[0];
-        EXPECT_EQ(gRunOptions.aux.bandIndex[1], c.index1) << c.words[0];
-        EXPECT_EQ(gFake.audio, c.type != 0);
+        EXPECT_EQ(options_.aux.filterType, c.type) << c.words[0];
+        EXPECT_NEAR(options_.aux.edges[0], c.edge0, 0.001F) << c.words[0];
+        EXPECT_NEAR(options_.aux.edges[1], c.edge1, 0.001F) << c.words[0];
+        EXPECT_EQ(options_.aux.bandIndex[0], c.index0) << c.words[0];
+        EXPECT_EQ(options_.aux.bandIndex[1], c.index1) << c.words[0];
+        EXPECT_EQ(search_.audio, c.type != FilterType::None);
     }
 }
 
@@ -273,7 +270,7 @@ TEST_F(OptionsTest, OutputDirectoryFailures)
 
 TEST_F(OptionsTest, SearchPathFailureIsFatalButLaterPathsAreAdded)
 {
-    gFake.failAdd = true;
+    search_.failAdd = true;
     EXPECT_EQ(parse({"-s", "a", "b", "-d", "OUT"}), 0);
     EXPECT_EQ(output, "ERROR - Unable to add a\r\nERROR - Unable to add b\r\n");
 }
@@ -281,11 +278,11 @@ TEST_F(OptionsTest, SearchPathFailureIsFatalButLaterPathsAreAdded)
 TEST_F(OptionsTest, SwitchesWithoutValues)
 {
     ASSERT_EQ(parse({"-s", "a", "-d", "OUT", "-bin", "-csv", "-npn", "ctl", "-trg", "c"}), 1);
-    EXPECT_EQ(gRunOptions.binMode, 1U);
-    EXPECT_EQ(gRunOptions.hourlySummary, 1U);
-    EXPECT_EQ(gRunOptions.pipeName, "ctl");
-    EXPECT_EQ(gRunOptions.triggerHandling, 1U);
-    EXPECT_TRUE(gFake.audio);
+    EXPECT_TRUE(options_.binMode);
+    EXPECT_TRUE(options_.hourlySummary);
+    EXPECT_EQ(options_.pipeName, "ctl");
+    EXPECT_EQ(options_.triggerHandling, TriggerHandling::Continual);
+    EXPECT_TRUE(search_.audio);
 }
 
 TEST(BandEdgeTest, EdgesAreBaseTenThirdOctaveBoundaries)

@@ -317,8 +317,7 @@ TEST_F(BadInputTest, ResultFilesThatCannotBeWritten)
 TEST_F(BadInputTest, HostileAudioFiles)
 {
     // One second of sound per session, one minute of level records; octave bands switch the
-    // audio on. Sessions whose audio is refused outright come last: they switch the band output
-    // off for the rest of the run.
+    // audio on. Audio refused outright switches the band output off for its own session only.
     const std::string wav = formatWav(std::vector<int16_t>(48000, 1000));
     auto patched = [&](size_t offset, uint32_t value, size_t bytes) {
         std::string w = wav;
@@ -338,7 +337,7 @@ TEST_F(BadInputTest, HostileAudioFiles)
         {"e_hugefmt", patched(16, 0xFFFFFFF0U, 4), nullptr},
         {"f_nodata", wav.substr(0, 36), nullptr},
         {"y_zeroavg", patched(28, 0, 4), "Raw Data Disabled - Error Opening PCM Data file"},
-        {"z_rate", patched(24, 44100, 4), nullptr},   // the band output is off by now
+        {"z_rate", patched(24, 44100, 4), "Raw Data Disabled - Error Opening PCM Data file"},
     };
     for (const auto& c : cases) {
         writeGood(c.dir, c.dir);

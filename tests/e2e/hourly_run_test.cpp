@@ -48,8 +48,10 @@ TEST_F(HourlyRunTest, FilesPerClockHourWithTrueTimesAndLevelsFromTheAudio)
     // 13:58:00 to 14:02:00, one-minute intervals: four work items, the hour boundary inside.
     const std::string dir = dir_.path() + "/sessions/a";
     auto recs = records(13, 58, 0, 1, 2400, [](unsigned) { return 50.0F; });
-    recs[100].condition = 3;   // the first item's rows all show signal condition 3
-    recs[1900].condition = 2;  // one row of the fourth item shows 1
+    // Each row carries its own record's signal condition, as the logger writes it: one error
+    // record does not mark its whole work item, and an overload stays 2.
+    recs[100].condition = 3;
+    recs[1900].condition = 2;
     recs[1500].battery = 6.5F;
     writeSession(dir, recs);
     const double amplitude = 5000.0;
@@ -87,7 +89,7 @@ TEST_F(HourlyRunTest, FilesPerClockHourWithTrueTimesAndLevelsFromTheAudio)
             EXPECT_NEAR(std::stod(all[k][1]), expected, kLevelTolDb) << time;
             EXPECT_NEAR(std::stod(all[k][2]), expected - 0.06, kLevelTolDb) << time;
         }
-        const char* condition = k < 600 ? "3" : (k == 1900 ? "1" : "0");
+        const char* condition = k == 100 ? "3" : (k == 1900 ? "2" : "0");
         EXPECT_EQ(all[k][5], condition) << time;
         EXPECT_EQ(all[k][6], k == 1500 ? "6.5" : "7.0") << time;
     }

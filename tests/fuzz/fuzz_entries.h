@@ -97,15 +97,15 @@ inline std::string runInformationFile(const uint8_t* data, size_t size)
     session.directory = dir;
     session.levelFiles = {"data.000/20260305_14.csv"};
     beginConsoleCapture();
-    const int rc = readSessionInformation(session);
+    const bool read = readSessionInformation(session);
     endConsoleCapture();
     if (openDescriptorCount() != descriptors)
         return "the information file reader leaked a file handle";
     if (session.directory != dir || session.levelFiles.size() != 1)
         return "the information file reader changed the directory or the file lists";
-    if (rc == 1 && session.name.size() >= kSessionNameLimit)
+    if (read && session.name.size() >= kSessionNameLimit)
         return "a session name of " + std::to_string(session.name.size()) + " characters was accepted";
-    if (rc == 1 && session.name.find('\n') != std::string::npos)
+    if (read && session.name.find('\n') != std::string::npos)
         return "a session name holds a line feed";
 
     // The number readers over the same bytes, number after number: they never read past the end
@@ -156,21 +156,23 @@ inline std::string runLevelFile(const uint8_t* data, size_t size)
     writeBytes(path, data, size);
     const int descriptors = openDescriptorCount();
     beginConsoleCapture();
-    const int opened = openLevelFile(path);
-    const std::string printed = endConsoleCapture();
-    if (opened != 1)
-        return "openLevelFile could not read a readable file";
-    if ((printed.find("ERR: No header") == 0) != !ok)
-        return "a level file without a header was not reported, or one with a header was";
     size_t taken = 0;
-    structLevelRecord record;
-    while (takeLevelRecord(record) == 1)
-        ++taken;
-    resetLevelReader();
+    {
+        LevelReader reader;
+        const bool opened = reader.open(path);
+        const std::string printed = endConsoleCapture();
+        if (!opened)
+            return "the level reader could not read a readable file";
+        if ((printed.find("ERR: No header") == 0) != !ok)
+            return "a level file without a header was not reported, or one with a header was";
+        structLevelRecord record;
+        while (reader.takeRecord(record))
+            ++taken;
+    }
     if (openDescriptorCount() != descriptors)
         return "the level reader leaked a file handle";
     if (taken != records.size())
-        return "openLevelFile and parseLevelFile disagree on the record count";
+        return "the level reader and parseLevelFile disagree on the record count";
     return "";
 }
 
@@ -205,7 +207,7 @@ inline std::string runAudioReader(const uint8_t* data, size_t size)
 
     structSession session;
     session.directory = dir;
-    session.triggerOn = options & 1U;
+    session.triggerOn = (options & 1U) != 0;
     const std::string first = "data.000/" + name + ".wav";
     writeBytes(dir + "/" + first, data + at, size - at);
     session.audioFiles.push_back(first);
@@ -224,26 +226,23 @@ inline std::string runAudioReader(const uint8_t* data, size_t size)
 
     const int descriptors = openDescriptorCount();
     beginConsoleCapture();
-    resetTimestamps();
-    setPreRecordLength((options & 4U) != 0 ? 10U : 0U);
-    resetLevelReader();
-    openLevelFile(dir + "/level.csv");
-    resetAudioReader(session);
-    const uint64_t count = 1 + (static_cast<uint64_t>(options >> 4) * 3001U);
-    std::vector<int16_t> buffer(count);
-    structLevelRecord record;
     std::string broken;
-    while (takeLevelRecord(record) == 1) {
-        structCalendarTime blockTime;
-        bool stretchEnded = false;
-        if (checkAudioBlock(blockTime, stretchEnded) == 1)
-            readAudioSamples(buffer.data(), count, blockTime);
-        if (audioBytesRemaining() > size)
-            broken = "more audio bytes remain than the file holds";
+    {
+        LevelReader levels;
+        levels.open(dir + "/level.csv");
+        AudioReader audio(session, (options & 4U) != 0 ? 10U : 0U, [] {});
+        const uint64_t count = 1 + (static_cast<uint64_t>(options >> 4) * 3001U);
+        std::vector<int16_t> buffer(count);
+        structLevelRecord record;
+        while (levels.takeRecord(record)) {
+            structCalendarTime blockTime;
+            bool stretchEnded = false;
+            if (audio.checkAudioBlock(levels.header(), record, blockTime, stretchEnded))
+                audio.readAudioSamples(buffer.data(), count, blockTime);
+            if (audio.audioBytesRemaining() > size)
+                broken = "more audio bytes remain than the file holds";
+        }
     }
-    closeAudioFile();
-    resetAudioReader(structSession{});
-    resetLevelReader();
     endConsoleCapture();
     if (broken.empty() && openDescriptorCount() != descriptors)
         broken = "the audio reader leaked a file handle";
@@ -252,13 +251,19 @@ inline std::string runAudioReader(const uint8_t* data, size_t size)
 
 // ---- Command line ---------------------------------------------------------------------------
 
-// Counts what the parser hands to session discovery.
-inline int gSearchPathsAdded = 0;
-inline int countSearchPath(const char* path)
-{
-    ++gSearchPathsAdded;
-    return addSearchPath(path);
-}
+// Passes the parser's requests on to a session search, counting the search paths.
+class CountingSearch : public SessionSearchRequests {
+public:
+    bool addSearchPath(const char* path) override
+    {
+        ++added;
+        return search.addSearchPath(path);
+    }
+    void setRecursiveSearch() override { search.setRecursiveSearch(); }
+    void enableAudioFiles() override { search.enableAudioFiles(); }
+    SessionSearch search;
+    int added = 0;
+};
 
 // The input is the words of the command line, one per line. A '/' in a word becomes '_', so
 // that an output directory can only be made in the harness's own current directory (its
@@ -290,31 +295,24 @@ inline std::string runCommandLine(const uint8_t* data, size_t size)
         if (ec)
             return "cannot enter the scratch directory";
     }
-    structDiscoveryHooks hooks;
-    hooks.addSearchPath = countSearchPath;
-    hooks.setRecursiveSearch = setRecursiveSearch;
-    hooks.enableAudioFiles = enableAudioFiles;
-    hooks.resetSessionSearch = resetSessionSearch;
-    setDiscoveryHooks(hooks);
-    gSearchPathsAdded = 0;
-
+    CountingSearch search;
     beginConsoleCapture();
     std::string broken;
-    if (initialiseProgram() == 0)
-        broken = "initialiseProgram failed";
-    const int rc = parseCommandLine(static_cast<int>(words.size()), argv.data());
-    if (rc == 0)
+    structRunOptions o;
+    if (!initialiseRunOptions(o))
+        broken = "initialiseRunOptions failed";
+    const bool accepted = parseCommandLine(static_cast<int>(words.size()), argv.data(), search, o);
+    if (!accepted)
         printUsage();
     endConsoleCapture();
 
-    const auto& o = gRunOptions;
     const std::string parent = std::filesystem::path(dir).parent_path().string();
-    if (rc == 1 && broken.empty()) {
-        if (o.outputDirectoryValid != 1 || o.outputDirectory.empty() || o.outputDirectory.back() != '/')
+    if (accepted && broken.empty()) {
+        if (o.outputDirectory.empty() || o.outputDirectory.back() != '/')
             broken = "an accepted command line has no valid output directory";
         else if (o.outputDirectory.compare(0, parent.size(), parent) != 0)
             broken = "the output directory lies outside the harness's directory: " + o.outputDirectory;
-        else if (gSearchPathsAdded == 0)
+        else if (search.added == 0)
             broken = "an accepted command line has no search path";
     }
     for (size_t k = 1; k < o.percentiles.size() && broken.empty(); ++k)
@@ -327,13 +325,12 @@ inline std::string runCommandLine(const uint8_t* data, size_t size)
     case 0: case 1: case 2: case 3: case 4: case 5: case 10: case 15: case 20: case 30: break;
     default: if (broken.empty()) broken = "invalid statistics interval";
     }
-    switch (o.leqInterval) {
-    case 0: case 1: case 2: case 4: case 10: case 20: case 30: case 99: break;
+    switch (o.leqInterval.value_or(1)) {
+    case 0: case 1: case 2: case 4: case 10: case 20: case 30: break;
     default: if (broken.empty()) broken = "invalid Leq interval";
     }
     if (o.octave.bandCount != 0 && o.octave.bandCount != 12 && o.octave.bandCount != 36 && broken.empty())
         broken = "invalid band count";
-    releaseProgram();
 
     {
         std::error_code ec;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "input/audio_reader.h"
 #include "input/level_file.h"
 #include "input/timestamps.h"
@@ -15,30 +17,16 @@ using testsupport::TempDir;
 
 constexpr size_t kSecond = 48000;
 
-int gDisabledCalls = 0;
-void countDisabled()
-{
-    ++gDisabledCalls;
-}
-
 class AudioReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    // A fresh reader for the session, as every session run makes one.
+    void open(const structSession& s, uint32_t preRecordSeconds = 0)
     {
-        gDisabledCalls = 0;
-        setRawDataDisabledHandler(countDisabled);
-        setPreRecordLength(0);
-        resetTimestamps();
-        resetLevelReader();
-    }
-    void TearDown() override
-    {
-        closeAudioFile();
-        setRawDataDisabledHandler(nullptr);
-        resetLevelReader();
+        reader_.reset();
+        reader_ = std::make_unique<AudioReader>(s, preRecordSeconds, [this] { ++disabledCalls_; });
     }
 
-    structSession session(const TempDir& dir, std::vector<std::string> audio, uint32_t triggerOn = 0)
+    structSession session(const TempDir& dir, std::vector<std::string> audio, bool triggerOn = false)
     {
         structSession s;
         s.directory = dir.path();
@@ -52,7 +40,7 @@ protected:
     {
         structCalendarTime blockTime;
         beginConsoleCapture();
-        const int rc = checkAudioBlock(blockTime, ended);
+        const int rc = reader_->checkAudioBlock(levels_.header(), record_, blockTime, ended) ? 1 : 0;
         printed = endConsoleCapture();
         return rc;
     }
@@ -61,9 +49,14 @@ protected:
     {
         std::vector<int16_t> buffer(count, 12345);
         structCalendarTime blockTime;
-        EXPECT_EQ(readAudioSamples(buffer.data(), count, blockTime), expected);
+        EXPECT_EQ(reader_->readAudioSamples(buffer.data(), count, blockTime) ? 1 : 0, expected);
         return buffer;
     }
+
+    LevelReader levels_;
+    structLevelRecord record_;
+    std::unique_ptr<AudioReader> reader_;
+    int disabledCalls_ = 0;
 };
 
 std::vector<int16_t> slice(const std::vector<int16_t>& v, size_t from, size_t count)
@@ -81,14 +74,14 @@ TEST_F(AudioReaderTest, ReadRunsSeamlesslyIntoTheNextFile)
     withList.listChunk = true;
     testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(first, withList));
     testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", waveBytes(second));
-    resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav"}));
+    open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav"}));
 
     std::string printed;
     bool ended = true;
     ASSERT_EQ(check(printed, ended), 1);
     EXPECT_FALSE(ended);
     EXPECT_EQ(printed, "20260305_140000.wav - 2026-03-05 14:00:00.00 -> 2026-03-05 14:00:01.00\r\n");
-    EXPECT_EQ(audioBytesRemaining(), 2 * kSecond);
+    EXPECT_EQ(reader_->audioBytesRemaining(), 2 * kSecond);
 
     EXPECT_EQ(read(43200), slice(first, 0, 43200));
     beginConsoleCapture();
@@ -99,9 +92,9 @@ TEST_F(AudioReaderTest, ReadRunsSeamlesslyIntoTheNextFile)
     EXPECT_EQ(read(43200), slice(second, 4800, 43200));
     // Both files used up: nothing is left, and the buffer is not left with stale samples.
     EXPECT_EQ(read(10, 0), std::vector<int16_t>(10, 0));
-    EXPECT_FALSE(audioFileOpen());
-    EXPECT_FALSE(audioFilesLeft());
-    EXPECT_EQ(gDisabledCalls, 0);
+    EXPECT_FALSE(reader_->audioFileOpen());
+    EXPECT_FALSE(reader_->audioFilesLeft());
+    EXPECT_EQ(disabledCalls_, 0);
 }
 
 TEST_F(AudioReaderTest, SizeMismatchTakesTheFileSize)
@@ -122,14 +115,14 @@ TEST_F(AudioReaderTest, SizeMismatchTakesTheFileSize)
         const std::string bytes = waveBytes(rampSamples(kSecond, 7), spec);
         ASSERT_EQ(bytes.size(), c.listChunk ? 96072U : 96044U);
         testsupport::writeFile(dir / "data.000/20260305_140000.wav", bytes);
-        resetAudioReader(session(dir, {"data.000/20260305_140000.wav"}));
+        open(session(dir, {"data.000/20260305_140000.wav"}));
         std::string printed;
         bool ended = false;
         ASSERT_EQ(check(printed, ended), 1);
         const std::string announced = "20260305_140000.wav - 2026-03-05 14:00:00.00 -> 2026-03-05 14:00:01.00\r\n";
         EXPECT_EQ(printed, c.message ? "\rERR: File size mismatch on data.000/20260305_140000.wav\r\n" + announced
                                      : announced);
-        EXPECT_EQ(audioBytesRemaining(), 96000U);
+        EXPECT_EQ(reader_->audioBytesRemaining(), 96000U);
         EXPECT_EQ(read(kSecond), rampSamples(kSecond, 7));
     }
 }
@@ -152,14 +145,14 @@ TEST_F(AudioReaderTest, FormatsOtherThan48kMono16BitAreRefused)
     for (const auto& c : cases) {
         TempDir dir;
         testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(rampSamples(kSecond, 0), c.spec));
-        resetAudioReader(session(dir, {"data.000/20260305_140000.wav"}));
-        gDisabledCalls = 0;
+        open(session(dir, {"data.000/20260305_140000.wav"}));
+        disabledCalls_ = 0;
         std::string printed;
         bool ended = false;
         EXPECT_EQ(check(printed, ended), 0) << c.what;
         EXPECT_EQ(printed, "Raw Data Disabled - Error Opening PCM Data file\r\n") << c.what;
-        EXPECT_EQ(gDisabledCalls, 1) << c.what;
-        EXPECT_FALSE(audioFileOpen()) << c.what;
+        EXPECT_EQ(disabledCalls_, 1) << c.what;
+        EXPECT_FALSE(reader_->audioFileOpen()) << c.what;
     }
 }
 
@@ -172,20 +165,20 @@ TEST_F(AudioReaderTest, UnreadableFileFailsUnlessItIsTheLast)
     std::string printed;
     bool ended = false;
 
-    resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_150000.wav"}));
+    open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_150000.wav"}));
     EXPECT_EQ(check(printed, ended), 0);
     EXPECT_EQ(printed, "Raw Data Disabled - Error Opening PCM Data file\r\n");
     EXPECT_EQ(check(printed, ended), 1);   // the next check goes on with the next file
-    EXPECT_TRUE(audioFileOpen());
+    EXPECT_TRUE(reader_->audioFileOpen());
 
     // The last entry does not switch the audio off, but it is said that it was skipped; then no
     // file is open and none is left.
     for (const char* last : {"data.000/20260305_140000.wav", "data.000/bad_name.wav", "data.000/missing.wav"}) {
-        resetAudioReader(session(dir, {last}));
+        open(session(dir, {last}));
         EXPECT_EQ(check(printed, ended), 1) << last;
         EXPECT_EQ(printed, std::string("ERR: Unreadable PCM Data file ") + last + " - skipped\r\n") << last;
-        EXPECT_FALSE(audioFileOpen()) << last;
-        EXPECT_FALSE(audioFilesLeft()) << last;
+        EXPECT_FALSE(reader_->audioFileOpen()) << last;
+        EXPECT_FALSE(reader_->audioFilesLeft()) << last;
         read(10, 0);
     }
 }
@@ -197,7 +190,7 @@ TEST_F(AudioReaderTest, OverlapIsSkippedAndCountsAgainstTheFile)
     const auto second = rampSamples(2 * kSecond, 1000);
     testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(first));
     testsupport::writeFile(dir / "data.000/20260305_140001.wav", waveBytes(second));
-    resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140001.wav"}));
+    open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140001.wav"}));
     std::string printed;
     bool ended = false;
     ASSERT_EQ(check(printed, ended), 1);
@@ -206,7 +199,7 @@ TEST_F(AudioReaderTest, OverlapIsSkippedAndCountsAgainstTheFile)
     beginConsoleCapture();
     EXPECT_EQ(read(kSecond), slice(second, kSecond, kSecond));
     EXPECT_EQ(endConsoleCapture(), "20260305_140001.wav - 2026-03-05 14:00:01.00 -> 2026-03-05 14:00:03.00\r\n");
-    EXPECT_EQ(audioBytesRemaining(), 0U);
+    EXPECT_EQ(reader_->audioBytesRemaining(), 0U);
     read(1, 0);
 }
 
@@ -220,7 +213,7 @@ TEST_F(AudioReaderTest, FileWhollyInsideTheOverlapIsPassedOver)
     testsupport::writeFile(dir / "data.000/20260305_140003.wav", waveBytes(third));
     // The second file continues the first; the third starts at 14:00:01 and lasts 1 s, wholly
     // before the end at 14:00:03, so all of it is overlap; the fourth follows the third's end.
-    resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav",
+    open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav",
                                    "data.000/20260305_140001.wav", "data.000/20260305_140003.wav"}));
     std::string printed;
     bool ended = false;
@@ -241,13 +234,13 @@ TEST_F(AudioReaderTest, EverySessionStartsAfresh)
     testsupport::writeFile(b / "data.000/20260305_140000.wav", waveBytes(rampSamples(10 * kSecond, 500)));
     std::string printed;
     bool ended = false;
-    resetAudioReader(session(a, {"data.000/20260305_140000.wav"}));
+    open(session(a, {"data.000/20260305_140000.wav"}));
     ASSERT_EQ(check(printed, ended), 1);
     read(kSecond);
     // A second logger's session over the same time: nothing of it is skipped, and the file of
     // the first session (still open) is closed.
-    resetAudioReader(session(b, {"data.000/20260305_140000.wav"}));
-    EXPECT_FALSE(audioFileOpen());
+    open(session(b, {"data.000/20260305_140000.wav"}));
+    EXPECT_FALSE(reader_->audioFileOpen());
     ASSERT_EQ(check(printed, ended), 1);
     EXPECT_EQ(read(10 * kSecond), rampSamples(10 * kSecond, 500));
 }
@@ -270,16 +263,16 @@ TEST_F(AudioReaderTest, TriggeredRecordingHasAudioOnlyInsideItsRange)
     for (const auto& s : steps)
         records += inputfixtures::levelLine(s.minute, s.second, s.tenth);
     testsupport::writeFile(dir / "data.000/20260305_14.csv", inputfixtures::levelHeader(5, 3, 2026, 14) + records);
-    ASSERT_EQ(openLevelFile(dir / "data.000/20260305_14.csv"), 1);
-    setPreRecordLength(10);
-    resetAudioReader(session(dir, {"data.000/20260305_143010.wav"}, 1));
+    ASSERT_TRUE(levels_.open(dir / "data.000/20260305_14.csv"));
+    open(session(dir, {"data.000/20260305_143010.wav"}, true), 10);
     for (const auto& s : steps) {
         structLevelRecord record;
-        ASSERT_EQ(takeLevelRecord(record), 1);
+        ASSERT_TRUE(levels_.takeRecord(record));
         structCalendarTime blockTime;
         bool ended = !s.ended;
         beginConsoleCapture();
-        EXPECT_EQ(checkAudioBlock(blockTime, ended), s.available) << s.minute << ":" << s.second << "." << s.tenth;
+        EXPECT_EQ(reader_->checkAudioBlock(levels_.header(), record, blockTime, ended) ? 1 : 0, s.available)
+            << s.minute << ":" << s.second << "." << s.tenth;
         const std::string printed = endConsoleCapture();
         EXPECT_EQ(ended, s.ended) << s.minute << ":" << s.second << "." << s.tenth;
         EXPECT_EQ(blockTime.year, 2026);
@@ -304,16 +297,16 @@ TEST_F(AudioReaderTest, EveryCutOfAWaveFileIsHandled)
         for (size_t length = 0; length <= full.size(); ++length) {
             testsupport::writeFile(dir / "data.000/20260305_140000.wav", full.substr(0, length));
             testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", full.substr(0, length));
-            resetAudioReader(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav"}));
+            open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav"}));
             std::string printed;
             bool ended = false;
             check(printed, ended);
             std::vector<int16_t> buffer(300);
             structCalendarTime blockTime;
             beginConsoleCapture();
-            readAudioSamples(buffer.data(), buffer.size(), blockTime);
+            reader_->readAudioSamples(buffer.data(), buffer.size(), blockTime);
             endConsoleCapture();
-            EXPECT_LE(audioBytesRemaining(), full.size());
+            EXPECT_LE(reader_->audioBytesRemaining(), full.size());
         }
     }
 }

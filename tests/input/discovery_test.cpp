@@ -14,16 +14,13 @@ using testsupport::TempDir;
 
 class DiscoveryTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetSessionSearch(); }
-    void TearDown() override { resetSessionSearch(); }
-
     // Runs the search over paths and returns what it printed.
     std::string find(const std::vector<std::string>& paths, unsigned& count)
     {
         beginConsoleCapture();
         for (const auto& p : paths)
-            EXPECT_EQ(addSearchPath(p.c_str()), 1);
-        count = findSessions();
+            EXPECT_TRUE(search_.addSearchPath(p.c_str()));
+        count = search_.findSessions();
         return endConsoleCapture();
     }
 
@@ -31,10 +28,12 @@ protected:
     {
         std::vector<std::string> dirs;
         structSession s;
-        for (unsigned i = 0; getSession(i, s) == 1; ++i)
+        for (unsigned i = 0; search_.getSession(i, s); ++i)
             dirs.push_back(s.directory);
         return dirs;
     }
+
+    SessionSearch search_;
 };
 
 TEST_F(DiscoveryTest, FindsSessionsInEnumerationOrderAndSkipsNonSessions)
@@ -63,9 +62,9 @@ TEST_F(DiscoveryTest, FindsSessionsInEnumerationOrderAndSkipsNonSessions)
     EXPECT_EQ(count, 2U);
     EXPECT_EQ(directories(), (std::vector<std::string>{root / "a_site", root / "b_site"}));
     structSession s;
-    ASSERT_EQ(getSession(0, s), 1);
+    ASSERT_TRUE(search_.getSession(0, s));
     EXPECT_EQ(s.name, "Alpha");
-    EXPECT_EQ(getSession(2, s), 0);
+    EXPECT_FALSE(search_.getSession(2, s));
 }
 
 TEST_F(DiscoveryTest, GathersDataFilesOfEveryDataDirectoryInOneSortedList)
@@ -78,13 +77,13 @@ TEST_F(DiscoveryTest, GathersDataFilesOfEveryDataDirectoryInOneSortedList)
     testsupport::writeFile(site + "/data.000/20260305_140000_1.WAV", "w");
     testsupport::writeFile(site + "/data.000/notes.txt", "n");
     testsupport::makeDirectories(site + "/data.000/dir.csv");
-    enableAudioFiles();
-    EXPECT_TRUE(audioFilesEnabled());
+    search_.enableAudioFiles();
+    EXPECT_TRUE(search_.audioFilesEnabled());
     unsigned count = 0;
     find({root.path()}, count);
     ASSERT_EQ(count, 1U);
     structSession s;
-    ASSERT_EQ(getSession(0, s), 1);
+    ASSERT_TRUE(search_.getSession(0, s));
     // '/' orders as a backslash (0x5C): "data.0001/" before "data.000/" ('1' < '\\'), "data/"
     // after every "data.*" ('.' < '\\') and before "database/" ('\\' < 'b').
     const std::vector<std::string> levels = {"data.0001/x.csv", "data.000/20260305_14.csv",
@@ -135,11 +134,11 @@ TEST_F(DiscoveryTest, DuplicateSearchPathsAreDroppedWithAMessage)
     writeSession(root / "logs/site1/s", "S1");
     writeSession(root / "logs/site/s2", "S2");
     beginConsoleCapture();
-    EXPECT_EQ(addSearchPath((root / "logs/site1").c_str()), 1);
-    EXPECT_EQ(addSearchPath((root / "logs/site1").c_str()), 1);
-    EXPECT_EQ(addSearchPath((root / "logs").c_str()), 1);
-    EXPECT_EQ(addSearchPath((root / "logs/site").c_str()), 1);   // not a part of ".../site1"
-    const unsigned count = findSessions();
+    EXPECT_TRUE(search_.addSearchPath((root / "logs/site1").c_str()));
+    EXPECT_TRUE(search_.addSearchPath((root / "logs/site1").c_str()));
+    EXPECT_TRUE(search_.addSearchPath((root / "logs").c_str()));
+    EXPECT_TRUE(search_.addSearchPath((root / "logs/site").c_str()));   // not a part of ".../site1"
+    const unsigned count = search_.findSessions();
     const std::string out = endConsoleCapture();
     EXPECT_EQ(out, "MSG: Duplicate Search Path Given - \"" + (root / "logs/site1") +
                        "\".\r\nMSG: Duplicate Search Path Given - \"" + (root / "logs") +
@@ -196,8 +195,8 @@ TEST_F(DiscoveryTest, RecursiveSearchGoesDeepEndsLinkLoopsAndVisitsEachDirectory
     EXPECT_EQ(find({root.path()}, count), "");   // only the first level without -r
     EXPECT_EQ(count, 0U);
 
-    resetSessionSearch();
-    setRecursiveSearch();
+    search_ = SessionSearch();
+    search_.setRecursiveSearch();
     const std::string out = find({root.path()}, count);
     EXPECT_EQ(out, "MSG: Added - \"site1\".\r\nMSG: Added - \"inner\".\r\n");
     EXPECT_EQ(count, 2U);
@@ -235,7 +234,7 @@ TEST_F(DiscoveryTest, SessionTableRefusesThe1025thSession)
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
     structSession last;
-    ASSERT_EQ(getSession(kSessionTableLimit - 1, last), 1);
+    ASSERT_TRUE(search_.getSession(kSessionTableLimit - 1, last));
     EXPECT_EQ(last.directory, root / "s1023");
 }
 

@@ -103,7 +103,7 @@ TEST(InformationFileTest, ReadsEveryKeyWithLfAndCrlfEnds)
         EXPECT_EQ(s.timeWeightingMs, 125U);
         EXPECT_FLOAT_EQ(s.calibration, 1.25f);
         EXPECT_FLOAT_EQ(s.rangeMultiplier, 3.5f);
-        EXPECT_EQ(s.triggerOn, 1U);
+        EXPECT_TRUE(s.triggerOn);
         EXPECT_EQ(s.preRecordSeconds, 10U);
         EXPECT_EQ(s.directory, dir.path() + "/");
     }
@@ -116,7 +116,7 @@ TEST(InformationFileTest, SingleKeyQuirks)
         uint32_t timeWeightingMs;
         float calibration;
         float rangeMultiplier;
-        uint32_t triggerOn;
+        bool triggerOn;
         uint32_t preRecordSeconds;
     };
     const Case cases[] = {
@@ -223,11 +223,11 @@ TEST(InformationFileTest, MissingAndUnreadableFiles)
     structSession s;
     s.directory = dir.path();
     beginConsoleCapture();
-    EXPECT_EQ(readSessionInformation(s), 0);   // no *.inf: quiet
+    EXPECT_FALSE(readSessionInformation(s));   // no *.inf: quiet
     EXPECT_EQ(endConsoleCapture(), "");
     ASSERT_EQ(::symlink((dir / "gone").c_str(), (dir / "a.inf").c_str()), 0);
     beginConsoleCapture();
-    EXPECT_EQ(readSessionInformation(s), 0);
+    EXPECT_FALSE(readSessionInformation(s));
     EXPECT_EQ(endConsoleCapture(), "Error opening session INF file - No such file or directory\r\n");
 }
 
@@ -239,7 +239,7 @@ TEST(InformationFileTest, FirstInformationFileInEnumerationOrderIsUsed)
     testsupport::makeDirectories(dir / "0.inf");   // a directory is not an information file
     structSession s;
     s.directory = dir.path();
-    ASSERT_EQ(readSessionInformation(s), 1);
+    ASSERT_TRUE(readSessionInformation(s));
     EXPECT_EQ(s.name, "first");
 }
 

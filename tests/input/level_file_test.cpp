@@ -23,8 +23,9 @@ TEST(LevelFileTest, ReadsHeaderAndRecordAsTheLoggerWritesThem)
     TempDir dir;
     const std::string path = dir / "data.000/20260305_14.csv";
     testsupport::writeFile(path, levelHeader(5, 3, 2026, 14) + levelLine(12, 34, 5, 45.2, 52.0, 47.1, 53.3, 2, 7.1));
-    ASSERT_EQ(openLevelFile(path), 1);
-    const structLevelFileHeader& h = currentLevelFileHeader();
+    LevelReader reader;
+    ASSERT_TRUE(reader.open(path));
+    const structLevelFileHeader& h = reader.header();
     EXPECT_EQ(h.sessionName, "Site A");
     EXPECT_EQ(h.serialNumber, "KS-0042");
     EXPECT_EQ(h.day, 5);
@@ -33,7 +34,7 @@ TEST(LevelFileTest, ReadsHeaderAndRecordAsTheLoggerWritesThem)
     EXPECT_EQ(h.hour, 14);
     EXPECT_FLOAT_EQ(h.temperature, 21.5f);
     structLevelRecord r;
-    ASSERT_EQ(takeLevelRecord(r), 1);
+    ASSERT_TRUE(reader.takeRecord(r));
     EXPECT_EQ(r.minute, 12);
     EXPECT_EQ(r.second, 34);
     EXPECT_EQ(r.tenth, 5);
@@ -44,9 +45,7 @@ TEST(LevelFileTest, ReadsHeaderAndRecordAsTheLoggerWritesThem)
     EXPECT_FLOAT_EQ(r.battery, 7.1f);
     EXPECT_EQ(r.overloadFlag, 1U);
     EXPECT_EQ(r.errorFlag, 0U);
-    EXPECT_EQ(currentLevelRecord().second, 34);
-    EXPECT_EQ(takeLevelRecord(r), 0);
-    closeLevelFile();
+    EXPECT_FALSE(reader.takeRecord(r));
 }
 
 TEST(LevelFileTest, SignalConditionsAndNegativeLevels)
@@ -133,19 +132,19 @@ TEST(LevelFileTest, HeaderThatDoesNotParseYieldsNoRecordsAndEmptiesTheQueue)
     testsupport::writeFile(dir / "b.csv", "Session Name Site\r\n" + inputfixtures::levelRecords(0, 0, 5));
     testsupport::writeFile(dir / "c.csv", "Session Name,,Site\r\nLogger Serial Number,,K\r\n");
     structLevelRecord r;
+    LevelReader reader;
     for (const char* bad : {"b.csv", "c.csv"}) {
-        ASSERT_EQ(openLevelFile(dir / "a.csv"), 1);
-        ASSERT_EQ(takeLevelRecord(r), 1);
-        EXPECT_EQ(openLevelFile(dir / bad), 1) << bad;
-        EXPECT_EQ(takeLevelRecord(r), 0) << bad;
-        EXPECT_EQ(currentLevelFileHeader().year, 0) << bad;
+        ASSERT_TRUE(reader.open(dir / "a.csv"));
+        ASSERT_TRUE(reader.takeRecord(r));
+        EXPECT_TRUE(reader.open(dir / bad)) << bad;
+        EXPECT_FALSE(reader.takeRecord(r)) << bad;
+        EXPECT_EQ(reader.header().year, 0) << bad;
     }
-    EXPECT_EQ(openLevelFile(dir / "missing.csv"), 0);
-    EXPECT_EQ(takeLevelRecord(r), 0);
-    ASSERT_EQ(openLevelFile(dir / "a.csv"), 1);
-    closeLevelFile();
-    EXPECT_EQ(takeLevelRecord(r), 0);
-    resetLevelReader();
+    EXPECT_FALSE(reader.open(dir / "missing.csv"));
+    EXPECT_FALSE(reader.takeRecord(r));
+    ASSERT_TRUE(reader.open(dir / "a.csv"));
+    reader.close();
+    EXPECT_FALSE(reader.takeRecord(r));
 }
 
 TEST(LevelFileTest, EveryCutAndEveryFlippedByteIsHandled)

@@ -23,19 +23,19 @@ TEST(ProgressMessageTest, LittleEndianKindLengthAndPercent)
 TEST(NamedPipeTest, NotConnectedWithoutAListeningFifo)
 {
     TempDir dir;
-    EXPECT_EQ(NamedPipe("").isConnected(), 0);
-    EXPECT_EQ(NamedPipe(dir / "missing").isConnected(), 0);
+    EXPECT_FALSE(NamedPipe("").isConnected());
+    EXPECT_FALSE(NamedPipe(dir / "missing").isConnected());
     // A regular file is never written to as a progress pipe.
     testsupport::writeFile(dir / "plain", "");
     NamedPipe plain(dir / "plain");
-    EXPECT_EQ(plain.isConnected(), 0);
+    EXPECT_FALSE(plain.isConnected());
     uint8_t m[12];
     buildProgressMessage(50.0F, m);
-    EXPECT_EQ(plain.writeMessage(m, 12), 0);
+    EXPECT_FALSE(plain.writeMessage(m, 12));
     EXPECT_EQ(testsupport::readFile(dir / "plain"), "");
     // A FIFO without a reader: not connected, and the open does not block.
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    EXPECT_EQ(NamedPipe(dir / "fifo").isConnected(), 0);
+    EXPECT_FALSE(NamedPipe(dir / "fifo").isConnected());
 }
 
 TEST(NamedPipeTest, MessagesReachAListener)
@@ -46,10 +46,10 @@ TEST(NamedPipeTest, MessagesReachAListener)
     const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     NamedPipe pipe(path);
-    ASSERT_EQ(pipe.isConnected(), 1);
+    ASSERT_TRUE(pipe.isConnected());
     uint8_t m[12];
     buildProgressMessage(25.0F, m);
-    EXPECT_EQ(pipe.writeMessage(m, 12), 1);
+    EXPECT_TRUE(pipe.writeMessage(m, 12));
     uint8_t got[12] = {};
     EXPECT_EQ(::read(reader, got, 12), 12);
     EXPECT_EQ(std::memcmp(m, got, 12), 0);
@@ -57,9 +57,9 @@ TEST(NamedPipeTest, MessagesReachAListener)
     // test ignores it too).
     ::signal(SIGPIPE, SIG_IGN);
     ::close(reader);
-    EXPECT_EQ(pipe.writeMessage(m, 12), 0);
+    EXPECT_FALSE(pipe.writeMessage(m, 12));
     pipe.close();
-    EXPECT_EQ(pipe.isConnected(), 0);
+    EXPECT_FALSE(pipe.isConnected());
 }
 
 } // namespace

@@ -64,22 +64,21 @@ TEST(SkippedInputTest, OpenLevelFileSaysWhatItSkipped)
         {"cut.csv", good.substr(0, good.size() - 5), 1, true,
          "ERR: Unreadable record at line 8 of level file %s - rest of file skipped\r\n"},
     };
+    LevelReader reader;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / c.name;
         if (std::string(c.name) != "missing.csv")
             testsupport::writeFile(path, c.data);
         beginConsoleCapture();
-        EXPECT_EQ(openLevelFile(path), c.result);
+        EXPECT_EQ(reader.open(path) ? 1 : 0, c.result);
         const std::string printed = endConsoleCapture();
         std::string expected = c.message;
         if (const size_t at = expected.find("%s"); at != std::string::npos)
             expected.replace(at, 2, path);
         EXPECT_EQ(printed, expected);
-        EXPECT_EQ(currentLevelFileHasHeader(), c.header);
+        EXPECT_EQ(reader.hasHeader(), c.header);
     }
-    resetLevelReader();
-    EXPECT_FALSE(currentLevelFileHasHeader());
 }
 
 TEST(SkippedInputTest, MalformedInformationFileIsNamed)
@@ -89,11 +88,11 @@ TEST(SkippedInputTest, MalformedInformationFileIsNamed)
     session.directory = dir.path() + "/";
     testsupport::writeFile(dir / "session.inf", "SESSION NAME: Fine\r\nTWEIGHT: 125\r\n");
     beginConsoleCapture();
-    EXPECT_EQ(readSessionInformation(session), 1);
+    EXPECT_TRUE(readSessionInformation(session));
     EXPECT_EQ(endConsoleCapture(), "");
     testsupport::writeFile(dir / "session.inf", "SESSION NAME: " + std::string(80, 'n') + "\r\n");
     beginConsoleCapture();
-    EXPECT_EQ(readSessionInformation(session), 0);
+    EXPECT_FALSE(readSessionInformation(session));
     EXPECT_EQ(endConsoleCapture(), "ERR: Malformed session INF file - " + dir.path() + "/session.inf\r\n");
 }
 

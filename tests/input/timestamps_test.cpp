@@ -11,20 +11,32 @@ using testsupport::TempDir;
 
 class TimestampsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setPreRecordLength(0);
-        resetTimestamps();
-    }
-
     // announceAudioFile's printed line and skip.
-    std::string announce(const std::string& entry, uint64_t seconds, uint64_t& skip, int expected = 1)
+    std::string announce(const std::string& entry, uint64_t seconds, uint64_t& skip, bool expected = true)
     {
         beginConsoleCapture();
-        EXPECT_EQ(announceAudioFile(entry, seconds, skip), expected) << entry;
+        EXPECT_EQ(times_.announceAudioFile(entry, seconds, skip), expected) << entry;
         return endConsoleCapture();
     }
+
+    AudioTimes times_;
 };
+
+// Feeds records every tenth from minute:second.tenth on; returns the next expected time.
+void feed(RecordClock& clock, unsigned& minute, unsigned& second, unsigned& tenth, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        clock.checkRecordContinuity(static_cast<uint16_t>(minute), static_cast<uint16_t>(second),
+                                    static_cast<uint16_t>(tenth));
+        if (++tenth == 10) {
+            tenth = 0;
+            if (++second == 60) {
+                second = 0;
+                minute = (minute + 1) % 60;
+            }
+        }
+    }
+}
 
 TEST_F(TimestampsTest, AudioStartAndEndFromTheFileName)
 {
@@ -49,8 +61,7 @@ TEST_F(TimestampsTest, AudioStartAndEndFromTheFileName)
          "20181231_235500.wav - 2018-12-31 23:55:00.00 -> 2019-01-01 00:05:00.00\r\n"},
     };
     for (const auto& c : cases) {
-        resetTimestamps();
-        setPreRecordLength(c.preRecord);
+        times_ = AudioTimes(c.preRecord);
         uint64_t skip = 99;
         EXPECT_EQ(announce(c.entry, 600, skip), c.line);
         EXPECT_EQ(skip, 0U);
@@ -73,12 +84,12 @@ TEST_F(TimestampsTest, UnreadableNamesAreRefusedWithoutTrace)
     FileTime start = 0;
     for (const char* name : names) {
         uint64_t skip = 7;
-        EXPECT_EQ(announce(name, 600, skip, 0), "") << name;
-        EXPECT_EQ(audioFileStartTime(name, 600, start), 0) << name;
+        EXPECT_EQ(announce(name, 600, skip, false), "") << name;
+        EXPECT_FALSE(times_.audioFileStartTime(name, 600, start)) << name;
     }
     // A pre-record longer than the time since 1601 cannot be taken off.
-    setPreRecordLength(10);
-    EXPECT_EQ(audioFileStartTime("data.000/16010101_000005.wav", 1, start), 0);
+    times_ = AudioTimes(10);
+    EXPECT_FALSE(times_.audioFileStartTime("data.000/16010101_000005.wav", 1, start));
 }
 
 TEST_F(TimestampsTest, ContinuationFilesFollowTheirRecording)
@@ -105,7 +116,7 @@ TEST_F(TimestampsTest, OverlapWithThePreviousFileIsSkippedWithinASessionOnly)
     announce("data.000/20180906_140000.wav", 60, skip);   // wholly before the end at 14:49:55
     EXPECT_EQ(skip, 2995U);
     // A new session forgets where the last one ended.
-    resetTimestamps();
+    times_ = AudioTimes();
     announce("data.000/20180906_143000.wav", 600, skip);
     EXPECT_EQ(skip, 0U);
 }
@@ -114,78 +125,54 @@ TEST_F(TimestampsTest, TriggerRangeIsEnteredAfterTheStartAndLeftAfterTheEnd)
 {
     TempDir dir;
     testsupport::writeFile(dir / "h.csv", inputfixtures::levelHeader(6, 9, 2018, 14));
-    ASSERT_EQ(openLevelFile(dir / "h.csv"), 1);
+    LevelReader levels;
+    ASSERT_TRUE(levels.open(dir / "h.csv"));
+    const structLevelFileHeader& h = levels.header();
     uint64_t skip = 0;
     announce("data.000/20180906_143000.wav", 600, skip);
     struct Step {
         uint16_t minute, second, tenth;
-        int inRange;
+        bool inRange;
     };
     const Step steps[] = {
-        {29, 59, 9, 0}, {30, 0, 0, 0}, {30, 0, 1, 1}, {35, 0, 0, 1}, {40, 0, 0, 1}, {40, 0, 1, 0}, {40, 0, 2, 0},
+        {29, 59, 9, false}, {30, 0, 0, false}, {30, 0, 1, true},  {35, 0, 0, true},
+        {40, 0, 0, true},   {40, 0, 1, false}, {40, 0, 2, false},
     };
     for (const auto& s : steps)
-        EXPECT_EQ(isRecordInAudioRange(s.minute, s.second, s.tenth), s.inRange)
+        EXPECT_EQ(times_.isRecordInAudioRange(h, s.minute, s.second, s.tenth), s.inRange)
             << s.minute << ":" << s.second << "." << s.tenth;
     // Once inside, only the end counts; a new file clears the flag again.
     announce("data.000/20180906_144500.wav", 60, skip);
-    EXPECT_EQ(isRecordInAudioRange(45, 0, 0), 0);
-    EXPECT_EQ(isRecordInAudioRange(45, 0, 1), 1);
-    EXPECT_EQ(isRecordInAudioRange(44, 0, 0), 1);
+    EXPECT_FALSE(times_.isRecordInAudioRange(h, 45, 0, 0));
+    EXPECT_TRUE(times_.isRecordInAudioRange(h, 45, 0, 1));
+    EXPECT_TRUE(times_.isRecordInAudioRange(h, 44, 0, 0));
     // A time that is not a calendar time is outside and clears the flag.
-    EXPECT_EQ(isRecordInAudioRange(61, 0, 0), 0);
-    EXPECT_EQ(isRecordInAudioRange(44, 0, 0), 0);
-    resetLevelReader();
-}
-
-// Feeds records every tenth from minute:second.tenth on; returns the next expected time.
-void feed(unsigned& minute, unsigned& second, unsigned& tenth, unsigned count)
-{
-    for (unsigned i = 0; i < count; ++i) {
-        checkRecordContinuity(static_cast<uint16_t>(minute), static_cast<uint16_t>(second),
-                              static_cast<uint16_t>(tenth));
-        if (++tenth == 10) {
-            tenth = 0;
-            if (++second == 60) {
-                second = 0;
-                minute = (minute + 1) % 60;
-            }
-        }
-    }
+    EXPECT_FALSE(times_.isRecordInAudioRange(h, 61, 0, 0));
+    EXPECT_FALSE(times_.isRecordInAudioRange(h, 44, 0, 0));
 }
 
 TEST_F(TimestampsTest, RecordClockNoticesGapsOnceAndFollowsTheRecords)
 {
+    RecordClock clock;
     unsigned m = 59, s = 50, t = 0;
-    feed(m, s, t, 200);   // across the hour: no gap
-    EXPECT_FALSE(takeRecordGap());
+    feed(clock, m, s, t, 200);   // across the hour: no gap
+    EXPECT_FALSE(clock.takeRecordGap());
 
     t = (t + 1) % 10;     // one record missing
-    feed(m, s, t, 5);
-    EXPECT_TRUE(takeRecordGap());
-    EXPECT_FALSE(takeRecordGap());
+    feed(clock, m, s, t, 5);
+    EXPECT_TRUE(clock.takeRecordGap());
+    EXPECT_FALSE(clock.takeRecordGap());
 
     // Two gaps in one interval: flagged once, and the clock follows the second gap too, so the
     // next interval without a hole is clean.
     s = (s + 3) % 60;
-    feed(m, s, t, 5);
+    feed(clock, m, s, t, 5);
     s = (s + 3) % 60;
-    feed(m, s, t, 5);
-    EXPECT_TRUE(takeRecordGap());
-    feed(m, s, t, 50);
-    EXPECT_FALSE(takeRecordGap());
+    feed(clock, m, s, t, 5);
+    EXPECT_TRUE(clock.takeRecordGap());
+    feed(clock, m, s, t, 50);
+    EXPECT_FALSE(clock.takeRecordGap());
 }
 
-TEST_F(TimestampsTest, RecordClockIsReArmedForEverySession)
-{
-    unsigned m = 10, s = 0, t = 0;
-    feed(m, s, t, 30);
-    EXPECT_FALSE(takeRecordGap());
-    checkRecordContinuity(42, 0, 0);   // a record that does not follow sets the flag ...
-    resetTimestamps();                 // ... which a new session forgets
-    m = 30, s = 0, t = 0;
-    feed(m, s, t, 30);
-    EXPECT_FALSE(takeRecordGap());
-}
 
 } // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "processing/block_conditioning.h"
 #include "processing/processing_setup.h"
@@ -43,7 +46,7 @@ std::unique_ptr<structThrdParam> sineItem(unsigned records)
 {
     auto holder = std::make_unique<structThrdParam>();
     structThrdParam& item = *holder;
-    item.aux.filterType = 6;
+    item.aux.filterType = FilterType::AllPass;
     item.aux.frequencyWeighting = 1;
     item.aux.timeWeighting = 2;
     item.samples.resize(records * kSamplesPerRecord);
@@ -121,6 +124,68 @@ TEST(BandLeqRowsTest, GroupsEndAtTheItemEnd)
         EXPECT_NEAR(row.levels[1], 20.0F, 1e-4F);
     }
     EXPECT_TRUE(bandLeqRows(0, end, {&a}, overload).empty());
+}
+
+} // namespace
+
+namespace {
+
+FileTime at(unsigned minute, unsigned second, unsigned tenth)
+{
+    FileTime t = 0;
+    calendarToFileTime(structCalendarTime{2026, 3, 0, 5, 11, static_cast<uint16_t>(minute),
+                                          static_cast<uint16_t>(second), static_cast<uint16_t>(tenth * 100)},
+                       t);
+    return t;
+}
+
+// A work item whose records have a gap: the seconds before it are stamped where that audio
+// ended, on the same clock steps as the broadband rows, never inside the gap. Each row's
+// overload counts its seconds (every second is flagged), so the groups show.
+TEST(BandLeqRowsTest, RowsBeforeAGapEndWhereTheirAudioEnded)
+{
+    struct Case {
+        const char* name;
+        std::vector<structAudioStretch> stretches;   // records, last record
+        size_t seconds;                              // one-second Leqs of the item
+        std::vector<std::string> rows;               // "MM:SS.t/seconds", first and last rows of each run
+        size_t rowCount;
+    } cases[] = {
+        {"no gap", {{3000, at(35, 0, 0)}}, 300, {"30:10.0/10", "35:00.0/10"}, 30},
+        {"whole minute at a step boundary", {{600, at(31, 0, 0)}, {1800, at(35, 0, 0)}}, 240,
+         {"30:10.0/10", "31:00.0/10", "32:10.0/10", "35:00.0/10"}, 24},
+        {"whole seconds inside a step", {{650, at(31, 5, 0)}, {2050, at(35, 0, 0)}}, 270,
+         {"30:10.0/10", "31:00.0/10", "31:05.0/5", "31:40.0/5", "35:00.0/10"}, 28},
+        // The 0.3 s before the gap and the 0.7 s after it make one second, which belongs to
+        // the stretch after the gap.
+        {"tenths inside a step", {{603, at(31, 0, 3)}, {2393, at(35, 0, 0)}}, 300, {"30:10.0/10", "35:00.0/10"}, 30},
+        {"tenths across a step boundary", {{586, at(30, 58, 6)}, {2388, at(35, 0, 0)}}, 298,
+         {"30:10.0/10", "30:50.0/10", "30:58.6/8", "31:10.0/10", "35:00.0/10"}, 30},
+    };
+    for (const Case& c : cases) {
+        std::vector<Sonalib::Leq> band(c.seconds, Sonalib::Leq(48000.0, 48000));
+        std::vector<int32_t> overload(c.seconds, 1);
+        const auto rows = bandLeqRows(10, at(35, 0, 0), {&band}, overload, c.stretches);
+        ASSERT_EQ(rows.size(), c.rowCount) << c.name;
+        std::vector<std::string> got;
+        size_t total = 0;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            total += rows[k].overload;
+            char text[24];
+            std::snprintf(text, sizeof text, "%02u:%02u.%u/%u", rows[k].time.minute, rows[k].time.second,
+                          rows[k].time.milliseconds, rows[k].overload);
+            // Keep the first and last row of each run of rows 10 s apart.
+            const bool runStart = k == 0 || rows[k].time.minute * 600 + rows[k].time.second * 10 -
+                                                    (rows[k - 1].time.minute * 600 + rows[k - 1].time.second * 10) != 100;
+            const bool runEnd = k + 1 == rows.size() || rows[k + 1].time.minute * 600 + rows[k + 1].time.second * 10 -
+                                                            (rows[k].time.minute * 600 + rows[k].time.second * 10) != 100;
+            if (runStart || runEnd)
+                got.push_back(text);
+            EXPECT_LE(rows[k].overload, 10U) << c.name << " " << text;
+        }
+        EXPECT_EQ(total, c.seconds) << c.name;   // every second in exactly one row
+        EXPECT_EQ(got, c.rows) << c.name;
+    }
 }
 
 } // namespace

@@ -49,9 +49,9 @@ TEST(BandFilesTest, FileNamesOfBothBandSets)
     };
     for (const auto& c : cases) {
         TempDir dir;
-        configureBandFiles(c.bands);
-        ASSERT_TRUE(openBandFiles({dir.path() + "/", "Night 1", c.bin}, 1, c.interval, kFast));
-        closeBandFiles();
+        BandFiles bandFiles(c.bands);
+        ASSERT_TRUE(bandFiles.open({dir.path() + "/", "Night 1", c.bin}, 1, c.interval, kFast));
+        bandFiles.close();
         const auto files = testsupport::listFilesRecursive(dir.path());
         EXPECT_EQ(files.size(), c.count);
         for (const auto& name : c.someFiles)
@@ -62,12 +62,12 @@ TEST(BandFilesTest, FileNamesOfBothBandSets)
 TEST(BandFilesTest, WholeFileOfOneBand)
 {
     TempDir dir;
-    configureBandFiles(12);
-    ASSERT_TRUE(openBandFiles({dir.path() + "/", "Night 1", false}, 1, 15, kFast));
-    ASSERT_EQ(writeBandHeaders(expected::headerInfo()), 1);
-    ASSERT_EQ(writeBandRow(bandRow(), 7), 1);
-    EXPECT_EQ(writeBandRow(bandRow(), 12), 0);   // no such band
-    closeBandFiles();
+    BandFiles files(12);
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 1, 15, kFast));
+    ASSERT_TRUE(files.writeHeaders(expected::headerInfo()));
+    ASSERT_TRUE(files.writeRow(bandRow(), 7));
+    EXPECT_FALSE(files.writeRow(bandRow(), 12));   // no such band
+    files.close();
     expected::HeaderValues v;
     v.titleLine = "Halvard -  Type 1 Environmental Noise Logger - 1kHz Octave Band Results";
     const std::string text = testsupport::readFile(dir / "Night 1_1kHz.csv");
@@ -84,12 +84,12 @@ TEST(BandFilesTest, WholeFileOfOneBand)
 TEST(BandFilesTest, CreationStopsAtTheFirstFailure)
 {
     TempDir dir;
-    configureBandFiles(12);
+    BandFiles files(12);
     testsupport::makeDirectories(dir / "Night 1_63Hz.csv");   // a directory in the way of band 3
     beginConsoleCapture();
-    EXPECT_FALSE(openBandFiles({dir.path() + "/", "Night 1", false}, 1, 15, kFast));
+    EXPECT_FALSE(files.open({dir.path() + "/", "Night 1", false}, 1, 15, kFast));
     EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/Night 1_63Hz.csv : 21\r\n");   // EISDIR
-    closeBandFiles();
+    files.close();
     EXPECT_EQ(testsupport::listFilesRecursive(dir.path()),
               (std::vector<std::string>{"Night 1_16Hz.csv", "Night 1_31.5Hz.csv", "Night 1_8Hz.csv"}));
 }

@@ -8,7 +8,7 @@ namespace {
 
 using testsupport::TempDir;
 
-structAuxSettings aux(uint32_t type, float first, float second)
+structAuxSettings aux(FilterType type, float first, float second)
 {
     structAuxSettings a;
     a.frequencyWeighting = 1;
@@ -28,17 +28,18 @@ TEST(FilteredFileTest, FileNames)
         const char* file;
     };
     const Case cases[] = {
-        {aux(1, 1122.0F, 0.0F), false, 15, "Night 1_LPF.csv"},
-        {aux(3, 250.9F, 800.0F), true, 15, "Night 1/BPF-250-800_A_15_F.csv"},
-        {aux(4, 63.0F, 125.0F), true, 0, "Night 1/BSF-63-125_A_60_F.csv"},
-        {aux(1, 1122.7F, 800.0F), true, 15, "Night 1/LPF-1122-0_A_15_F.csv"},   // stale second edge
-        {aux(2, 40.0F, 800.0F), true, 15, "Night 1/HPF-40-0_A_15_F.csv"},
-        {aux(6, 250.0F, 800.0F), true, 15, "Night 1/APF-0-0_A_15_F.csv"},
+        {aux(FilterType::LowPass, 1122.0F, 0.0F), false, 15, "Night 1_LPF.csv"},
+        {aux(FilterType::BandPass, 250.9F, 800.0F), true, 15, "Night 1/BPF-250-800_A_15_F.csv"},
+        {aux(FilterType::BandStop, 63.0F, 125.0F), true, 0, "Night 1/BSF-63-125_A_60_F.csv"},
+        {aux(FilterType::LowPass, 1122.7F, 800.0F), true, 15, "Night 1/LPF-1122-0_A_15_F.csv"},   // stale second edge
+        {aux(FilterType::HighPass, 40.0F, 800.0F), true, 15, "Night 1/HPF-40-0_A_15_F.csv"},
+        {aux(FilterType::AllPass, 250.0F, 800.0F), true, 15, "Night 1/APF-0-0_A_15_F.csv"},
     };
     for (const auto& c : cases) {
         TempDir dir;
-        ASSERT_EQ(openFilteredFile({dir.path() + "/", "Night 1", c.bin}, c.settings, c.interval), 1) << c.file;
-        closeFilteredFile();
+        FilteredFile file;
+        ASSERT_TRUE(file.open({dir.path() + "/", "Night 1", c.bin}, c.settings, c.interval)) << c.file;
+        file.close();
         EXPECT_EQ(testsupport::listFilesRecursive(dir.path()), std::vector<std::string>{c.file});
     }
 }
@@ -46,13 +47,14 @@ TEST(FilteredFileTest, FileNames)
 TEST(FilteredFileTest, WholeFileHasTheLpeakColumn)
 {
     TempDir dir;
-    structAuxSettings settings = aux(3, 250.0F, 800.0F);
+    structAuxSettings settings = aux(FilterType::BandPass, 250.0F, 800.0F);
     settings.frequencyWeighting = 2;
     settings.timeWeighting = 3;
     structHeaderInfo info = expected::headerInfo();
     info.percentiles = {10.0F, 90.0F};
-    ASSERT_EQ(openFilteredFile({dir.path() + "/", "Night 1", false}, settings, 15), 1);
-    ASSERT_EQ(writeFilteredHeader(info, settings), 1);
+    FilteredFile file;
+    ASSERT_TRUE(file.open({dir.path() + "/", "Night 1", false}, settings, 15));
+    ASSERT_TRUE(file.writeHeader(info, settings));
     structIntervalResult r;
     r.day = 5;
     r.month = 3;
@@ -67,10 +69,10 @@ TEST(FilteredFileTest, WholeFileHasTheLpeakColumn)
     r.lpeak = 75.25F;
     r.temperature = -3.5F;
     r.battery = 14.2F;
-    ASSERT_EQ(writeFilteredRow(r), 1);
-    closeFilteredFile();
-    EXPECT_EQ(writeFilteredRow(r), 1);            // no file: nothing to write
-    EXPECT_EQ(writeFilteredHeader(info, settings), 0);
+    ASSERT_TRUE(file.writeRow(r));
+    file.close();
+    EXPECT_TRUE(file.writeRow(r));               // no file: nothing to write
+    EXPECT_FALSE(file.writeHeader(info, settings));
     expected::HeaderValues v;
     v.titleLine = "Halvard -  Type 1 Environmental Noise Logger - BPF Results";
     v.frequencyWeighting = "C-Weighted";

@@ -46,15 +46,16 @@ structOutputNaming naming(const std::string& out, const std::string& session, bo
 TEST(GeneralFileTest, WholeFileMatchesTheLayout)
 {
     TempDir dir;
-    ASSERT_EQ(openGeneralFile(naming(dir.path(), "Night 1"), 1, 15, kFast), 1);
-    ASSERT_EQ(writeGeneralHeader(expected::headerInfo(), kFast), 1);
+    GeneralFile file;
+    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), 1, 15, kFast));
+    ASSERT_TRUE(file.writeHeader(expected::headerInfo(), kFast));
     structIntervalResult row = sampleRow();
-    ASSERT_EQ(writeGeneralRow(row), 1);
+    ASSERT_TRUE(file.writeRow(row));
     row.minute = 45;
     row.error = 1;      // a gap: overload 1 and the marker
     row.overload = 1;
-    ASSERT_EQ(writeGeneralRow(row), 1);
-    closeGeneralFile();
+    ASSERT_TRUE(file.writeRow(row));
+    file.close();
 
     const std::string rows =
         "\"02/01/2026\",\"14:30\",\"54.3\",\"70.0\",\"68.0\",\"64.5\",\"60.1\",\"56.0\",\"52.0\",\"48.0\",\"45.2\","
@@ -92,14 +93,16 @@ TEST(GeneralFileTest, NamesIntervalsAndPercentileColumns)
     };
     for (const auto& c : cases) {
         TempDir dir;
+        GeneralFile file;
         structHeaderInfo info = expected::headerInfo();
         info.statisticsInterval = c.interval;
         info.frequencyWeighting = c.frequencyWeighting;
         info.percentiles = c.percentiles;
-        ASSERT_EQ(openGeneralFile(naming(dir.path(), "Night 1", c.bin), c.frequencyWeighting, c.interval,
-                                  c.timeWeighting), 1) << c.file;
-        ASSERT_EQ(writeGeneralHeader(info, c.timeWeighting), 1);
-        closeGeneralFile();
+        ASSERT_TRUE(file.open(naming(dir.path(), "Night 1", c.bin), c.frequencyWeighting, c.interval,
+                              c.timeWeighting))
+            << c.file;
+        ASSERT_TRUE(file.writeHeader(info, c.timeWeighting));
+        file.close();
         expected::HeaderValues v;
         v.interval = c.intervalLine;
         v.frequencyWeighting = c.frequencyWeighting == 2 ? "C-Weighted" : c.frequencyWeighting == 0 ? "Z-Weighted"
@@ -126,13 +129,14 @@ TEST(GeneralFileTest, SessionNamesNeverLeaveTheOutputDirectory)
     };
     for (const auto& c : cases) {
         TempDir root;
+        GeneralFile file;
         const std::string out = root / "out";
         testsupport::makeDirectories(out);
-        ASSERT_EQ(openGeneralFile(naming(out, c.session, c.bin), 1, 15, kFast), 1) << c.file;
+        ASSERT_TRUE(file.open(naming(out, c.session, c.bin), 1, 15, kFast)) << c.file;
         structHeaderInfo info = expected::headerInfo();
         info.title = c.session;   // the header keeps the name as it stands
-        ASSERT_EQ(writeGeneralHeader(info, kFast), 1);
-        closeGeneralFile();
+        ASSERT_TRUE(file.writeHeader(info, kFast));
+        file.close();
         EXPECT_EQ(testsupport::listFilesRecursive(root.path()), std::vector<std::string>{std::string("out/") + c.file});
         expected::HeaderValues v;
         v.title = c.session;
@@ -143,16 +147,18 @@ TEST(GeneralFileTest, SessionNamesNeverLeaveTheOutputDirectory)
 TEST(GeneralFileTest, AnExistingLongerFileIsReplacedWithoutStaleTail)
 {
     TempDir dir;
+    GeneralFile file;
     testsupport::writeFile(dir / "Night 1.csv", std::string(5000, 'x'));
-    ASSERT_EQ(openGeneralFile(naming(dir.path(), "Night 1"), 1, 15, kFast), 1);
-    ASSERT_EQ(writeGeneralHeader(expected::headerInfo(), kFast), 1);
-    closeGeneralFile();
+    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), 1, 15, kFast));
+    ASSERT_TRUE(file.writeHeader(expected::headerInfo(), kFast));
+    file.close();
     EXPECT_EQ(testsupport::readFile(dir / "Night 1.csv"), expected::header({}) + kDefaultColumns);
 }
 
 TEST(GeneralFileTest, LongTextsAreCutToTheirFieldsAndManyPercentilesFitARow)
 {
     TempDir dir;
+    GeneralFile file;
     structHeaderInfo info = expected::headerInfo();
     info.serialNumber = "K0123456789";
     info.title = std::string(90, 'T');
@@ -168,10 +174,10 @@ TEST(GeneralFileTest, LongTextsAreCutToTheirFieldsAndManyPercentilesFitARow)
         values += "\"" + std::to_string(100 - p) + ".0\",";
     }
     columns += "\"Lmin\",\"Temp\",\"Battery\",\"Overload\"\r\n";
-    ASSERT_EQ(openGeneralFile(naming(dir.path(), "Night 1"), 1, 15, kFast), 1);
-    ASSERT_EQ(writeGeneralHeader(info, kFast), 1);
-    ASSERT_EQ(writeGeneralRow(row), 1);
-    closeGeneralFile();
+    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), 1, 15, kFast));
+    ASSERT_TRUE(file.writeHeader(info, kFast));
+    ASSERT_TRUE(file.writeRow(row));
+    file.close();
     expected::HeaderValues v;
     v.serial = "K01234";
     v.title = std::string(80, 'T');
@@ -183,21 +189,24 @@ TEST(GeneralFileTest, LongTextsAreCutToTheirFieldsAndManyPercentilesFitARow)
 TEST(GeneralFileTest, FailuresAreReported)
 {
     TempDir dir;
+    GeneralFile file;
     // Output directory below a regular file: the file cannot be created.
     testsupport::writeFile(dir / "plain", "x");
     beginConsoleCapture();
-    EXPECT_EQ(openGeneralFile(naming(dir / "plain", "Night 1"), 1, 15, kFast), 0);
+    EXPECT_FALSE(file.open(naming(dir / "plain", "Night 1"), 1, 15, kFast));
     const std::string message = endConsoleCapture();
     EXPECT_EQ(message, "Unable to open " + dir.path() + "/plain/Night 1.csv : 20\r\n");   // ENOTDIR
-    EXPECT_EQ(writeGeneralHeader(expected::headerInfo(), kFast), 0);
-    EXPECT_EQ(writeGeneralRow(sampleRow()), 1);   // no file: nothing to write
+    EXPECT_FALSE(file.writeHeader(expected::headerInfo(), kFast));
+    EXPECT_TRUE(file.writeRow(sampleRow()));   // no file: nothing to write
 
     // A full device: the header and the rows report the short write.
     ASSERT_EQ(::symlink("/dev/full", (dir / "Full.csv").c_str()), 0);
-    ASSERT_EQ(openGeneralFile(naming(dir.path(), "Full"), 1, 15, kFast), 1);
-    EXPECT_EQ(writeGeneralHeader(expected::headerInfo(), kFast), 0);
-    EXPECT_EQ(writeGeneralRow(sampleRow()), 0);
-    closeGeneralFile();
+    ASSERT_TRUE(file.open(naming(dir.path(), "Full"), 1, 15, kFast));
+    beginConsoleCapture();
+    EXPECT_FALSE(file.writeHeader(expected::headerInfo(), kFast));
+    EXPECT_FALSE(file.writeRow(sampleRow()));
+    EXPECT_EQ(endConsoleCapture(), "Unable to write " + dir.path() + "/Full.csv : 28\r\n");   // once, ENOSPC
+    file.close();
 }
 
 } // namespace

@@ -18,20 +18,10 @@ const char* const kOctaveColumns =
     "\"Date\",\"Time\",\"8Hz\",\"16Hz\",\"31.5Hz\",\"63Hz\",\"125Hz\",\"250Hz\",\"500Hz\",\"1kHz\",\"2kHz\",\"4kHz\","
     "\"8kHz\",\"16kHz\",";
 
-// Resets the writer to the state of a fresh program for each test.
+// Part numbers as they are when the program starts.
 class LeqFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        restartLeqPartNumbers();
-        setLeqLineLimit(kLeqLineLimit);
-    }
-    void TearDown() override
-    {
-        closeBroadbandLeqFile();
-        closeBandLeqFile();
-        setLeqLineLimit(kLeqLineLimit);
-    }
+    structLeqPartNumbers parts_;
 };
 
 structLeqRow leqRow(uint16_t second, std::vector<float> levels, uint32_t overload = 0, uint32_t error = 0)
@@ -55,13 +45,13 @@ expected::HeaderValues broadbandValues(const char* timeAveraging = "125 ms", con
 TEST_F(LeqFileTest, BroadbandFileRowsAndErrorMarker)
 {
     TempDir dir;
-    resetLeqFiles(0);
-    ASSERT_EQ(openLeqFiles({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast), 1);
-    ASSERT_EQ(writeLeqHeaders(expected::headerInfo(), ""), 1);
-    EXPECT_EQ(writeLeqRow(leqRow(10, {55.25F})), 1);
-    EXPECT_EQ(writeLeqRow(leqRow(20, {60.06F}, 1, 1)), 1);
-    EXPECT_EQ(writeLeqRow(leqRow(30, {})), 0);   // no level: written nowhere
-    closeBroadbandLeqFile();
+    LeqFiles files(0, parts_);
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast));
+    ASSERT_TRUE(files.writeHeaders(expected::headerInfo(), ""));
+    EXPECT_TRUE(files.writeRow(leqRow(10, {55.25F})));
+    EXPECT_TRUE(files.writeRow(leqRow(20, {60.06F}, 1, 1)));
+    EXPECT_FALSE(files.writeRow(leqRow(30, {})));   // no level: written nowhere
+    files.closeBroadband();
     const std::string rows = "\"05/03/2026\",\"'14:30:10.0\",\"55.2\",\"0\",\r\n"
                              "\"05/03/2026\",\"'14:30:20.0\",\"60.1\",\"1\",\"Errors Found in Interval\"\r\n";
     EXPECT_EQ(testsupport::listFilesRecursive(dir.path()), std::vector<std::string>{"Night 1_LEQ.csv"});
@@ -71,22 +61,22 @@ TEST_F(LeqFileTest, BroadbandFileRowsAndErrorMarker)
 TEST_F(LeqFileTest, BandFileNamesEveryBandAndTheExtraChannel)
 {
     TempDir dir;
-    resetLeqFiles(12);
+    LeqFiles files(12, parts_);
     structHeaderInfo info = expected::headerInfo();
     info.bandFrequencyWeighting = 0;
     info.bandTimeWeighting = kSlow;
     info.leqInterval = 0;
-    ASSERT_EQ(openLeqFiles({dir.path() + "/", "Night 1", false}, 0, 1, kFast, 0, kSlow), 1);
-    ASSERT_EQ(writeLeqHeaders(info, "LPF"), 1);
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 0, 1, kFast, 0, kSlow));
+    ASSERT_TRUE(files.writeHeaders(info, "LPF"));
     std::vector<float> levels;
     std::string values;
     for (int b = 0; b < 13; ++b) {
         levels.push_back(30.0F + static_cast<float>(b));
         values += "\"" + std::to_string(30 + b) + ".0\",";
     }
-    EXPECT_EQ(writeLeqRow(leqRow(0, levels, 3)), 1);
-    closeBandLeqFile();
-    closeBroadbandLeqFile();
+    EXPECT_TRUE(files.writeRow(leqRow(0, levels, 3)));
+    files.closeBand();
+    files.closeBroadband();
 
     expected::HeaderValues v = broadbandValues("No Time Weighting", "60 sec");
     v.frequencyWeighting = "Z-Weighted";
@@ -114,10 +104,10 @@ TEST_F(LeqFileTest, FileNames)
     };
     for (const auto& c : cases) {
         TempDir dir;
-        resetLeqFiles(c.bands);
-        ASSERT_EQ(openLeqFiles({dir.path() + "/", "Night 1", c.bin}, c.leqInterval, 1, kFast, 0, kSlow), 1);
-        closeBroadbandLeqFile();
-        closeBandLeqFile();
+        LeqFiles files(c.bands, parts_);
+        ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", c.bin}, c.leqInterval, 1, kFast, 0, kSlow));
+        files.closeBroadband();
+        files.closeBand();
         EXPECT_EQ(testsupport::listFilesRecursive(dir.path()), c.files);
     }
 }
@@ -125,12 +115,12 @@ TEST_F(LeqFileTest, FileNames)
 TEST_F(LeqFileTest, LongTimeWeightingTextIsKeptWhole)
 {
     TempDir dir;
-    resetLeqFiles(0);
+    LeqFiles files(0, parts_);
     structHeaderInfo info = expected::headerInfo();
     info.sessionTimeWeightingMs = 10000;
-    ASSERT_EQ(openLeqFiles({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast), 1);
-    ASSERT_EQ(writeLeqHeaders(info, ""), 1);
-    closeBroadbandLeqFile();
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast));
+    ASSERT_TRUE(files.writeHeaders(info, ""));
+    files.closeBroadband();
     EXPECT_EQ(testsupport::readFile(dir / "Night 1_LEQ.csv"),
               expected::header(broadbandValues("10000 ms")) + kBroadbandColumns);
 }
@@ -138,19 +128,18 @@ TEST_F(LeqFileTest, LongTimeWeightingTextIsKeptWhole)
 TEST_F(LeqFileTest, FullFilesContinueInPartFilesNumberedAcrossSessions)
 {
     TempDir dir;
-    setLeqLineLimit(24);   // the header's 21 lines and three rows
     const std::string head = expected::header(broadbandValues()) + kBroadbandColumns;
     auto rowText = [](int second) {
         return "\"05/03/2026\",\"'14:30:" + std::string(second < 10 ? "0" : "") + std::to_string(second) +
                ".0\",\"50.0\",\"0\",\r\n";
     };
     for (const char* session : {"One", "Two"}) {
-        resetLeqFiles(0);
-        ASSERT_EQ(openLeqFiles({dir.path() + "/", session, false}, 10, 1, kFast, 1, kFast), 1);
-        ASSERT_EQ(writeLeqHeaders(expected::headerInfo(), ""), 1);
+        LeqFiles files(0, parts_, 24);   // the header's 21 lines and three rows
+        ASSERT_TRUE(files.open({dir.path() + "/", session, false}, 10, 1, kFast, 1, kFast));
+        ASSERT_TRUE(files.writeHeaders(expected::headerInfo(), ""));
         for (uint16_t s = 1; s <= 5; ++s)
-            writeLeqRow(leqRow(s, {50.0F}));
-        closeBroadbandLeqFile();
+            files.writeRow(leqRow(s, {50.0F}));
+        files.closeBroadband();
     }
     EXPECT_EQ(testsupport::listFilesRecursive(dir.path()),
               (std::vector<std::string>{"One_LEQ.csv", "One_LEQ_1.csv", "Two_LEQ.csv", "Two_LEQ_2.csv"}));
@@ -163,21 +152,21 @@ TEST_F(LeqFileTest, FullFilesContinueInPartFilesNumberedAcrossSessions)
 TEST_F(LeqFileTest, RowsFromManyThreadsStayWhole)
 {
     TempDir dir;
-    resetLeqFiles(36);
-    ASSERT_EQ(openLeqFiles({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast), 1);
-    ASSERT_EQ(writeLeqHeaders(expected::headerInfo(), ""), 1);
+    LeqFiles files(36, parts_);
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast));
+    ASSERT_TRUE(files.writeHeaders(expected::headerInfo(), ""));
     constexpr int kThreads = 4;
     constexpr int kRowsEach = 200;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t] {
+        threads.emplace_back([t, &files] {
             for (int i = 0; i < kRowsEach; ++i)
-                writeLeqRow(leqRow(static_cast<uint16_t>(t), std::vector<float>(t == 0 ? 1 : 36, 40.0F + static_cast<float>(t))));
+                files.writeRow(leqRow(static_cast<uint16_t>(t), std::vector<float>(t == 0 ? 1 : 36, 40.0F + static_cast<float>(t))));
         });
     for (auto& thread : threads)
         thread.join();
-    closeBroadbandLeqFile();
-    closeBandLeqFile();
+    files.closeBroadband();
+    files.closeBand();
     const auto bandLines = testsupport::splitCrlfLines(testsupport::readFile(dir / "Night 1_LEQ3OCT.csv"));
     ASSERT_EQ(bandLines.size(), 21U + (kThreads - 1) * kRowsEach);
     for (size_t i = 21; i < bandLines.size(); ++i) {
@@ -195,12 +184,12 @@ TEST_F(LeqFileTest, RowsFromManyThreadsStayWhole)
 TEST_F(LeqFileTest, UncreatableFileIsReported)
 {
     TempDir dir;
-    resetLeqFiles(0);
+    LeqFiles files(0, parts_);
     beginConsoleCapture();
-    EXPECT_EQ(openLeqFiles({dir.path() + "/missing/", "Night 1", false}, 10, 1, kFast, 1, kFast), 0);
+    EXPECT_FALSE(files.open({dir.path() + "/missing/", "Night 1", false}, 10, 1, kFast, 1, kFast));
     EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/missing/Night 1_LEQ.csv : 2\r\n");
-    EXPECT_EQ(writeLeqHeaders(expected::headerInfo(), ""), 0);
-    EXPECT_EQ(writeLeqRow(leqRow(10, {50.0F})), 0);
+    EXPECT_FALSE(files.writeHeaders(expected::headerInfo(), ""));
+    EXPECT_FALSE(files.writeRow(leqRow(10, {50.0F})));
 }
 
 } // namespace

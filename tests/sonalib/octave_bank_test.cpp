@@ -115,7 +115,7 @@ TEST(Sonameter, ToneAtEachMidbandReadsItsLevelInItsBand)
             m.warmUp(x.data(), static_cast<unsigned>(warm));
             m.addSamples(x.data() + warm, static_cast<unsigned>(measured), 4800, 0);
             float leq = 0.0F;
-            m.getStatistics(first + b, &leq, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            m.getStatistics(first + b, &leq, nullptr, nullptr, nullptr, nullptr);
             EXPECT_NEAR(leq, 10.0 * std::log10(amplitude * amplitude / 2.0), kToneLevelTolDb) << fm << " Hz";
         }
     }
@@ -141,11 +141,11 @@ TEST(Sonameter, PinkNoiseBandPowersSumToBroadbandPower)
         double sum = 0.0;
         for (unsigned b = 0; b < bandsPerOctave * 12; ++b) {
             float leq = 0.0F;
-            m.getStatistics(first + b, &leq, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            m.getStatistics(first + b, &leq, nullptr, nullptr, nullptr, nullptr);
             sum += std::pow(10.0, static_cast<double>(leq) / 10.0);
         }
         float broadband = 0.0F;
-        m.getStatistics(Sonameter::kAuxBand, &broadband, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        m.getStatistics(Sonameter::kAuxBand, &broadband, nullptr, nullptr, nullptr, nullptr);
         EXPECT_NEAR(10.0 * std::log10(sum), broadband, kPinkSumTolDb) << bandsPerOctave;
     }
 }

@@ -26,7 +26,7 @@ structBandResult statistics(Sonameter& m, unsigned band)
 {
     structBandResult r;
     r.percentiles.resize(3);
-    m.getStatistics(band, &r.leq, &r.lmin, &r.lmax, &r.percentiles, &r.lpeak, nullptr, nullptr);
+    m.getStatistics(band, &r.leq, &r.lmin, &r.lmax, &r.percentiles, &r.lpeak);
     return r;
 }
 
@@ -125,7 +125,7 @@ TEST(Sonameter, TopBandsDoNotDependOnTheExtraChannelsFilter)
 {
     const std::vector<float> x = sonalibtest::pinkNoise(48000 * 3, 5);
     struct Extra {
-        unsigned type;
+        FilterType type;
         float edges[2];
     } extras[] = {{SigFilter::BandPass, {223.872F, 1122.018F}},
                   {SigFilter::LowPass, {1122.018F, 0.0F}},
@@ -157,7 +157,7 @@ TEST(Sonameter, TopBandsDoNotDependOnTheExtraChannelsFilter)
 TEST(Sonameter, ExtraChannelIsThreeDecibelsDownAtItsEdges)
 {
     struct Case {
-        unsigned type;
+        FilterType type;
         float edges[2];
     } cases[] = {{SigFilter::LowPass, {1122.018F, 0.0F}},
                  {SigFilter::HighPass, {44.668F, 0.0F}},
@@ -175,7 +175,8 @@ TEST(Sonameter, ExtraChannelIsThreeDecibelsDownAtItsEdges)
             m.warmUp(x.data(), 48000 * 2);
             m.addSamples(x.data() + 48000 * 2, static_cast<unsigned>(measured), 4800, 0);
             const structBandResult r = statistics(m, Sonameter::kAuxBand);
-            EXPECT_NEAR(static_cast<double>(r.leq) - 10.0 * std::log10(0.5), -3.0, kEdgeTolDb) << c.type << " at " << f;
+            EXPECT_NEAR(static_cast<double>(r.leq) - 10.0 * std::log10(0.5), -3.0, kEdgeTolDb)
+                << static_cast<unsigned>(c.type) << " at " << f;
         }
     }
 }
@@ -266,19 +267,20 @@ TEST(Sonameter, UnconfiguredBandsAndBadConfigurations)
     m.initThirdOct(TWeight::F, FWeight::A, 48000, 1);
     std::vector<float> p(2);
     float leq = 0.0F;
-    EXPECT_EQ(m.getStatistics(2, &leq, nullptr, nullptr, &p, nullptr, nullptr, nullptr), 0);   // octave band
+    EXPECT_EQ(m.getStatistics(2, &leq, nullptr, nullptr, &p, nullptr), 0);   // octave band
     EXPECT_EQ(leq, -100.0F);
     EXPECT_TRUE(m.getShortLeq(Sonameter::kAuxBand).empty());
     const float beyondNyquist[2] = {100.0F, 30000.0F};
     EXPECT_THROW(m.initAuxCh(SigFilter::BandPass, beyondNyquist, TWeight::F, FWeight::A, 48000),
                  std::invalid_argument);
-    EXPECT_THROW(m.initAuxCh(5, beyondNyquist, TWeight::F, FWeight::A, 48000), std::invalid_argument);
+    EXPECT_THROW(m.initAuxCh(static_cast<FilterType>(5), beyondNyquist, TWeight::F, FWeight::A, 48000),
+                 std::invalid_argument);
     EXPECT_THROW(m.initThirdOct(1, FWeight::A, 48000, 1), std::invalid_argument);
     // Silence reads the floor, never -inf or nan.
     const std::vector<float> silence(48000, 0.0F);
     m.addSamples(silence.data(), 48000, 4800, 0);
     float lmin = 0.0F;
-    m.getStatistics(14, &leq, &lmin, nullptr, nullptr, nullptr, nullptr, nullptr);
+    m.getStatistics(14, &leq, &lmin, nullptr, nullptr, nullptr);
     EXPECT_EQ(leq, -100.0F);
     EXPECT_EQ(lmin, -100.0F);
 }

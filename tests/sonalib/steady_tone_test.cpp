@@ -97,7 +97,7 @@ TEST_P(SteadyTone, RipplesNoMoreThanAnAnalogMeterInItsBand)
             band + (c.bandsPerOctave == 1 ? Sonameter::kFirstOctaveBand : Sonameter::kFirstThirdOctaveBand);
         float leq = 0.0F, lmin = 0.0F, lmax = 0.0F;
         std::vector<float> p;
-        m.getStatistics(meterBand, &leq, &lmin, &lmax, &p, nullptr, nullptr, nullptr);
+        m.getStatistics(meterBand, &leq, &lmin, &lmax, &p, nullptr);
         const double analog = analogRippleDb(f, tau);
         EXPECT_LE(lmax - lmin, analog + kExcessTolDb) << f << " Hz, Leq " << leq;
         EXPECT_LE(p[0] - p[1], analog + kExcessTolDb) << f << " Hz, Leq " << leq;

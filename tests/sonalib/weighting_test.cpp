@@ -159,7 +159,7 @@ TEST(Sonameter, ToneburstMaximaMatchTable4)
         steady.warmUp(tone.data(), 48000);
         steady.addSamples(tone.data() + 48000, 48000 * 3, 4800, 0);
         float steadyLeq = 0.0F;
-        steady.getStatistics(Sonameter::kAuxBand, &steadyLeq, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        steady.getStatistics(Sonameter::kAuxBand, &steadyLeq, nullptr, nullptr, nullptr, nullptr);
 
         for (const auto& row : table.at(s.key)) {
             const double td = number(row.at("burst_ms")) / 1000.0;
@@ -173,7 +173,7 @@ TEST(Sonameter, ToneburstMaximaMatchTable4)
             std::copy(b.begin(), b.end(), x.begin() + 4800);
             m.addSamples(x.data(), static_cast<unsigned>(x.size()), 4800, 0);
             float lmax = 0.0F;
-            m.getStatistics(Sonameter::kAuxBand, nullptr, nullptr, &lmax, nullptr, nullptr, nullptr, nullptr);
+            m.getStatistics(Sonameter::kAuxBand, nullptr, nullptr, &lmax, nullptr, nullptr);
             const double expected = 10.0 * std::log10(1.0 - std::exp(-td / s.tau));
             EXPECT_NEAR(expected, number(row.at("formula_db")), 0.001);
             const double measured = static_cast<double>(lmax - steadyLeq);

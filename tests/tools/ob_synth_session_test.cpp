@@ -55,7 +55,7 @@ TEST(SynthSession, MidHourSessionLayoutAndStamps)
     EXPECT_EQ(s.endTime.hour, 14);
     EXPECT_EQ(s.endTime.minute, 0);
     EXPECT_EQ(s.endTime.second, 30);
-    EXPECT_EQ(s.triggerOn, 0U);
+    EXPECT_FALSE(s.triggerOn);
     EXPECT_FLOAT_EQ(s.calibration, 0.0F);
     EXPECT_FLOAT_EQ(s.rangeMultiplier, 1.0F);
 
@@ -231,7 +231,7 @@ TEST(SynthSession, TriggeredRecordingsWithPreRecordAndContinuationFiles)
     synthOk(dir, {"-dur", "3m", "-trigger", "1m", "30", "-trigger", "14:02:00", "20", "-pre", "5", "-split", "10",
                   "-list", "-burst", "70", "1", "1000", "70"});
     const structSession s = findOneSession(dir.path());
-    EXPECT_EQ(s.triggerOn, 1U);
+    EXPECT_TRUE(s.triggerOn);
     EXPECT_EQ(s.preRecordSeconds, 5U);
     // Each recording is named by its trigger moment and starts 5 s before it.
     const std::vector<std::string> expectedFiles = {
@@ -270,7 +270,7 @@ TEST(SynthSession, TimeTriggeredRecordingHasNoPreRecord)
     TempDir dir;
     synthOk(dir, {"-dur", "2m", "-trigtype", "Time", "-trigger", "60", "30", "-pink", "40"});
     const structSession s = findOneSession(dir.path());
-    EXPECT_EQ(s.triggerOn, 1U);
+    EXPECT_TRUE(s.triggerOn);
     EXPECT_EQ(s.audioFiles, std::vector<std::string>{"data.000/20260305_140100.wav"});
     std::string printed;
     const auto walked = walkSession(s, printed);

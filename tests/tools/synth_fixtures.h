@@ -44,16 +44,15 @@ struct LevelFileRead {
 // The session found below root by session discovery (audio files included).
 inline structSession findOneSession(const std::string& root)
 {
-    resetSessionSearch();
-    enableAudioFiles();
-    addSearchPath(root.c_str());
+    SessionSearch search;
+    search.enableAudioFiles();
+    search.addSearchPath(root.c_str());
     beginConsoleCapture();
-    const unsigned count = findSessions();
+    const unsigned count = search.findSessions();
     endConsoleCapture();
     structSession s;
     EXPECT_EQ(count, 1U);
-    EXPECT_EQ(getSession(0, s), 1);
-    resetSessionSearch();
+    EXPECT_TRUE(search.getSession(0, s));
     return s;
 }
 
@@ -92,23 +91,22 @@ struct structWalkedRecord {
 inline std::vector<structWalkedRecord> walkSession(const structSession& s, std::string& printed)
 {
     std::vector<structWalkedRecord> out;
-    setPreRecordLength(s.preRecordSeconds);
-    resetTimestamps();
-    resetLevelReader();
-    resetAudioReader(s);
+    LevelReader levels;
+    AudioReader audio(s, s.preRecordSeconds, [] {});
     std::vector<int16_t> buffer(4800);
     beginConsoleCapture();
     for (const auto& entry : s.levelFiles) {
-        if (openLevelFile(s.directory + "/" + entry) != 1)
+        if (!levels.open(s.directory + "/" + entry))
             continue;
         structLevelRecord record;
-        while (takeLevelRecord(record) == 1) {
+        while (levels.takeRecord(record)) {
             structWalkedRecord w;
-            w.hour = currentLevelFileHeader().hour;
+            w.hour = levels.header().hour;
             w.record = record;
             structCalendarTime blockTime;
             bool ended = false;
-            if (checkAudioBlock(blockTime, ended) == 1 && readAudioSamples(buffer.data(), 4800, blockTime) == 1) {
+            if (audio.checkAudioBlock(levels.header(), record, blockTime, ended) &&
+                audio.readAudioSamples(buffer.data(), 4800, blockTime)) {
                 w.audio = true;
                 double sum = 0.0;
                 for (int16_t v : buffer) {
@@ -121,8 +119,6 @@ inline std::vector<structWalkedRecord> walkSession(const structSession& s, std::
         }
     }
     printed = endConsoleCapture();
-    closeAudioFile();
-    resetLevelReader();
     return out;
 }
 

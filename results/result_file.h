@@ -1,0 +1,49 @@
+// One result file of any kind: opened afresh (a file of that name is replaced), written in whole
+// texts, closed when the object goes. Its first failed write is reported once; with a line limit
+// it continues in numbered part files that repeat the header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+class ResultFile {
+public:
+    ResultFile() = default;
+    ~ResultFile() { close(); }
+    ResultFile(const ResultFile&) = delete;
+    ResultFile& operator=(const ResultFile&) = delete;
+    ResultFile(ResultFile&& other) noexcept;
+    ResultFile& operator=(ResultFile&& other) noexcept;
+
+    // Creates name, closing the file held before. On failure prints "Unable to open %s : %u\r\n"
+    // and returns false.
+    bool open(const std::string& name);
+    // After lines lines (header included) the file continues in "<name>_<n>.csv", n taken from
+    // partNumber counted up once per part; partNumber must outlive this object.
+    void continueInParts(uint32_t lines, uint32_t& partNumber);
+    bool isOpen() const { return file_ != kInvalidHandle; }
+    const std::string& name() const { return name_; }
+
+    // Writes the header and keeps it for the part files; headerLines counts its lines.
+    bool writeHeader(std::string header, uint32_t headerLines);
+    // Writes one row (or any text) whole. False when the file is not open or the write fell
+    // short; the first short write of the file prints "Unable to write %s : %u\r\n".
+    bool writeRow(const std::string& text);
+    void close();
+
+private:
+    bool writeText(const std::string& text);
+    bool openPart(uint32_t part);
+
+    FileHandle file_ = kInvalidHandle;
+    std::string baseName_;         // the name as opened; parts insert "_<n>" before ".csv"
+    std::string name_;             // the name of the file open now
+    std::string header_;           // written again at the top of every part
+    uint32_t headerLines_ = 0;
+    uint32_t lineCount_ = 0;
+    uint32_t lineLimit_ = 0;       // 0: one file, however long
+    uint32_t* partNumber_ = nullptr;
+    bool writeFailed_ = false;     // said once per file
+};
