@@ -38,6 +38,9 @@ void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, con
         }
     }
 
+    if (item.continuesItem && !item.warmUpSamples.empty())
+        meter.continueSteps();
+
     const uint64_t remainder = records % kRecordsPerChunk;
     uint64_t firstRecord = 0;
     uint64_t chunkRecords = remainder != 0 ? remainder : kRecordsPerChunk;
@@ -56,4 +59,72 @@ void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, con
         firstRecord += chunkRecords;
         chunkRecords = kRecordsPerChunk;
     }
+    if (!item.lookaheadSamples.empty()) {
+        std::vector<float> next(item.lookaheadSamples.size());
+        meter.preCondition(item.lookaheadSamples.data(), next.data(), nullptr, next.size(), r, g);
+        meter.closeStepsWith(next.data(), static_cast<unsigned>(next.size()));
+    }
+}
+
+uint64_t firstPieceRecords(uint64_t records)
+{
+    const uint64_t remainder = records % kRecordsPerPiece;
+    return remainder != 0 ? remainder : std::min(records, kRecordsPerPiece);
+}
+
+uint64_t pieceWarmUpLength(uint64_t available, uint64_t fedBefore)
+{
+    if (fedBefore <= available)
+        return fedBefore;
+    const uint64_t behind = (available % kDecimationCycle + kDecimationCycle - fedBefore % kDecimationCycle) % kDecimationCycle;
+    return available - behind;
+}
+
+std::shared_ptr<structThrdParam> pieceOf(const structThrdParam& item, uint64_t firstRecord, uint64_t count)
+{
+    auto piece = std::make_shared<structThrdParam>();
+    piece->blockTime = item.blockTime;
+    const auto from = static_cast<std::ptrdiff_t>(firstRecord);
+    const auto to = static_cast<std::ptrdiff_t>(firstRecord + count);
+    piece->recordFlags.assign(item.recordFlags.begin() + from, item.recordFlags.begin() + to);
+    if (item.records.size() == item.recordFlags.size())
+        piece->records.assign(item.records.begin() + from, item.records.begin() + to);
+    if (!item.samples.empty()) {
+        const auto perRecord = static_cast<std::ptrdiff_t>(kSamplesPerRecord);
+        piece->samples.assign(item.samples.begin() + from * perRecord, item.samples.begin() + to * perRecord);
+    }
+    piece->percentiles = item.percentiles;
+    piece->octave = item.octave;
+    piece->aux = item.aux;
+    piece->minimumBattery = item.minimumBattery;
+    piece->temperature = item.temperature;
+    piece->error = item.error;
+    piece->sequence = item.sequence;
+    return piece;
+}
+
+structPieceResults measurePiece(const structThrdParam& piece, Sonalib::Sonameter& meter,
+                                const structWorkerSettings& settings)
+{
+    structPieceResults results;
+    processWorkItem(piece, meter, settings, results.overloadFlags);
+    const unsigned bandCount = piece.octave.bandCount;
+    const unsigned firstBand = bandCount == 12 ? Sonalib::Sonameter::kFirstOctaveBand
+                                               : Sonalib::Sonameter::kFirstThirdOctaveBand;
+    results.bands.reserve(bandCount + 1);
+    for (unsigned b = 0; b < bandCount; ++b)
+        results.bands.push_back(meter.takeBandTotals(firstBand + b));
+    if (piece.aux.filterType != FilterType::None)
+        results.bands.push_back(meter.takeBandTotals(Sonalib::Sonameter::kAuxBand));
+    return results;
+}
+
+void appendPiece(structPieceResults& results, structPieceResults&& next)
+{
+    if (results.bands.empty())
+        results.bands = std::move(next.bands);
+    else
+        for (size_t b = 0; b < results.bands.size() && b < next.bands.size(); ++b)
+            Sonalib::appendBandTotals(results.bands[b], std::move(next.bands[b]));
+    results.overloadFlags.insert(results.overloadFlags.end(), next.overloadFlags.begin(), next.overloadFlags.end());
 }

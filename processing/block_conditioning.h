@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "processing/processing_setup.h"
@@ -21,7 +22,37 @@ void checkBlockOverload(const float* block, uint64_t n, uint32_t leqSeconds, flo
 // Feeds the item's audio to the meter: first the warm-up audio (uncounted), then the chunks
 // (the first holds the remainder of records when the count is not a multiple of 600, every
 // later one 600 records), each fed in blocks of at most one second with one statistics step per
-// record and, with the band series on, one short Leq per block. overloadFlags gets one entry per
-// block.
+// record and, with the band series on, one short Leq per block, then the lookahead audio (a
+// piece's, closing its last steps). overloadFlags gets one entry per block.
 void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
                      std::vector<int32_t>& overloadFlags);
+
+// What one piece of a work item leaves: the totals of every band (bands in order, then the
+// extra channel) and its per-block overload flags.
+struct structPieceResults {
+    std::vector<Sonalib::structBandTotals> bands;
+    std::vector<int32_t> overloadFlags;
+};
+
+// Records of the first piece of an item of the given records; every later piece holds
+// kRecordsPerPiece. Pieces so start on the item's chunk boundaries and are fed in the same
+// blocks and statistics steps as the whole item would be.
+uint64_t firstPieceRecords(uint64_t records);
+
+// The warm-up length of a later piece of an item, given the audio available before it and the
+// samples the item's meter would have been fed by then (its warm-up and the earlier pieces):
+// all of them when available, else kPieceWarmUpSamples or a little more, in the same phase of the
+// bank's decimation cycle, so the piece's low bands match the whole item's.
+uint64_t pieceWarmUpLength(uint64_t available, uint64_t fedBefore);
+
+// The records [firstRecord, firstRecord + count) of an item as a piece: their flags, hourly
+// record facts and (when the item holds audio) audio, with the item's settings and facts. No
+// warm-up audio: that is the caller's.
+std::shared_ptr<structThrdParam> pieceOf(const structThrdParam& item, uint64_t firstRecord, uint64_t count);
+
+// Feeds a piece to a meter configured for it (processWorkItem) and takes its bands' totals.
+structPieceResults measurePiece(const structThrdParam& piece, Sonalib::Sonameter& meter,
+                                const structWorkerSettings& settings);
+
+// Appends the results of the piece that follows.
+void appendPiece(structPieceResults& results, structPieceResults&& next);
