@@ -9,15 +9,21 @@ float overloadThreshold(float rangeMultiplier, float gain)
     return scaled * gain;
 }
 
-void checkBlockOverload(const float* block, uint64_t n, uint32_t leqSeconds, float threshold,
+void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds, float rangeMultiplier, float gain,
                         std::vector<int32_t>& flags)
 {
     if (leqSeconds == 0)
         return;
-    float largest = 0.0F;
-    for (uint64_t i = 0; i < n; ++i)
-        largest = std::max(largest, std::fabs(block[i]));   // a nan never wins the comparison
-    flags.push_back(largest > threshold ? 1 : 0);
+    // Conditioning is monotonic in the magnitude (and symmetric in the sign), so the largest
+    // conditioned magnitude is the largest 16-bit magnitude conditioned; found on the integers,
+    // which vectorise.
+    int32_t largest = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        const int32_t m = samples[i] < 0 ? -static_cast<int32_t>(samples[i]) : samples[i];
+        largest = m > largest ? m : largest;
+    }
+    const float conditioned = std::fabs(static_cast<float>(largest) * rangeMultiplier * gain);
+    flags.push_back(conditioned > overloadThreshold(rangeMultiplier, gain) ? 1 : 0);
 }
 
 void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
@@ -25,7 +31,6 @@ void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, con
 {
     const float r = settings.rangeMultiplier;
     const float g = settings.calibrationGain;
-    const float threshold = overloadThreshold(r, g);
     const uint64_t records = item.samples.size() / kSamplesPerRecord;
     std::vector<float> buffer(static_cast<size_t>(std::min(records, kRecordsPerChunk) * kSamplesPerRecord));
 
@@ -54,7 +59,7 @@ void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, con
             const uint64_t n = std::min(kSamplesPerSecond, length - p);
             meter.addSamples(buffer.data() + p, static_cast<unsigned>(n), static_cast<unsigned>(n / 10),
                              settings.leqSeconds != 0 ? static_cast<unsigned>(n) : 0U);
-            checkBlockOverload(buffer.data() + p, n, settings.leqSeconds, threshold, overloadFlags);
+            checkBlockOverload(item.samples.data() + first + p, n, settings.leqSeconds, r, g, overloadFlags);
         }
         firstRecord += chunkRecords;
         chunkRecords = kRecordsPerChunk;

@@ -14,9 +14,10 @@
 // a 16-bit magnitude of 27,600.
 float overloadThreshold(float rangeMultiplier, float gain);
 
-// Appends 1 to flags when the block's largest magnitude is above the threshold, else 0 (a nan
-// maximum gives 0). Nothing when leqSeconds is 0: no band series, no flags needed.
-void checkBlockOverload(const float* block, uint64_t n, uint32_t leqSeconds, float threshold,
+// Appends 1 to flags when the block's largest conditioned magnitude (sample × r × g, as
+// Sonameter::preCondition gives it) is above the threshold, else 0 (nan never counts). Nothing
+// when leqSeconds is 0: no band series, no flags needed.
+void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds, float rangeMultiplier, float gain,
                         std::vector<int32_t>& flags);
 
 // Feeds the item's audio to the meter: first the warm-up audio (uncounted), then the chunks

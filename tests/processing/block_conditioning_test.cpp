@@ -24,22 +24,24 @@ TEST(CalibrationGainTest, TenToTheCalibrationOverTwenty)
 TEST(OverloadTest, ThresholdIsSixteenBitTwentySevenSixHundredInConditionedUnits)
 {
     struct Case {
-        float r, g, peak;
+        float r, g;
+        int16_t peak;
         int32_t flag;
     };
-    const Case cases[] = {{1.0F, 1.0F, 27600.0F, 0}, {1.0F, 1.0F, 27600.5F, 1}, {2.0F, 10.0F, 552000.0F, 0},
-                          {2.0F, 10.0F, 552100.0F, 1}, {1.0F, 1.0F, -27601.0F, 1}, {1.0F, 1.0F, NAN, 0}};
+    const Case cases[] = {{1.0F, 1.0F, 27600, 0},     {1.0F, 1.0F, 27601, 1},    {2.0F, 10.0F, 27600, 0},
+                          {2.0F, 10.0F, 27601, 1},    {1.0F, 1.0F, -27601, 1},   {1.0F, 1.0F, -32768, 1},
+                          {0.5F, 3.981F, 27600, 0},   {0.5F, 3.981F, -27601, 1}, {1.0F, NAN, 32767, 0}};
     for (const auto& c : cases) {
-        std::vector<float> block(4800, 0.0F);
+        std::vector<int16_t> block(4800, 100);
         block[1234] = c.peak;
         std::vector<int32_t> flags;
-        checkBlockOverload(block.data(), block.size(), 10, overloadThreshold(c.r, c.g), flags);
+        checkBlockOverload(block.data(), block.size(), 10, c.r, c.g, flags);
         ASSERT_EQ(flags.size(), 1U);
-        EXPECT_EQ(flags[0], c.flag) << c.peak;
+        EXPECT_EQ(flags[0], c.flag) << c.peak << " r " << c.r << " g " << c.g;
     }
     std::vector<int32_t> flags;
-    std::vector<float> block(10, 1e6F);
-    checkBlockOverload(block.data(), block.size(), 0, 27600.0F, flags);
+    std::vector<int16_t> block(10, 32767);
+    checkBlockOverload(block.data(), block.size(), 0, 1.0F, 1.0F, flags);
     EXPECT_TRUE(flags.empty());   // no band series: no flags
 }
 
