@@ -32,18 +32,21 @@ void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, con
     const float r = settings.rangeMultiplier;
     const float g = settings.calibrationGain;
     const uint64_t records = item.samples.size() / kSamplesPerRecord;
-    std::vector<float> buffer(static_cast<size_t>(std::min(records, kRecordsPerChunk) * kSamplesPerRecord));
+    // Conditioning goes sample by sample, so one block is converted at a time: a second of
+    // floats instead of a chunk's.
+    std::vector<float> buffer(static_cast<size_t>(kSamplesPerSecond));
+    auto condition = [&](const int16_t* samples, uint64_t n, const int32_t* flags) {
+        meter.preCondition(samples, buffer.data(), flags, n, r, g);
+        return buffer.data();
+    };
 
-    if (!item.warmUpSamples.empty()) {
-        std::vector<float> warm(item.warmUpSamples.size());
-        meter.preCondition(item.warmUpSamples.data(), warm.data(), nullptr, warm.size(), r, g);
-        for (size_t p = 0; p < warm.size(); p += kSamplesPerSecond) {
-            const size_t n = std::min<size_t>(kSamplesPerSecond, warm.size() - p);
-            meter.warmUp(warm.data() + p, static_cast<unsigned>(n));
-        }
+    const auto& warm = item.warmUpSamples;
+    for (size_t p = 0; p < warm.size(); p += kSamplesPerSecond) {
+        const size_t n = std::min<size_t>(kSamplesPerSecond, warm.size() - p);
+        meter.warmUp(condition(warm.data() + p, n, nullptr), static_cast<unsigned>(n));
     }
 
-    if (item.continuesItem && !item.warmUpSamples.empty())
+    if (item.continuesItem && !warm.empty())
         meter.continueSteps();
 
     const uint64_t remainder = records % kRecordsPerChunk;
@@ -53,21 +56,21 @@ void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, con
         chunkRecords = std::min(chunkRecords, records - firstRecord);
         const uint64_t first = firstRecord * kSamplesPerRecord;
         const uint64_t length = chunkRecords * kSamplesPerRecord;
-        meter.preCondition(item.samples.data() + first, buffer.data(), item.recordFlags.data() + firstRecord, length,
-                           r, g);
         for (uint64_t p = 0; p < length; p += kSamplesPerSecond) {
             const uint64_t n = std::min(kSamplesPerSecond, length - p);
-            meter.addSamples(buffer.data() + p, static_cast<unsigned>(n), static_cast<unsigned>(n / 10),
+            const int16_t* samples = item.samples.data() + first + p;
+            const float* x = condition(samples, n, item.recordFlags.data() + firstRecord + p / kSamplesPerRecord);
+            meter.addSamples(x, static_cast<unsigned>(n), static_cast<unsigned>(n / 10),
                              settings.leqSeconds != 0 ? static_cast<unsigned>(n) : 0U);
-            checkBlockOverload(item.samples.data() + first + p, n, settings.leqSeconds, r, g, overloadFlags);
+            checkBlockOverload(samples, n, settings.leqSeconds, r, g, overloadFlags);
         }
         firstRecord += chunkRecords;
         chunkRecords = kRecordsPerChunk;
     }
-    if (!item.lookaheadSamples.empty()) {
-        std::vector<float> next(item.lookaheadSamples.size());
-        meter.preCondition(item.lookaheadSamples.data(), next.data(), nullptr, next.size(), r, g);
-        meter.closeStepsWith(next.data(), static_cast<unsigned>(next.size()));
+    const auto& next = item.lookaheadSamples;
+    for (size_t p = 0; p < next.size(); p += kSamplesPerSecond) {
+        const size_t n = std::min<size_t>(kSamplesPerSecond, next.size() - p);
+        meter.closeStepsWith(condition(next.data() + p, n, nullptr), static_cast<unsigned>(n));
     }
 }
 

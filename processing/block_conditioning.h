@@ -1,5 +1,5 @@
-// From 16-bit samples to the level meter: chunks of at most 60 s are conditioned into floats
-// and fed in one-second blocks, each block also tested for overload.
+// From 16-bit samples to the level meter: chunks of at most 60 s fed in one-second blocks, each
+// block conditioned into floats and tested for overload.
 #pragma once
 
 #include <cstdint>

@@ -181,6 +181,10 @@ void WorkQueue::runWorkItem(structThrdParam* piece)
     };
     try {
         measured = measureItemPiece(*piece, results);
+        // The piece's audio is done with: its memory goes now, not when the run thread reaps.
+        std::vector<int16_t>().swap(piece->samples);
+        std::vector<int16_t>().swap(piece->warmUpSamples);
+        std::vector<int16_t>().swap(piece->lookaheadSamples);
     } catch (const std::bad_alloc&) {
         results = structPieceResults{};
         reportOnce(nullptr);
