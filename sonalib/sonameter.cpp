@@ -3,21 +3,183 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <deque>
+#include <numbers>
 #include <stdexcept>
 
 #include "sonalib/clones.h"
 #include "sonalib/dsp.h"
+#include "sonalib/iir.h"
 #include "sonalib/stats.h"
 
 namespace Sonalib {
 
 constexpr unsigned kLanes = OctaveFilter::kLanes;
 
+namespace {
+
+// Interpolation ahead of squaring. The square of a tone at f holds 2f; in the upper bands of a
+// level 2f lies above half the level's rate and folds down to rate − 2f, as low as 1 Hz in the
+// 10 Hz band, where neither the time weighting nor a one-second Leq removes it. Where that would
+// show, a level's band outputs are interpolated by 2, 4 or 8 (kMaxUpStages half-band stages)
+// and squared and time-weighted at that rate. First stage: elliptic half-band of
+// kFirstSections all-pass sections, image rejection 61 dB from 0.52 of the level's rate (the
+// top bands reach 0.48), or of kShortSections (40 dB) where the time weighting damps what the
+// image leaves (a ripple at rate − 2f) enough; later stages see a signal below a quarter of
+// their input rate and need kLaterSections. Each stage turns one sample into two, A0 then A1
+// of the polyphase pair: both branches are all-pass, so the energy, and with it every Leq, is
+// kept.
+constexpr unsigned kMaxUpStages = 3;
+constexpr unsigned kFirstSections = 6;
+constexpr unsigned kShortSections = 4;
+constexpr unsigned kLaterSections = 2;
+constexpr unsigned kUpSections = kFirstSections + kLaterSections * (kMaxUpStages - 1);
+constexpr double kFirstTransition = 0.02;
+constexpr double kLaterTransition = 0.25;
+// A level is interpolated until the ripple of a steady tone anywhere in its bands, time-weighted
+// at the resulting rate, exceeds an analog meter's by at most kRippleExcessLimitDb (peak to
+// peak). The levels at kBusyLevelHz and above carry 97 % of the meter's samples, and there the
+// folded products lie above 170 Hz: they keep their rate as long as the excess stays below
+// kBusyLevelLimitDb (F: 0.06 dB at the 1.41 kHz band edge), which keeps the meter's speed.
+constexpr double kRippleExcessLimitDb = 0.02;
+constexpr double kBusyLevelHz = 3000.0;
+constexpr double kBusyLevelLimitDb = 0.07;
+// The short first stage serves where the image's ripple stays below this.
+constexpr double kImageRippleLimitDb = 0.01;
+// N has no time weighting, but its 100 ms step means and the one-second Leqs average the
+// square too: a 100 ms mean ripples about as an exponential average of half that time constant.
+constexpr double kStepTauSeconds = 0.05;
+
+double rippleDb(double ratio) { return 10.0 * std::log10((1.0 + ratio) / (1.0 - ratio)); }
+
+// Peak-to-peak ripple in dB by which a tone at frequencyHz, squared and time-weighted (tau) at
+// rateHz, exceeds the analog meter's: the recursion passes the 2f part of the square, folded or
+// not, by r / |1 − d·e^(−jω)|, ω = 2π·2f / rate; the analog one by 1 / √(1 + (4πf·tau)²).
+double rippleExcessDb(double frequencyHz, double rateHz, double tauSeconds)
+{
+    const double d = std::exp(-1.0 / (tauSeconds * rateHz));
+    const double w = 4.0 * std::numbers::pi * frequencyHz / rateHz;
+    const double digital = std::min((1.0 - d) / std::sqrt(1.0 - 2.0 * d * std::cos(w) + d * d), 0.999999);
+    const double x = 4.0 * std::numbers::pi * frequencyHz * tauSeconds;
+    return rippleDb(digital) - rippleDb(1.0 / std::sqrt(1.0 + x * x));
+}
+
+// Response at frequencyHz of the one-pole time weighting (tau) at rateHz.
+double weightingGain(double frequencyHz, double rateHz, double tauSeconds)
+{
+    const double d = std::exp(-1.0 / (tauSeconds * rateHz));
+    const double w = 2.0 * std::numbers::pi * frequencyHz / rateHz;
+    return (1.0 - d) / std::sqrt(1.0 - 2.0 * d * std::cos(w) + d * d);
+}
+
+// Ripple in dB left by the image of one doubling (half-band coefficients): a tone at f keeps
+// its image at rate − f with relative amplitude e, and the square then holds 2e at rate − 2f,
+// which the time weighting at twice the rate passes by its gain there.
+double imageRippleDb(const std::vector<double>& coefficients, double lowHz, double highHz, double rateHz,
+                     double tauSeconds)
+{
+    double worst = 0.0;
+    for (unsigned i = 0; i <= 64; ++i) {
+        const double f = lowHz * std::pow(highHz / lowHz, i / 64.0);
+        const double image = std::pow(10.0, halfbandResponseDb(coefficients, rateHz - f, 2.0 * rateHz) / 20.0);
+        const double ratio = 2.0 * image * weightingGain(std::fabs(rateHz - 2.0 * f), 2.0 * rateHz, tauSeconds);
+        worst = std::max(worst, rippleDb(std::min(ratio, 0.999999)));
+    }
+    return worst;
+}
+
+// Interpolation stages for bands between lowHz and highHz at rateHz.
+unsigned upsamplingStages(double lowHz, double highHz, double rateHz, double tauSeconds)
+{
+    for (unsigned m = 0; m < kMaxUpStages; ++m) {
+        double worst = 0.0;
+        for (unsigned i = 0; i <= 64; ++i)
+            worst = std::max(worst, rippleExcessDb(lowHz * std::pow(highHz / lowHz, i / 64.0),
+                                                   rateHz * static_cast<double>(1U << m), tauSeconds));
+        if (worst <= (rateHz >= kBusyLevelHz ? kBusyLevelLimitDb : kRippleExcessLimitDb))
+            return m;
+    }
+    return kMaxUpStages;
+}
+
+// The interpolator of one level, M stages (kFirst sections in the first), its states held in
+// registers during a run. Section: v = (c·u + u') − c·v', as in the bank's decimators: its
+// recursion (v' → v) is one multiply-add.
+template <unsigned M, unsigned kFirst = kFirstSections>
+struct Upsampler {
+    static constexpr unsigned kSections = M == 0 ? 1 : kFirst + kLaterSections * (M - 1);
+    static constexpr unsigned kOut = 1U << M;
+    v4d c[kSections], px[kSections], py[kSections];
+
+    inline __attribute__((always_inline)) Upsampler(const double* coefficients, const double (*x)[kLanes],
+                                                    const double (*y)[kLanes])
+    {
+        for (unsigned s = 0; s < kSections && M > 0; ++s) {
+            c[s] = v4d{coefficients[s], coefficients[s], coefficients[s], coefficients[s]};
+            loadV4(px[s], x[s]);
+            loadV4(py[s], y[s]);
+        }
+    }
+    inline __attribute__((always_inline)) void save(double (*x)[kLanes], double (*y)[kLanes]) const
+    {
+        for (unsigned s = 0; s < kSections && M > 0; ++s) {
+            storeV4(x[s], px[s]);
+            storeV4(y[s], py[s]);
+        }
+    }
+    // In place: u in, the section's output out.
+    inline __attribute__((always_inline)) void section(unsigned s, v4d& u)
+    {
+        const v4d v = (c[s] * u + px[s]) - c[s] * py[s];
+        px[s] = u;
+        py[s] = v;
+        u = v;
+    }
+    // One sample in, kOut squares out, in time order.
+    inline __attribute__((always_inline)) void squares(const v4d& in, v4d (&q)[kOut])
+    {
+        if constexpr (M == 0) {
+            q[0] = in * in;
+        } else {
+            v4d u[kOut];
+            u[0] = in;
+            u[1] = in;
+            for (unsigned s = 0; s < kFirst; s += 2) {
+                section(s, u[0]);
+                section(s + 1, u[1]);
+            }
+            unsigned n = 2;
+            for (unsigned stage = 1; stage < M; ++stage) {
+                const unsigned s = kFirst + kLaterSections * (stage - 1);
+                v4d next[kOut];
+                for (unsigned j = 0; j < n; ++j) {
+                    next[2 * j] = u[j];
+                    next[2 * j + 1] = u[j];
+                    section(s, next[2 * j]);
+                    section(s + 1, next[2 * j + 1]);
+                }
+                n *= 2;
+                for (unsigned j = 0; j < n; ++j)
+                    u[j] = next[j];
+            }
+            for (unsigned j = 0; j < kOut; ++j)
+                q[j] = u[j] * u[j];
+        }
+    }
+};
+
+} // namespace
+
 // The bands of one rate (one bank level) side by side; the extra channel shares level 0.
 struct Sonameter::structGroup {
     unsigned shift = 0;               // the level's rate is the input rate / 2^shift
-    double decay[kLanes] = {};        // time weighting per sample of this rate (0 for N)
+    unsigned upStages = 0;            // squared and time-weighted at that rate × 2^upStages
+    unsigned firstSections = kFirstSections;   // of the first interpolation stage
+    double upCoefficients[kUpSections] = {};
+    double upX[kUpSections][kLanes] = {};   // interpolator states: each section's last input
+    double upY[kUpSections][kLanes] = {};   // and output
+    double decay[kLanes] = {};        // time weighting per sample of the squaring rate (0 for N)
     double rise[kLanes] = {};         // 1 − decay
     bool isN[kLanes] = {};
     bool active[kLanes] = {};
@@ -40,7 +202,7 @@ struct Sonameter::structGroup {
     uint64_t stepCount = 0;
     uint64_t produced = 0;            // samples of this rate since resetAll, warm-up included
     std::deque<uint64_t> stepEnds;    // step ends (input samples) this level has not reached yet
-    std::vector<double> pending;      // outputs before the time weighting could start
+    std::vector<double> pending;      // squares before the time weighting could start
     std::vector<float> levels[kLanes];
     std::vector<Leq> shortLeq[kLanes];
 };
@@ -57,56 +219,134 @@ void checkCodes(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sa
         throw std::invalid_argument("sample rate too low");
 }
 
-// Time weighting with Lmax/Lmin at every sample, over interleaved lane outputs:
-// tw = decay·tw + rise·p, taken two samples per step (tw[i+1] = decay²·tw[i−1] + decay·rise·p[i]
-// + rise·p[i+1], tw[i] beside it from the same tw[i−1]), so the recursion costs one multiply-add
-// per two samples; both values go into Lmax and Lmin.
-template <bool kExtremes>
-inline __attribute__((always_inline)) void runTimeWeighting(const double* y, unsigned count,
-                                                             const double (&decay)[kLanes],
-                                                             const double (&rise)[kLanes], double (&tw)[kLanes],
-                                                             double (&mx)[kLanes], double (&mn)[kLanes])
+// Squares and time-weights count samples y of one level (interleaved lanes) at the squaring
+// rate: tw = decay·tw + rise·q, taken two squares per step (tw[i+1] = decay²·tw[i−1] +
+// decay·rise·q[i] + rise·q[i+1], tw[i] beside it from the same tw[i−1]), so the recursion costs
+// one multiply-add per two squares. kCount: the squares' energy (their mean per level sample,
+// so counts stay in level samples), the largest square of the band signal itself, and Lmax and
+// Lmin from every time-weighted value; otherwise only the time weighting runs (warm-up).
+template <unsigned M, unsigned kFirst, bool kCount>
+inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& up, const double* y, unsigned count,
+                                                           const v4d& decay, const v4d& rise, v4d& tw, v4d& mx,
+                                                           v4d& mn, v4d& en, v4d& pk)
 {
-    v4d t, hi, lo, d, r;
-    loadV4(t, tw);
-    loadV4(hi, mx);
-    loadV4(lo, mn);
-    loadV4(d, decay);
-    loadV4(r, rise);
-    const v4d d2 = d * d;
-    const v4d dr = d * r;
-    unsigned i = 0;
-    for (; i + 1 < count; i += 2) {
-        v4d v0, v1;
-        loadV4(v0, y + static_cast<size_t>(i) * kLanes);
-        loadV4(v1, y + static_cast<size_t>(i + 1) * kLanes);
-        const v4d q0 = v0 * v0;
-        const v4d r0 = r * q0;
-        const v4d r1 = dr * q0 + r * (v1 * v1);
-        const v4d t0 = d * t + r0;
-        t = d2 * t + r1;
-        if constexpr (kExtremes) {
-            const v4d h = t0 > t ? t0 : t;
-            const v4d w = t0 < t ? t0 : t;
-            hi = hi > h ? hi : h;
-            lo = lo < w ? lo : w;
+    const v4d decay2 = decay * decay;
+    const v4d decayRise = decay * rise;
+    auto pair = [&](const v4d& q0, const v4d& q1) __attribute__((always_inline)) {
+        const v4d t0 = decay * tw + rise * q0;
+        tw = decay2 * tw + (decayRise * q0 + rise * q1);
+        if constexpr (kCount) {
+            const v4d hi = t0 > tw ? t0 : tw;
+            const v4d lo = t0 < tw ? t0 : tw;
+            mx = mx > hi ? mx : hi;
+            mn = mn < lo ? mn : lo;
         }
-    }
-    if (i < count) {
-        v4d v;
-        loadV4(v, y + static_cast<size_t>(i) * kLanes);
-        const v4d rp = r * (v * v);
-        t = d * t + rp;
-        if constexpr (kExtremes) {
-            hi = hi > t ? hi : t;
-            lo = lo < t ? lo : t;
+    };
+    if constexpr (M == 0) {
+        unsigned i = 0;
+        for (; i + 1 < count; i += 2) {
+            v4d v0, v1;
+            loadV4(v0, y + static_cast<size_t>(i) * kLanes);
+            loadV4(v1, y + static_cast<size_t>(i + 1) * kLanes);
+            const v4d q0 = v0 * v0;
+            const v4d q1 = v1 * v1;
+            if constexpr (kCount) {
+                en += q0 + q1;
+                const v4d qm = q0 > q1 ? q0 : q1;
+                pk = pk > qm ? pk : qm;
+            }
+            pair(q0, q1);
         }
+        if (i < count) {
+            v4d v;
+            loadV4(v, y + static_cast<size_t>(i) * kLanes);
+            const v4d q = v * v;
+            tw = decay * tw + rise * q;
+            if constexpr (kCount) {
+                en += q;
+                pk = pk > q ? pk : q;
+                mx = mx > tw ? mx : tw;
+                mn = mn < tw ? mn : tw;
+            }
+        }
+    } else {
+        constexpr unsigned kOut = Upsampler<M, kFirst>::kOut;
+        v4d sum = {0.0, 0.0, 0.0, 0.0};
+        for (unsigned i = 0; i < count; ++i) {
+            v4d v;
+            loadV4(v, y + static_cast<size_t>(i) * kLanes);
+            v4d q[kOut];
+            up.squares(v, q);
+            if constexpr (kCount) {
+                for (unsigned j = 0; j < kOut; ++j)
+                    sum += q[j];
+                const v4d p = v * v;
+                pk = pk > p ? pk : p;
+            }
+            for (unsigned j = 0; j < kOut; j += 2)
+                pair(q[j], q[j + 1]);
+        }
+        if constexpr (kCount)
+            en += sum * (1.0 / kOut);
     }
-    storeV4(tw, t);
-    storeV4(mx, hi);
-    storeV4(mn, lo);
 }
 
+// Before the time weighting can start: the squares are kept for it, energy and peak counted.
+template <unsigned M, unsigned kFirst>
+inline __attribute__((always_inline)) void squareAndKeep(Upsampler<M, kFirst>& up, const double* y, unsigned count,
+                                                          std::vector<double>& kept, v4d& en, v4d& pk)
+{
+    constexpr unsigned kOut = Upsampler<M, kFirst>::kOut;
+    constexpr double kScale = 1.0 / kOut;
+    for (unsigned i = 0; i < count; ++i) {
+        v4d v;
+        loadV4(v, y + static_cast<size_t>(i) * kLanes);
+        v4d q[kOut];
+        up.squares(v, q);
+        v4d sum = q[0];
+        for (unsigned j = 1; j < kOut; ++j)
+            sum += q[j];
+        en += sum * kScale;
+        const v4d p = v * v;
+        pk = pk > p ? pk : p;
+        for (unsigned j = 0; j < kOut; ++j)
+            for (unsigned l = 0; l < kLanes; ++l)
+                kept.push_back(q[j][l]);
+    }
+}
+
+// One level's part of Sonameter::consume, with its interpolator's states in registers.
+template <unsigned M, unsigned kFirst, class Group>
+inline __attribute__((always_inline)) void consumeLevel(Group& g, const double* y, unsigned n, bool counting)
+{
+    Upsampler<M, kFirst> up(g.upCoefficients, g.upX, g.upY);
+    v4d en = {0.0, 0.0, 0.0, 0.0}, pk, tw, mx, mn, decay, rise;
+    loadV4(pk, g.peakSq);
+    loadV4(tw, g.tw);
+    loadV4(mx, g.twMax);
+    loadV4(mn, g.twMin);
+    loadV4(decay, g.decay);
+    loadV4(rise, g.rise);
+    if (!counting)
+        squareAndWeigh<M, kFirst, false>(up, y, n, decay, rise, tw, mx, mn, en, pk);
+    else if (g.started)
+        squareAndWeigh<M, kFirst, true>(up, y, n, decay, rise, tw, mx, mn, en, pk);
+    else
+        squareAndKeep<M, kFirst>(up, y, n, g.pending, en, pk);
+    up.save(g.upX, g.upY);
+    storeV4(g.tw, tw);
+    if (!counting)
+        return;
+    for (unsigned l = 0; l < kLanes; ++l) {
+        g.callEnergy[l] += en[l];
+        g.stepEnergy[l] += en[l];
+    }
+    storeV4(g.peakSq, pk);
+    storeV4(g.twMax, mx);
+    storeV4(g.twMin, mn);
+    g.callCount += n;
+    g.stepCount += n;
+}
 } // namespace
 
 Sonameter::Sonameter(unsigned sampleRate, unsigned /*channels*/, unsigned /*blockSize*/)
@@ -174,22 +414,51 @@ void Sonameter::rebuild()
     groups_.resize(bank_->levelCount());
     for (unsigned k = 0; k < groups_.size(); ++k)
         groups_[k].shift = k;
+    // Interpolation per level, from the range its bands span and the bank's time constant.
+    const double bankTau = bankTime_ == TWeight::N ? kStepTauSeconds : TWeight::tauSeconds(bankTime_);
+    const std::vector<double> first = halfbandCoefficients(kFirstSections, kFirstTransition);
+    const std::vector<double> shortFirst = halfbandCoefficients(kShortSections, kFirstTransition);
+    const std::vector<double> later = halfbandCoefficients(kLaterSections, kLaterTransition);
+    for (unsigned k = 0; k < groups_.size(); ++k) {
+        double lowHz = 0.0, highHz = 0.0;
+        for (unsigned b = 0; b < bank_->bandCount(); ++b) {
+            if (bank_->bandLevel(b) != k)
+                continue;
+            const double lower = OctaveFilter::lowerEdgeHz(bandsPerOctave_, b);
+            lowHz = lowHz > 0.0 ? std::min(lowHz, lower) : lower;
+            highHz = std::max(highHz, OctaveFilter::upperEdgeHz(bandsPerOctave_, b));
+        }
+        structGroup& g = groups_[k];
+        g.upStages = highHz > 0.0 ? upsamplingStages(lowHz, highHz, bank_->levelRate(k), bankTau) : 0;
+        // One doubling with a short first stage where its image does no harm (the upper
+        // levels, where the image's ripple lies high above the time constant).
+        const bool shortEnough =
+            g.upStages == 1 &&
+            imageRippleDb(shortFirst, lowHz, highHz, bank_->levelRate(k), bankTau) <= kImageRippleLimitDb;
+        const std::vector<double>& firstStage = shortEnough ? shortFirst : first;
+        g.firstSections = static_cast<unsigned>(firstStage.size());
+        std::copy(firstStage.begin(), firstStage.end(), g.upCoefficients);
+        for (unsigned stage = 1; stage < kMaxUpStages; ++stage)
+            std::copy(later.begin(), later.end(),
+                      g.upCoefficients + g.firstSections + kLaterSections * (stage - 1));
+    }
     for (unsigned b = 0; b < bank_->bandCount(); ++b) {
         structGroup& g = groups_[bank_->bandLevel(b)];
         const unsigned lane = bank_->bandLane(b);
         g.active[lane] = true;
         g.used = true;
         g.isN[lane] = bankTime_ == TWeight::N;
-        g.decay[lane] = TWeight::decayFactor(bankTime_, bank_->levelRate(bank_->bandLevel(b)));
+        g.decay[lane] = TWeight::decayFactor(bankTime_, bank_->levelRate(bank_->bandLevel(b)) * (1U << g.upStages));
         g.rise[lane] = 1.0 - g.decay[lane];
     }
     if (auxType_ != FilterType::None) {
+        structGroup& g = groups_[0];
         const unsigned lane = static_cast<unsigned>(bank_->extraLane());
-        groups_[0].active[lane] = true;
-        groups_[0].used = true;
-        groups_[0].isN[lane] = auxTime_ == TWeight::N;
-        groups_[0].decay[lane] = TWeight::decayFactor(auxTime_, sampleRate_);
-        groups_[0].rise[lane] = 1.0 - groups_[0].decay[lane];
+        g.active[lane] = true;
+        g.used = true;
+        g.isN[lane] = auxTime_ == TWeight::N;
+        g.decay[lane] = TWeight::decayFactor(auxTime_, sampleRate_ * (1U << g.upStages));
+        g.rise[lane] = 1.0 - g.decay[lane];
     }
     resetAll();
 }
@@ -208,6 +477,9 @@ void Sonameter::resetAll()
     for (structGroup& g : groups_) {
         structGroup fresh;
         fresh.shift = g.shift;
+        fresh.upStages = g.upStages;
+        fresh.firstSections = g.firstSections;
+        std::copy(std::begin(g.upCoefficients), std::end(g.upCoefficients), fresh.upCoefficients);
         std::copy(std::begin(g.decay), std::end(g.decay), fresh.decay);
         std::copy(std::begin(g.rise), std::end(g.rise), fresh.rise);
         std::copy(std::begin(g.isN), std::end(g.isN), fresh.isN);
@@ -240,7 +512,7 @@ void Sonameter::startGroup(structGroup& g, double meanSquare[4], bool haveMeanSq
     }
     g.haveTw = haveMeanSquare;
     g.started = true;
-    const unsigned n = static_cast<unsigned>(g.pending.size() / kLanes);
+    const size_t n = g.pending.size() / kLanes;
     if (n > 0) {
         if (!g.haveTw) {
             for (unsigned l = 0; l < kLanes; ++l) {
@@ -248,7 +520,13 @@ void Sonameter::startGroup(structGroup& g, double meanSquare[4], bool haveMeanSq
                 g.twMin[l] = DBL_MAX;
             }
         }
-        runTimeWeighting<true>(g.pending.data(), n, g.decay, g.rise, g.tw, g.twMax, g.twMin);
+        for (size_t i = 0; i < n; ++i) {
+            for (unsigned l = 0; l < kLanes; ++l) {
+                g.tw[l] = g.decay[l] * g.tw[l] + g.rise[l] * g.pending[i * kLanes + l];
+                g.twMax[l] = std::max(g.twMax[l], g.tw[l]);
+                g.twMin[l] = std::min(g.twMin[l], g.tw[l]);
+            }
+        }
         g.haveTw = true;
     }
     g.pending.clear();
@@ -260,87 +538,27 @@ void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned
 {
     if (to <= from)
         return;
+    if (counting && g.started && !g.haveTw) {
+        for (unsigned l = 0; l < kLanes; ++l) {
+            g.twMax[l] = -DBL_MAX;
+            g.twMin[l] = DBL_MAX;
+        }
+        g.haveTw = true;
+    }
+    if (!counting && !g.started)
+        return;
     const double* p0 = y + static_cast<size_t>(from) * kLanes;
     const unsigned n = to - from;
-    if (!counting) {
-        if (g.started)
-            runTimeWeighting<false>(p0, n, g.decay, g.rise, g.tw, g.twMax, g.twMin);
-        return;
-    }
-    if (!g.started) {
-        g.pending.insert(g.pending.end(), p0, p0 + static_cast<size_t>(n) * kLanes);
-    } else {
-        if (!g.haveTw) {
-            for (unsigned l = 0; l < kLanes; ++l) {
-                g.twMax[l] = -DBL_MAX;
-                g.twMin[l] = DBL_MAX;
-            }
-            g.haveTw = true;
-        }
-    }
-    // The segment's energy is summed on its own and then added to the call's and the step's.
-    // The four lanes are one vector; max and min are written as comparisons so they become
-    // single vector instructions.
-    v4d en = {0.0, 0.0, 0.0, 0.0}, pk, tw, mx, mn, decay, rise;
-    loadV4(pk, g.peakSq);
-    loadV4(tw, g.tw);
-    loadV4(mx, g.twMax);
-    loadV4(mn, g.twMin);
-    loadV4(decay, g.decay);
-    loadV4(rise, g.rise);
-    if (g.started) {
-        // Two samples per step, as in runTimeWeighting.
-        const v4d decay2 = decay * decay;
-        const v4d decayRise = decay * rise;
-        unsigned i = 0;
-        for (; i + 1 < n; i += 2) {
-            v4d v0, v1;
-            loadV4(v0, p0 + static_cast<size_t>(i) * kLanes);
-            loadV4(v1, p0 + static_cast<size_t>(i + 1) * kLanes);
-            const v4d q0 = v0 * v0;
-            const v4d q1 = v1 * v1;
-            en += q0 + q1;
-            const v4d qm = q0 > q1 ? q0 : q1;
-            pk = pk > qm ? pk : qm;
-            const v4d r0 = rise * q0;
-            const v4d r1 = decayRise * q0 + rise * q1;
-            const v4d t0 = decay * tw + r0;
-            tw = decay2 * tw + r1;
-            const v4d hi = t0 > tw ? t0 : tw;
-            const v4d lo = t0 < tw ? t0 : tw;
-            mx = mx > hi ? mx : hi;
-            mn = mn < lo ? mn : lo;
-        }
-        if (i < n) {
-            v4d v;
-            loadV4(v, p0 + static_cast<size_t>(i) * kLanes);
-            const v4d p = v * v;
-            en += p;
-            pk = pk > p ? pk : p;
-            const v4d rp = rise * p;
-            tw = decay * tw + rp;
-            mx = mx > tw ? mx : tw;
-            mn = mn < tw ? mn : tw;
-        }
-    } else {
-        for (unsigned i = 0; i < n; ++i) {
-            v4d v;
-            loadV4(v, p0 + static_cast<size_t>(i) * kLanes);
-            const v4d p = v * v;
-            en += p;
-            pk = pk > p ? pk : p;
-        }
-    }
-    for (unsigned l = 0; l < kLanes; ++l) {
-        g.callEnergy[l] += en[l];
-        g.stepEnergy[l] += en[l];
-    }
-    storeV4(g.peakSq, pk);
-    storeV4(g.tw, tw);
-    storeV4(g.twMax, mx);
-    storeV4(g.twMin, mn);
-    g.callCount += n;
-    g.stepCount += n;
+    if (g.upStages == 0)
+        consumeLevel<0, kFirstSections>(g, p0, n, counting);
+    else if (g.upStages == 1 && g.firstSections == kShortSections)
+        consumeLevel<1, kShortSections>(g, p0, n, counting);
+    else if (g.upStages == 1)
+        consumeLevel<1, kFirstSections>(g, p0, n, counting);
+    else if (g.upStages == 2)
+        consumeLevel<2, kFirstSections>(g, p0, n, counting);
+    else
+        consumeLevel<3, kFirstSections>(g, p0, n, counting);
 }
 
 void Sonameter::closeStep(structGroup& g, bool record)
@@ -432,8 +650,8 @@ void Sonameter::continueSteps()
             g.stepEnds.push_back(inputCount_);
 }
 
-// The bank on the audio after the measured audio: its outputs only run the time weighting and
-// the open step up to each pending step end, which then closes.
+// The bank on the audio after the measured audio: its outputs run only the open step (and the
+// time weighting) up to each pending step end, which then closes.
 void Sonameter::runLookahead(const float* x, unsigned n)
 {
     const double* main = weighted_.data();
@@ -462,15 +680,23 @@ void Sonameter::runLookahead(const float* x, unsigned n)
             if (boundary > base + c)
                 break;
             const unsigned upto = std::max(i, boundary > base ? static_cast<unsigned>(boundary - base) : 0U);
-            for (; i < upto; ++i) {
-                for (unsigned l = 0; l < kLanes; ++l) {
-                    const double v = y[static_cast<size_t>(i) * kLanes + l];
-                    g.stepEnergy[l] += v * v;
-                    if (g.started)
-                        g.tw[l] = g.decay[l] * g.tw[l] + g.rise[l] * v * v;
-                }
-                ++g.stepCount;
-            }
+            // The segment runs as counted audio would (interpolation, squares, time weighting);
+            // only the open step keeps what it adds.
+            double callEnergy[kLanes], peakSq[kLanes], twMax[kLanes], twMin[kLanes];
+            std::copy(std::begin(g.callEnergy), std::end(g.callEnergy), callEnergy);
+            std::copy(std::begin(g.peakSq), std::end(g.peakSq), peakSq);
+            std::copy(std::begin(g.twMax), std::end(g.twMax), twMax);
+            std::copy(std::begin(g.twMin), std::end(g.twMin), twMin);
+            const bool haveTw = g.haveTw;
+            const uint64_t callCount = g.callCount;
+            consume(g, y, i, upto, true);
+            std::copy(std::begin(callEnergy), std::end(callEnergy), g.callEnergy);
+            std::copy(std::begin(peakSq), std::end(peakSq), g.peakSq);
+            std::copy(std::begin(twMax), std::end(twMax), g.twMax);
+            std::copy(std::begin(twMin), std::end(twMin), g.twMin);
+            g.haveTw = haveTw;
+            g.callCount = callCount;
+            i = upto;
             closeStep(g, g.stepEnds.front() != continuedStepEnd_);
             g.stepEnds.pop_front();
         }

@@ -42,8 +42,12 @@ void bandLevels(const structBandTotals& totals, const std::vector<double>& perce
 
 // Levels are 10·log10 of mean squares of the conditioned signal (reference 1.0); powers of
 // 1e-10 or less read -100 dB. Per band (weighting, then band filter, then time weighting):
-// - Leq: energy since resetAll (double sum, 64-bit count of the band's own samples);
-// - Lmax, Lmin: of the time-weighted level at every sample of the band's rate (F, S), or of
+// the band signal is squared at its level's rate or, in the low levels, where the square of a
+// tone near the top of the band would fold below half that rate, after interpolating it to 2,
+// 4 or 8 times that rate (the squaring rate), so a steady tone ripples as on an analog meter.
+// - Leq: energy since resetAll (double sum of the squares, 64-bit count of the band's own
+//   samples: interpolated squares count as their mean per band sample);
+// - Lmax, Lmin: of the time-weighted level at every sample of the squaring rate (F, S), or of
 //   the statistics steps' mean squares (N);
 // - statistical levels: the time-weighted level (N: the step's mean square) taken at the end of
 //   every statistics step, the level exceeded for N % of them (exact order statistic);

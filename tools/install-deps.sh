@@ -16,6 +16,7 @@ build)
     need g++ command -v g++
     need libgtest-dev test -f /usr/include/gtest/gtest.h
     need libbenchmark-dev test -f /usr/include/benchmark/benchmark.h
+    need nlohmann-json3-dev test -f /usr/include/nlohmann/json.hpp
     ;;
 fuzz)
     need clang-14 command -v clang++-14

@@ -12,6 +12,7 @@
 #include "signal_util.h"
 
 using namespace Sonalib;
+using testsupport::number;
 using testsupport::referenceTables;
 
 namespace {
@@ -21,7 +22,7 @@ constexpr double kMidbandTolDb = 0.1;
 constexpr double kToneLevelTolDb = 0.1;
 constexpr double kPinkSumTolDb = 0.3;
 
-const testsupport::JsonValue& iec61260() { return referenceTables()["iec_61260_1_2014"]; }
+const testsupport::Json& iec61260() { return referenceTables().at("iec_61260_1_2014"); }
 
 // Gain in dB of band (0 = lowest) for a steady tone: the band output's mean square after the
 // filters have settled, over 600 samples of the band's own rate, against the tone's 0.5.
@@ -62,26 +63,26 @@ TEST_P(BankMask, EveryBandMeetsClass1AtEveryBreakpointBelowNyquist)
 {
     const BankCase c = GetParam();
     OctaveFilter bank(c.bandsPerOctave, kFs);
-    const auto& bands = iec61260()["project_bands"][c.bandsKey].array();
+    const auto& bands = iec61260().at("project_bands").at(c.bandsKey);
     ASSERT_EQ(bands.size(), bank.bandCount());
     for (unsigned b = 0; b < bank.bandCount(); ++b) {
-        const double fm = bands[b]["exact_hz"].number();
+        const double fm = number(bands.at(b).at("exact_hz"));
         // Exact mid-band and edges as tabulated.
         EXPECT_NEAR(OctaveFilter::midbandHz(c.bandsPerOctave, b), fm, 1e-5 * fm);
-        EXPECT_NEAR(OctaveFilter::lowerEdgeHz(c.bandsPerOctave, b), bands[b]["lower_edge_hz"].number(), 1e-5 * fm);
-        EXPECT_NEAR(OctaveFilter::upperEdgeHz(c.bandsPerOctave, b), bands[b]["upper_edge_hz"].number(), 1e-5 * fm);
+        EXPECT_NEAR(OctaveFilter::lowerEdgeHz(c.bandsPerOctave, b), number(bands.at(b).at("lower_edge_hz")), 1e-5 * fm);
+        EXPECT_NEAR(OctaveFilter::upperEdgeHz(c.bandsPerOctave, b), number(bands.at(b).at("upper_edge_hz")), 1e-5 * fm);
 
         const double gainMid = toneGainDb(bank, b, fm);
         EXPECT_NEAR(gainMid, 0.0, kMidbandTolDb) << "band " << fm;
-        for (const auto& row : iec61260()[c.table].array()) {
+        for (const auto& row : iec61260().at(c.table)) {
             for (const char* side : {"omega_high", "omega_low"}) {
-                const double f = fm * row[side].number();
-                if (f >= kFs / 2.0 || row["octave_exponent"].number() == 0.0)
+                const double f = fm * number(row.at(side));
+                if (f >= kFs / 2.0 || number(row.at("octave_exponent")) == 0.0)
                     continue;
                 const double relativeAttenuation = gainMid - toneGainDb(bank, b, f);
-                EXPECT_GE(relativeAttenuation, row["class1"]["min_db"].number())
+                EXPECT_GE(relativeAttenuation, number(row.at("class1").at("min_db")))
                     << "band " << fm << " Hz at " << f << " Hz";
-                EXPECT_LE(relativeAttenuation, row["class1"]["max_db"].number())
+                EXPECT_LE(relativeAttenuation, number(row.at("class1").at("max_db")))
                     << "band " << fm << " Hz at " << f << " Hz";
             }
         }

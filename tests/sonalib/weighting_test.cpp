@@ -12,6 +12,7 @@
 #include "signal_util.h"
 
 using namespace Sonalib;
+using testsupport::number;
 using testsupport::referenceTables;
 
 namespace {
@@ -22,19 +23,19 @@ constexpr double kWeightingTolTopDb = 0.3;     // 20 kHz
 constexpr double kBurstTolDb = 0.1;            // bursts of 10 ms and longer
 constexpr double kShortBurstTolDb = 0.3;       // shorter bursts (class 1 allows ±1 dB and more)
 
-const testsupport::JsonValue& iec61672() { return referenceTables()["iec_61672_1_2013"]; }
+const testsupport::Json& iec61672() { return referenceTables().at("iec_61672_1_2013"); }
 
 TEST(FWeight, DesignResponseMatchesTable3AtExactFrequencies)
 {
     FWeight w(48000);
-    for (const auto& row : iec61672()["table3_frequency_weightings"].array()) {
-        const double f = row["exact_hz"].number();
+    for (const auto& row : iec61672().at("table3_frequency_weightings")) {
+        const double f = number(row.at("exact_hz"));
         const double tol = f > 17000.0 ? kWeightingTolTopDb : kWeightingTolDb;
-        EXPECT_NEAR(w.responseDb(FWeight::A, f), row["A_analytic_db"].number(), tol) << f << " Hz A";
-        EXPECT_NEAR(w.responseDb(FWeight::C, f), row["C_analytic_db"].number(), tol) << f << " Hz C";
+        EXPECT_NEAR(w.responseDb(FWeight::A, f), number(row.at("A_analytic_db")), tol) << f << " Hz A";
+        EXPECT_NEAR(w.responseDb(FWeight::C, f), number(row.at("C_analytic_db")), tol) << f << " Hz C";
         EXPECT_EQ(w.responseDb(FWeight::Z, f), 0.0);
         // The printed (rounded) design goals are within 0.05 dB of the formula values.
-        EXPECT_NEAR(w.responseDb(FWeight::A, f), row["A_db"].number(), tol + 0.05) << f << " Hz A printed";
+        EXPECT_NEAR(w.responseDb(FWeight::A, f), number(row.at("A_db")), tol + 0.05) << f << " Hz A printed";
     }
 }
 
@@ -42,8 +43,8 @@ TEST(FWeight, DesignResponseMatchesTable3AtExactFrequencies)
 // at their table values.
 TEST(FWeight, ProcessAllOutputsZCAForTonesAtTableFrequencies)
 {
-    for (const auto& row : iec61672()["table3_frequency_weightings"].array()) {
-        const double f = row["exact_hz"].number();
+    for (const auto& row : iec61672().at("table3_frequency_weightings")) {
+        const double f = number(row.at("exact_hz"));
         if (f < 30.0)
             continue;   // slow tones are covered by the design response above
         FWeight w(48000);
@@ -62,8 +63,8 @@ TEST(FWeight, ProcessAllOutputsZCAForTonesAtTableFrequencies)
         };
         const double tol = (f > 17000.0 ? kWeightingTolTopDb : kWeightingTolDb) + 0.01;
         EXPECT_NEAR(levelDb(z), 0.0, 0.01) << f;
-        EXPECT_NEAR(levelDb(c), row["C_analytic_db"].number(), tol) << f;
-        EXPECT_NEAR(levelDb(a), row["A_analytic_db"].number(), tol) << f;
+        EXPECT_NEAR(levelDb(c), number(row.at("C_analytic_db")), tol) << f;
+        EXPECT_NEAR(levelDb(a), number(row.at("A_analytic_db")), tol) << f;
     }
 }
 
@@ -116,13 +117,13 @@ TEST(FWeight, RejectsUnknownCodes)
 
 TEST(TWeight, StepResponseAndDecayRates)
 {
-    const auto& tw = iec61672()["time_weighting"];
+    const auto& tw = iec61672().at("time_weighting");
     struct Case {
         unsigned code;
         double tau;
         const char* decayKey;
-    } cases[] = {{TWeight::F, tw["tau_F_s"].number(), "decay_rate_F_db_per_s"},
-                 {TWeight::S, tw["tau_S_s"].number(), "decay_rate_S_db_per_s"}};
+    } cases[] = {{TWeight::F, number(tw.at("tau_F_s")), "decay_rate_F_db_per_s"},
+                 {TWeight::S, number(tw.at("tau_S_s")), "decay_rate_S_db_per_s"}};
     for (const Case& c : cases) {
         TWeight t(c.code, 48000, 48000);
         // A unit step reaches 1 − 1/e after tau.
@@ -133,11 +134,11 @@ TEST(TWeight, StepResponseAndDecayRates)
         std::vector<double> decay(48000, 0.0);
         t.process(decay.data(), 48000);
         const double rate = 10.0 * std::log10(decay[4799] / decay[28799]) / 0.5;
-        const auto& limits = tw[c.decayKey];
+        const auto& limits = tw.at(c.decayKey);
         EXPECT_NEAR(rate, 10.0 * std::log10(std::exp(1.0)) / c.tau, 0.01);
-        EXPECT_GE(rate - limits["design_goal"].number(), limits["lower"].number());
-        EXPECT_LE(rate - limits["design_goal"].number(), limits["upper"].number());
-        EXPECT_NEAR(rate, limits["design_goal"].number(), 0.05);
+        EXPECT_GE(rate - number(limits.at("design_goal")), number(limits.at("lower")));
+        EXPECT_LE(rate - number(limits.at("design_goal")), number(limits.at("upper")));
+        EXPECT_NEAR(rate, number(limits.at("design_goal")), 0.05);
     }
 }
 
@@ -145,7 +146,7 @@ TEST(TWeight, StepResponseAndDecayRates)
 // steady level against 10·lg(1 − exp(−Td/tau)).
 TEST(Sonameter, ToneburstMaximaMatchTable4)
 {
-    const auto& table = iec61672()["table4_toneburst"];
+    const auto& table = iec61672().at("table4_toneburst");
     struct Series {
         const char* key;
         unsigned code;
@@ -160,8 +161,8 @@ TEST(Sonameter, ToneburstMaximaMatchTable4)
         float steadyLeq = 0.0F;
         steady.getStatistics(Sonameter::kAuxBand, &steadyLeq, nullptr, nullptr, nullptr, nullptr);
 
-        for (const auto& row : table[s.key].array()) {
-            const double td = row["burst_ms"].number() / 1000.0;
+        for (const auto& row : table.at(s.key)) {
+            const double td = number(row.at("burst_ms")) / 1000.0;
             const size_t burst = static_cast<size_t>(std::lround(td * kFs));
             Sonameter m(48000, 1, 48000);
             m.initAuxCh(SigFilter::AllPass, nullptr, s.code, FWeight::A, 48000);
@@ -174,12 +175,12 @@ TEST(Sonameter, ToneburstMaximaMatchTable4)
             float lmax = 0.0F;
             m.getStatistics(Sonameter::kAuxBand, nullptr, nullptr, &lmax, nullptr, nullptr);
             const double expected = 10.0 * std::log10(1.0 - std::exp(-td / s.tau));
-            EXPECT_NEAR(expected, row["formula_db"].number(), 0.001);
+            EXPECT_NEAR(expected, number(row.at("formula_db")), 0.001);
             const double measured = static_cast<double>(lmax - steadyLeq);
             EXPECT_NEAR(measured, expected, td >= 0.010 ? kBurstTolDb : kShortBurstTolDb)
-                << s.key << " " << row["burst_ms"].number() << " ms";
-            EXPECT_GE(measured - row["delta_ref_db"].number(), row["class1"]["lower"].number());
-            EXPECT_LE(measured - row["delta_ref_db"].number(), row["class1"]["upper"].number());
+                << s.key << " " << number(row.at("burst_ms")) << " ms";
+            EXPECT_GE(measured - number(row.at("delta_ref_db")), number(row.at("class1").at("lower")));
+            EXPECT_LE(measured - number(row.at("delta_ref_db")), number(row.at("class1").at("upper")));
         }
     }
 }
