@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 float overloadThreshold(float rangeMultiplier, float gain)
 {
@@ -15,13 +17,24 @@ void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds,
     if (leqSeconds == 0)
         return;
     // Conditioning is monotonic in the magnitude (and symmetric in the sign), so the largest
-    // conditioned magnitude is the largest 16-bit magnitude conditioned; found on the integers,
-    // which vectorise.
-    int32_t largest = 0;
-    for (uint64_t i = 0; i < n; ++i) {
-        const int32_t m = samples[i] < 0 ? -static_cast<int32_t>(samples[i]) : samples[i];
-        largest = m > largest ? m : largest;
+    // conditioned magnitude is the largest 16-bit magnitude conditioned. The extremes are found
+    // on the integers, sixteen side by side (GCC vector extension: packed 16-bit minima and
+    // maxima in any x86-64 build).
+    typedef int16_t v16s __attribute__((vector_size(32)));
+    v16s lo = {};
+    v16s hi = {};
+    uint64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        v16s v;
+        std::memcpy(&v, samples + i, sizeof v);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
     }
+    int32_t largest = 0;
+    for (unsigned k = 0; k < 16; ++k)
+        largest = std::max({largest, -static_cast<int32_t>(lo[k]), static_cast<int32_t>(hi[k])});
+    for (; i < n; ++i)
+        largest = std::max(largest, std::abs(static_cast<int32_t>(samples[i])));
     const float conditioned = std::fabs(static_cast<float>(largest) * rangeMultiplier * gain);
     flags.push_back(conditioned > overloadThreshold(rangeMultiplier, gain) ? 1 : 0);
 }

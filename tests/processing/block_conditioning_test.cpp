@@ -43,6 +43,11 @@ TEST(OverloadTest, ThresholdIsSixteenBitTwentySevenSixHundredInConditionedUnits)
     std::vector<int16_t> block(10, 32767);
     checkBlockOverload(block.data(), block.size(), 0, 1.0F, 1.0F, flags);
     EXPECT_TRUE(flags.empty());   // no band series: no flags
+    // The last samples of a block whose length is no multiple of the vector width count too.
+    std::vector<int16_t> odd(4807, 0);
+    odd[4805] = -27601;
+    checkBlockOverload(odd.data(), odd.size(), 10, 1.0F, 1.0F, flags);
+    EXPECT_EQ(flags, std::vector<int32_t>{1});
 }
 
 // An item of the given records of a 1 kHz sine with one overloaded second.
