@@ -6,6 +6,7 @@
 #include "input/named_pipe.h"
 #include "input/session.h"
 #include "platform/console.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ private:
 int runProgram(int argc, char** argv)
 {
     initialiseConsole();
+    returnLargeBlocksToSystem();
     structRunOptions parsed;
     if (!initialiseRunOptions(parsed)) {
         consolePrint("ERROR - Unable to initialise\r\n");
