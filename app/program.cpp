@@ -11,6 +11,7 @@
 #include "input/session.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ private:
 int runProgram(int argc, char** argv)
 {
     initialiseConsole();
+    returnLargeBlocksToSystem();
     structRunOptions parsed;
     if (!initialiseRunOptions(parsed)) {
         consolePrint("ERROR - Unable to initialise\r\n");

@@ -355,8 +355,9 @@ void SessionRun::run()
         return;
     openOptionalFiles();
 
-    // At most this many work items at once: one with hour-long intervals (their audio is large).
-    const unsigned limit = options_.statisticsInterval == 0 ? 1U : countProcessors();
+    // One piece per processor at once: pieces are short whatever the interval, so hour-long
+    // intervals keep every core busy too.
+    const unsigned limit = countProcessors();
     const structWorkerSettings settings = workerSettingsFor(
         leqInterval_ ? (*leqInterval_ == 0 ? 60U : *leqInterval_) : 0U, session_.calibration, session_.rangeMultiplier);
     queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audio_,

@@ -3,6 +3,9 @@
 # 250 Hz – 1 kHz band-pass channel and a 10 s Leq series, as a user would run it. Prints the
 # real-time factor (audio seconds per wall-clock second) and the peak memory at -i 15 and -i 60,
 # beside the time it takes merely to read the same WAV files. Repeats each run and prints medians.
+# Then the peak memory of two long runs, once each (E2E_LONG=0 leaves them out): a 24-hour session
+# of hourly WAV files and one 12-hour WAV file (near the largest a 32-bit RIFF size allows), at
+# -i 60.
 build=${1:-build-bench}
 hours=${E2E_HOURS:-2}
 repeats=${E2E_REPEATS:-3}
@@ -44,3 +47,21 @@ for interval in 15 60; do
     m=$(median < "$work/rss")
     echo "-i $interval: ${hours} h of audio in $t s: $(awk -v s="$seconds" -v t="$t" 'BEGIN {printf "%.0f", s / t}')x real time, peak memory $(awk -v k="$m" 'BEGIN {printf "%.0f", k / 1024}') MB (median of $repeats)"
 done
+
+[ "${E2E_LONG:-1}" = 0 ] && exit 0
+# The long runs' sound is light to synthesize; memory does not depend on it.
+long_run() {
+    label=$1
+    shift
+    rm -rf "$work/sessions" "$work/out"
+    "$synth" -o "$work/sessions" -name Long -seed 1 -start 2026-03-05T00:00:00 -sine 1000 55 -white 40 \
+        -vehicle 30m 75 "$@" >/dev/null || exit 1
+    start=$(date +%s.%N)
+    /usr/bin/time -f "%M" -o "$work/rss1" "$cmd" -s "$work/sessions" -d "$work/out" -i 60 \
+        -oct 3 A F -bpf 250 1000 A F -leq 10 > "$work/log" || { cat "$work/log"; exit 1; }
+    end=$(date +%s.%N)
+    echo "$label at -i 60: $(echo "$start $end" | awk '{printf "%.1f", $2 - $1}') s, peak memory $(awk '{printf "%.0f", $1 / 1024}' "$work/rss1") MB"
+    rm -rf "$work/sessions" "$work/out"
+}
+long_run "24-hour session (hourly WAV files)" -dur 24h
+long_run "12-hour single WAV file" -dur 12h -split 43200

@@ -1,6 +1,9 @@
 #include "platform/process.h"
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sched.h>
 #include <unistd.h>
 
@@ -29,4 +32,11 @@ uint64_t residentSetBytes()
     if (fields != 2)
         return 0;
     return static_cast<uint64_t>(residentPages) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+void returnLargeBlocksToSystem()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 float overloadThreshold(float rangeMultiplier, float gain)
 {
@@ -9,15 +11,32 @@ float overloadThreshold(float rangeMultiplier, float gain)
     return scaled * gain;
 }
 
-void checkBlockOverload(const float* block, uint64_t n, uint32_t leqSeconds, float threshold,
+void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds, float rangeMultiplier, float gain,
                         std::vector<int32_t>& flags)
 {
     if (leqSeconds == 0)
         return;
-    float largest = 0.0F;
-    for (uint64_t i = 0; i < n; ++i)
-        largest = std::max(largest, std::fabs(block[i]));   // a nan never wins the comparison
-    flags.push_back(largest > threshold ? 1 : 0);
+    // Conditioning is monotonic in the magnitude (and symmetric in the sign), so the largest
+    // conditioned magnitude is the largest 16-bit magnitude conditioned. The extremes are found
+    // on the integers, sixteen side by side (GCC vector extension: packed 16-bit minima and
+    // maxima in any x86-64 build).
+    typedef int16_t v16s __attribute__((vector_size(32)));
+    v16s lo = {};
+    v16s hi = {};
+    uint64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        v16s v;
+        std::memcpy(&v, samples + i, sizeof v);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    int32_t largest = 0;
+    for (unsigned k = 0; k < 16; ++k)
+        largest = std::max({largest, -static_cast<int32_t>(lo[k]), static_cast<int32_t>(hi[k])});
+    for (; i < n; ++i)
+        largest = std::max(largest, std::abs(static_cast<int32_t>(samples[i])));
+    const float conditioned = std::fabs(static_cast<float>(largest) * rangeMultiplier * gain);
+    flags.push_back(conditioned > overloadThreshold(rangeMultiplier, gain) ? 1 : 0);
 }
 
 void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
@@ -25,18 +44,23 @@ void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, con
 {
     const float r = settings.rangeMultiplier;
     const float g = settings.calibrationGain;
-    const float threshold = overloadThreshold(r, g);
     const uint64_t records = item.samples.size() / kSamplesPerRecord;
-    std::vector<float> buffer(static_cast<size_t>(std::min(records, kRecordsPerChunk) * kSamplesPerRecord));
+    // Conditioning goes sample by sample, so one block is converted at a time: a second of
+    // floats instead of a chunk's.
+    std::vector<float> buffer(static_cast<size_t>(kSamplesPerSecond));
+    auto condition = [&](const int16_t* samples, uint64_t n, const int32_t* flags) {
+        meter.preCondition(samples, buffer.data(), flags, n, r, g);
+        return buffer.data();
+    };
 
-    if (!item.warmUpSamples.empty()) {
-        std::vector<float> warm(item.warmUpSamples.size());
-        meter.preCondition(item.warmUpSamples.data(), warm.data(), nullptr, warm.size(), r, g);
-        for (size_t p = 0; p < warm.size(); p += kSamplesPerSecond) {
-            const size_t n = std::min<size_t>(kSamplesPerSecond, warm.size() - p);
-            meter.warmUp(warm.data() + p, static_cast<unsigned>(n));
-        }
+    const auto& warm = item.warmUpSamples;
+    for (size_t p = 0; p < warm.size(); p += kSamplesPerSecond) {
+        const size_t n = std::min<size_t>(kSamplesPerSecond, warm.size() - p);
+        meter.warmUp(condition(warm.data() + p, n, nullptr), static_cast<unsigned>(n));
     }
+
+    if (item.continuesItem && !warm.empty())
+        meter.continueSteps();
 
     const uint64_t remainder = records % kRecordsPerChunk;
     uint64_t firstRecord = 0;
@@ -45,15 +69,83 @@ void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, con
         chunkRecords = std::min(chunkRecords, records - firstRecord);
         const uint64_t first = firstRecord * kSamplesPerRecord;
         const uint64_t length = chunkRecords * kSamplesPerRecord;
-        meter.preCondition(item.samples.data() + first, buffer.data(), item.recordFlags.data() + firstRecord, length,
-                           r, g);
         for (uint64_t p = 0; p < length; p += kSamplesPerSecond) {
             const uint64_t n = std::min(kSamplesPerSecond, length - p);
-            meter.addSamples(buffer.data() + p, static_cast<unsigned>(n), static_cast<unsigned>(n / 10),
+            const int16_t* samples = item.samples.data() + first + p;
+            const float* x = condition(samples, n, item.recordFlags.data() + firstRecord + p / kSamplesPerRecord);
+            meter.addSamples(x, static_cast<unsigned>(n), static_cast<unsigned>(n / 10),
                              settings.leqSeconds != 0 ? static_cast<unsigned>(n) : 0U);
-            checkBlockOverload(buffer.data() + p, n, settings.leqSeconds, threshold, overloadFlags);
+            checkBlockOverload(samples, n, settings.leqSeconds, r, g, overloadFlags);
         }
         firstRecord += chunkRecords;
         chunkRecords = kRecordsPerChunk;
     }
+    const auto& next = item.lookaheadSamples;
+    for (size_t p = 0; p < next.size(); p += kSamplesPerSecond) {
+        const size_t n = std::min<size_t>(kSamplesPerSecond, next.size() - p);
+        meter.closeStepsWith(condition(next.data() + p, n, nullptr), static_cast<unsigned>(n));
+    }
+}
+
+uint64_t firstPieceRecords(uint64_t records)
+{
+    const uint64_t remainder = records % kRecordsPerPiece;
+    return remainder != 0 ? remainder : std::min(records, kRecordsPerPiece);
+}
+
+uint64_t pieceWarmUpLength(uint64_t available, uint64_t fedBefore)
+{
+    if (fedBefore <= available)
+        return fedBefore;
+    const uint64_t behind = (available % kDecimationCycle + kDecimationCycle - fedBefore % kDecimationCycle) % kDecimationCycle;
+    return available - behind;
+}
+
+std::shared_ptr<structThrdParam> pieceOf(const structThrdParam& item, uint64_t firstRecord, uint64_t count)
+{
+    auto piece = std::make_shared<structThrdParam>();
+    piece->blockTime = item.blockTime;
+    const auto from = static_cast<std::ptrdiff_t>(firstRecord);
+    const auto to = static_cast<std::ptrdiff_t>(firstRecord + count);
+    piece->recordFlags.assign(item.recordFlags.begin() + from, item.recordFlags.begin() + to);
+    if (item.records.size() == item.recordFlags.size())
+        piece->records.assign(item.records.begin() + from, item.records.begin() + to);
+    if (!item.samples.empty()) {
+        const auto perRecord = static_cast<std::ptrdiff_t>(kSamplesPerRecord);
+        piece->samples.assign(item.samples.begin() + from * perRecord, item.samples.begin() + to * perRecord);
+    }
+    piece->percentiles = item.percentiles;
+    piece->octave = item.octave;
+    piece->aux = item.aux;
+    piece->minimumBattery = item.minimumBattery;
+    piece->temperature = item.temperature;
+    piece->error = item.error;
+    piece->sequence = item.sequence;
+    return piece;
+}
+
+structPieceResults measurePiece(const structThrdParam& piece, Sonalib::Sonameter& meter,
+                                const structWorkerSettings& settings)
+{
+    structPieceResults results;
+    processWorkItem(piece, meter, settings, results.overloadFlags);
+    const unsigned bandCount = piece.octave.bandCount;
+    const unsigned firstBand = bandCount == 12 ? Sonalib::Sonameter::kFirstOctaveBand
+                                               : Sonalib::Sonameter::kFirstThirdOctaveBand;
+    results.bands.reserve(bandCount + 1);
+    for (unsigned b = 0; b < bandCount; ++b)
+        results.bands.push_back(meter.takeBandTotals(firstBand + b));
+    if (piece.aux.filterType != FilterType::None)
+        results.bands.push_back(meter.takeBandTotals(Sonalib::Sonameter::kAuxBand));
+    return results;
+}
+
+void appendPiece(structPieceResults& results, structPieceResults&& next)
+{
+    if (results.bands.empty())
+        results.bands = std::move(next.bands);
+    else
+        for (size_t b = 0; b < results.bands.size() && b < next.bands.size(); ++b)
+            Sonalib::appendBandTotals(results.bands[b], std::move(next.bands[b]));
+    results.overloadFlags.insert(results.overloadFlags.end(), next.overloadFlags.begin(), next.overloadFlags.end());
 }

@@ -1,8 +1,9 @@
-// From 16-bit samples to the level meter: chunks of at most 60 s are conditioned into floats
-// and fed in one-second blocks, each block also tested for overload.
+// From 16-bit samples to the level meter: chunks of at most 60 s fed in one-second blocks, each
+// block conditioned into floats and tested for overload.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "processing/processing_setup.h"
@@ -13,15 +14,46 @@
 // a 16-bit magnitude of 27,600.
 float overloadThreshold(float rangeMultiplier, float gain);
 
-// Appends 1 to flags when the block's largest magnitude is above the threshold, else 0 (a nan
-// maximum gives 0). Nothing when leqSeconds is 0: no band series, no flags needed.
-void checkBlockOverload(const float* block, uint64_t n, uint32_t leqSeconds, float threshold,
+// Appends 1 to flags when the block's largest conditioned magnitude (sample × r × g, as
+// Sonameter::preCondition gives it) is above the threshold, else 0 (nan never counts). Nothing
+// when leqSeconds is 0: no band series, no flags needed.
+void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds, float rangeMultiplier, float gain,
                         std::vector<int32_t>& flags);
 
 // Feeds the item's audio to the meter: first the warm-up audio (uncounted), then the chunks
 // (the first holds the remainder of records when the count is not a multiple of 600, every
 // later one 600 records), each fed in blocks of at most one second with one statistics step per
-// record and, with the band series on, one short Leq per block. overloadFlags gets one entry per
-// block.
+// record and, with the band series on, one short Leq per block, then the lookahead audio (a
+// piece's, closing its last steps). overloadFlags gets one entry per block.
 void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
                      std::vector<int32_t>& overloadFlags);
+
+// What one piece of a work item leaves: the totals of every band (bands in order, then the
+// extra channel) and its per-block overload flags.
+struct structPieceResults {
+    std::vector<Sonalib::structBandTotals> bands;
+    std::vector<int32_t> overloadFlags;
+};
+
+// Records of the first piece of an item of the given records; every later piece holds
+// kRecordsPerPiece. Pieces so start on the item's chunk boundaries and are fed in the same
+// blocks and statistics steps as the whole item would be.
+uint64_t firstPieceRecords(uint64_t records);
+
+// The warm-up length of a later piece of an item, given the audio available before it and the
+// samples the item's meter would have been fed by then (its warm-up and the earlier pieces):
+// all of them when available, else kPieceWarmUpSamples or a little more, in the same phase of the
+// bank's decimation cycle, so the piece's low bands match the whole item's.
+uint64_t pieceWarmUpLength(uint64_t available, uint64_t fedBefore);
+
+// The records [firstRecord, firstRecord + count) of an item as a piece: their flags, hourly
+// record facts and (when the item holds audio) audio, with the item's settings and facts. No
+// warm-up audio: that is the caller's.
+std::shared_ptr<structThrdParam> pieceOf(const structThrdParam& item, uint64_t firstRecord, uint64_t count);
+
+// Feeds a piece to a meter configured for it (processWorkItem) and takes its bands' totals.
+structPieceResults measurePiece(const structThrdParam& piece, Sonalib::Sonameter& meter,
+                                const structWorkerSettings& settings);
+
+// Appends the results of the piece that follows.
+void appendPiece(structPieceResults& results, structPieceResults&& next);

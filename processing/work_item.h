@@ -1,5 +1,6 @@
 // One work item: the level records of one statistics interval (or one triggered stretch of
-// audio) with their audio, handed from the run thread to a worker.
+// audio) gathered on the run thread. Its audio goes to the workers in pieces, each piece a
+// structThrdParam of its own that holds a stretch of the item's records and their audio.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,21 @@ constexpr uint64_t kSamplesPerRecord = 4800;
 constexpr uint64_t kSamplesPerSecond = 48000;
 constexpr uint64_t kRecordsPerChunk = 600;            // a worker conditions at most 60 s at once
 constexpr uint64_t kWarmUpSamples = 5 * kSamplesPerSecond;
+// A work item is measured in pieces of at most this many records (5 minutes), each on a worker
+// of its own, whatever the statistics interval: the audio held at once stays small, and the
+// pieces of a long interval run in parallel.
+constexpr uint64_t kRecordsPerPiece = 5 * kRecordsPerChunk;
+// A piece after the first warms up on this much of the item's audio before it, or a little more
+// (kDecimationCycle): the bank's half-band decimators ring for seconds at the lowest levels, and
+// after 10 s even a band 100 dB below the loudest reads as the whole item's.
+constexpr uint64_t kPieceWarmUpSamples = 10 * kSamplesPerSecond;
+// The filter bank halves the rate level by level, at most 12 times: its decimation phases repeat
+// every 4,096 input samples. A piece whose meter has seen the same input count modulo this cycle
+// as the item's meter would have at that point samples its low bands at the same instants.
+constexpr uint64_t kDecimationCycle = 4096;
+// The bank's pipeline holds the last few samples of every level (three at the level's rate):
+// this much of the audio after a piece closes its last statistics steps.
+constexpr uint64_t kStepLookaheadSamples = 2 * kDecimationCycle;
 
 struct structThrdParam {
     // Time of the record that closed the item: date and hour of its level file, its minute and
@@ -32,6 +48,12 @@ struct structThrdParam {
     // Audio that came just before this item's (the end of the previous item, when the stream
     // ran on without a break): run through the meter uncounted so no row starts from silence.
     std::vector<int16_t> warmUpSamples;
+    // A piece after the first of its item: its warm-up ends where the piece before ended, in the
+    // middle of the item's statistics steps.
+    bool continuesItem = false;
+    // A piece before the last of its item: the audio just after it, which closes its last
+    // statistics steps as the whole item's meter would close them.
+    std::vector<int16_t> lookaheadSamples;
     // With hourly summaries on: each record's own time and battery, and which level file held it.
     struct structRecordInfo {
         structCalendarTime time;           // the tenth in the milliseconds field
@@ -43,6 +65,7 @@ struct structThrdParam {
     // The runs of records 100 ms apart: more than one when the records have a gap, so the band
     // Leq rows before the gap are stamped where that audio ended.
     std::vector<structAudioStretch> stretches;
-    uint64_t sequence = 0;                 // queue order within the session
+    uint64_t sequence = 0;                 // queue order within the session (of the whole item)
+    uint32_t piece = 0;                    // a piece of an item: which one, from 0
     std::atomic<uint32_t> done{0};         // set by the worker as its last use of the item
 };

@@ -80,9 +80,9 @@ void WorkQueue::writeItemResults(const structItemResults& results)
 // An item whose rows cannot be formatted is said and passed over, so later items still flow.
 void WorkQueue::flushReadyResults()
 {
-    for (auto it = results_.find(nextToWrite_); it != results_.end() && (it->second.ready || finished_);
+    for (auto it = results_.find(nextToWrite_); it != results_.end() && (it->second.results.ready || finished_);
          it = results_.find(nextToWrite_)) {
-        const structItemResults results = std::move(it->second);
+        const structItemResults results = std::move(it->second.results);
         results_.erase(it);
         ++nextToWrite_;
         try {
@@ -108,7 +108,27 @@ void WorkQueue::reportFailure(const char* what, bool configuration)
     }
 }
 
-WorkQueue::structItemResults WorkQueue::computeItem(const structThrdParam& item)
+// Configures a meter for the piece and measures it. False when the meter cannot be configured
+// (said once per session); other failures escape.
+bool WorkQueue::measureItemPiece(const structThrdParam& piece, structPieceResults& results)
+{
+    std::unique_ptr<Sonalib::Sonameter> meter;
+    try {
+        meter = configureSonameter(piece);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::lock_guard<std::mutex> lock(resultsMutex_);
+        reportFailure(e.what(), true);
+        return false;
+    }
+    results = measurePiece(piece, *meter, settings_);
+    return true;
+}
+
+// One item's rows from its pieces' results, in order: the band statistics over all of its audio
+// and its band Leq series.
+WorkQueue::structItemResults WorkQueue::mergeItem(const structThrdParam& item, std::vector<structPieceResults>& pieces)
 {
     structItemResults results;
     FileTime key = 0;
@@ -118,36 +138,22 @@ WorkQueue::structItemResults WorkQueue::computeItem(const structThrdParam& item)
                      item.blockTime.minute, item.blockTime.second);
         return results;
     }
-    std::unique_ptr<Sonalib::Sonameter> meter;
-    try {
-        meter = configureSonameter(item);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
-        std::lock_guard<std::mutex> lock(resultsMutex_);
-        reportFailure(e.what(), true);
-        return results;
-    }
-    std::vector<int32_t> overloadFlags;
-    processWorkItem(item, *meter, settings_, overloadFlags);
+    structPieceResults all;
+    for (auto& piece : pieces)
+        appendPiece(all, std::move(piece));
+    pieces.clear();
 
     const unsigned bandCount = item.octave.bandCount;
-    const unsigned firstBand = bandCount == 12 ? Sonalib::Sonameter::kFirstOctaveBand
-                                               : Sonalib::Sonameter::kFirstThirdOctaveBand;
-    const bool withAux = item.aux.filterType != FilterType::None;
     structItemFacts facts;
     facts.minimumBattery = item.minimumBattery;
     facts.temperature = item.temperature;
     facts.error = item.error;
-    facts.percentileCount = item.percentiles.size();
-    results.stats = collectBandStatistics(*meter, firstBand, bandCount, withAux, facts);
+    results.stats = bandStatisticsOf(all.bands, item.percentiles, facts);
     if (bandCount != 0 && settings_.leqSeconds != 0) {
         std::vector<const std::vector<Sonalib::Leq>*> lists;
-        for (unsigned b = 0; b < bandCount; ++b)
-            lists.push_back(&meter->getShortLeq(firstBand + b));
-        if (withAux)
-            lists.push_back(&meter->getShortLeq(Sonalib::Sonameter::kAuxBand));
-        results.leqRows = bandLeqRows(settings_.leqSeconds, key, lists, overloadFlags, item.stretches);
+        for (const auto& band : all.bands)
+            lists.push_back(&band.shortLeq);
+        results.leqRows = bandLeqRows(settings_.leqSeconds, key, lists, all.overloadFlags, item.stretches);
     }
     fileTimeToCalendar(key, results.end);
     results.bandCount = bandCount;
@@ -155,39 +161,89 @@ WorkQueue::structItemResults WorkQueue::computeItem(const structThrdParam& item)
     return results;
 }
 
-// The worker: computes the item, files its results in the entry made for it, and writes whatever
-// is ready. Nothing escapes, so the item is always marked done and the pending count always falls.
-void WorkQueue::runWorkItem(structThrdParam* item)
+// The worker of one piece: measures it and files its results in its item's entry. The worker
+// that files an item's last piece merges the pieces into the item's rows; every worker writes
+// whatever is ready. Nothing escapes, so the piece is always marked done and the pending count
+// always falls.
+void WorkQueue::runWorkItem(structThrdParam* piece)
 {
     Sonalib::setFlushDenormals();
-    structItemResults results;
-    // What failed is said while the exception is alive; emptying the results allocates nothing.
+    structPieceResults results;
+    bool measured = false;
+    // What failed is said while the exception is alive, once per item.
+    auto reportOnce = [this, piece](const char* what) {
+        std::lock_guard<std::mutex> lock(resultsMutex_);
+        const auto entry = results_.find(piece->sequence);
+        if (entry == results_.end() || !entry->second.failed)
+            reportFailure(what, false);
+        if (entry != results_.end())
+            entry->second.failed = true;
+    };
     try {
-        results = computeItem(*item);
+        measured = measureItemPiece(*piece, results);
+        // The piece's audio is done with: its memory goes now, not when the run thread reaps.
+        std::vector<int16_t>().swap(piece->samples);
+        std::vector<int16_t>().swap(piece->warmUpSamples);
+        std::vector<int16_t>().swap(piece->lookaheadSamples);
     } catch (const std::bad_alloc&) {
-        std::lock_guard<std::mutex> lock(resultsMutex_);
-        reportFailure(nullptr, false);
-        results = structItemResults{};
+        results = structPieceResults{};
+        reportOnce(nullptr);
     } catch (const std::exception& e) {
-        std::lock_guard<std::mutex> lock(resultsMutex_);
-        reportFailure(e.what(), false);
-        results = structItemResults{};
+        results = structPieceResults{};
+        reportOnce(e.what());
     } catch (...) {
-        std::lock_guard<std::mutex> lock(resultsMutex_);
-        reportFailure("unknown failure", false);
-        results = structItemResults{};
+        results = structPieceResults{};
+        reportOnce("unknown failure");
     }
+
+    std::shared_ptr<const structThrdParam> item;   // set when this was the item's last piece
+    std::vector<structPieceResults> pieces;
     {
         std::lock_guard<std::mutex> lock(resultsMutex_);
-        // The entry exists since the item was queued: filing it allocates nothing.
-        const auto entry = results_.find(item->sequence);
+        // The entry and its slots exist since the item was queued: filing allocates nothing.
+        const auto entry = results_.find(piece->sequence);
         if (entry != results_.end()) {
-            entry->second = std::move(results);
-            entry->second.ready = true;
+            structItemEntry& e = entry->second;
+            if (measured && piece->piece < e.pieces.size())
+                e.pieces[piece->piece] = std::move(results);
+            else
+                e.failed = true;
+            if (++e.piecesFiled == e.pieceCount) {
+                if (e.failed) {
+                    e.results.ready = true;   // no rows: the item is passed over
+                    e.pieces.clear();
+                } else {
+                    pieces = std::move(e.pieces);
+                    item = e.item;
+                }
+                e.item.reset();
+            }
         }
         flushReadyResults();
     }
-    item->done.store(1);
+    if (item) {
+        // Merged outside the lock: the other worker goes on filing and writing meanwhile.
+        structItemResults merged;
+        try {
+            merged = mergeItem(*item, pieces);
+        } catch (const std::bad_alloc&) {
+            std::lock_guard<std::mutex> lock(resultsMutex_);
+            reportFailure(nullptr, false);
+            merged = structItemResults{};
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> lock(resultsMutex_);
+            reportFailure(e.what(), false);
+            merged = structItemResults{};
+        }
+        std::lock_guard<std::mutex> lock(resultsMutex_);
+        const auto entry = results_.find(piece->sequence);
+        if (entry != results_.end()) {
+            entry->second.results = std::move(merged);
+            entry->second.results.ready = true;
+        }
+        flushReadyResults();
+    }
+    piece->done.store(1);
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         pending_.fetch_sub(1);
@@ -226,58 +282,103 @@ void WorkQueue::waitForWorkCapacity()
     reapFinishedWorkers();
 }
 
+// The audio up to the end of this piece that the next piece may warm up with: the last
+// kPieceWarmUpSamples + kDecimationCycle samples.
+void WorkQueue::keepWarmUpTail(const structThrdParam& piece)
+{
+    constexpr uint64_t keep = kPieceWarmUpSamples + kDecimationCycle;
+    const auto& samples = piece.samples;
+    const uint64_t fromPiece = std::min<uint64_t>(keep, samples.size());
+    const uint64_t fromBefore = std::min<uint64_t>(keep - fromPiece, piece.warmUpSamples.size());
+    std::vector<int16_t> tail;
+    tail.reserve(static_cast<size_t>(fromPiece + fromBefore));
+    tail.insert(tail.end(), piece.warmUpSamples.end() - static_cast<std::ptrdiff_t>(fromBefore),
+                piece.warmUpSamples.end());
+    tail.insert(tail.end(), samples.end() - static_cast<std::ptrdiff_t>(fromPiece), samples.end());
+    previousTail_ = std::move(tail);
+}
+
 bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float temperature)
 {
     structThrdParam& item = *current;
     if (item.recordFlags.empty())
         return true;
     const bool bandWork = item.octave.bandCount != 0 || item.aux.filterType != FilterType::None;
-    if (bandWork)
-        waitForWorkCapacity();   // before the read, so at most one item's audio waits unprocessed
-
-    const uint64_t count = item.recordFlags.size() * kSamplesPerRecord;
-    item.samples.assign(count, 0);
-    const bool read = audio_.readAudioSamples(item.samples.data(), count, item.blockTime);
     item.temperature = temperature;
-    if (audioReadObserver_)
-        audioReadObserver_(item, read);
-    auto fresh = newWorkItem();
-    if (!read) {
-        // Dropped: re-reading it later would take audio from the wrong place in the stream.
-        audio_.close();
-        streamContinues_ = false;
-        current = fresh;
-        return false;
-    }
-    if (streamContinues_)
-        item.warmUpSamples = std::move(previousTail_);
-    const uint64_t keep = std::min<uint64_t>(kWarmUpSamples, count);
-    previousTail_.assign(item.samples.end() - static_cast<std::ptrdiff_t>(keep), item.samples.end());
-    streamContinues_ = true;
-    if (!bandWork) {
-        current = fresh;
-        return true;
-    }
-
-    // Everything that can fail to allocate is done before the worker starts: the results entry
-    // and the running list's slot.
     item.sequence = nextSequence_;
-    {
-        std::lock_guard<std::mutex> lock(resultsMutex_);
-        results_.emplace(item.sequence, structItemResults{});
+    const uint64_t records = item.recordFlags.size();
+    const uint64_t firstCount = firstPieceRecords(records);
+    const auto pieceCount = static_cast<uint32_t>(1 + (records - firstCount) / kRecordsPerPiece);
+    auto fresh = newWorkItem();
+
+    uint64_t itemWarmUp = 0;   // the warm-up of the item's first piece
+    std::vector<int16_t> carried;   // the start of the next piece, read with the one before
+    uint32_t index = 0;
+    for (uint64_t first = 0, count = firstCount; first < records; first += count, count = kRecordsPerPiece, ++index) {
+        if (bandWork)
+            waitForWorkCapacity();   // before the read, so at most one piece's audio waits unprocessed
+        auto piece = pieceOf(item, first, count);
+        piece->piece = index;
+        piece->continuesItem = index > 0;
+        // A piece before the last is read with the start of the next one, which closes its last
+        // statistics steps; the next piece starts with those samples.
+        const uint64_t length = count * kSamplesPerRecord;
+        const uint64_t lookahead = first + count < records ? kStepLookaheadSamples : 0;
+        piece->samples.assign(length + lookahead, 0);
+        std::copy(carried.begin(), carried.end(), piece->samples.begin());
+        // The pieces are read one after another from the stream; one that finds the audio ended
+        // stays silent as the end of a whole item's read would (the item was read in part).
+        const bool read = audio_.readAudioSamples(piece->samples.data() + carried.size(),
+                                                  piece->samples.size() - carried.size(), item.blockTime) ||
+                          !carried.empty();
+        carried.assign(piece->samples.end() - static_cast<std::ptrdiff_t>(lookahead), piece->samples.end());
+        piece->lookaheadSamples = carried;
+        piece->samples.resize(length);
+        if (audioReadObserver_)
+            audioReadObserver_(*piece, read);
+        if (!read && index == 0) {
+            // Dropped: re-reading it later would take audio from the wrong place in the stream.
+            audio_.close();
+            streamContinues_ = false;
+            current = fresh;
+            return false;
+        }
+        if (streamContinues_) {
+            const uint64_t warmUp =
+                index == 0 ? std::min<uint64_t>(kWarmUpSamples, previousTail_.size())
+                           : pieceWarmUpLength(previousTail_.size(), itemWarmUp + first * kSamplesPerRecord);
+            piece->warmUpSamples.assign(previousTail_.end() - static_cast<std::ptrdiff_t>(warmUp), previousTail_.end());
+            if (index == 0)
+                itemWarmUp = warmUp;
+        }
+        keepWarmUpTail(*piece);
+        streamContinues_ = true;
+        if (!bandWork)
+            continue;
+
+        // Everything that can fail to allocate is done before the worker starts: the item's
+        // results entry with a slot per piece, and the running list's slot.
+        if (index == 0) {
+            std::lock_guard<std::mutex> lock(resultsMutex_);
+            structItemEntry& entry = results_[item.sequence];
+            entry.item = current;
+            entry.pieceCount = pieceCount;
+            entry.pieces.resize(pieceCount);
+        }
+        running_.emplace_back();
+        running_.back().item = piece;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            pending_.fetch_add(1);
+        }
+        try {
+            running_.back().thread = std::thread(&WorkQueue::runWorkItem, this, piece.get());
+        } catch (const std::system_error&) {
+            runWorkItem(piece.get());   // no thread to be had: the run thread does the work
+        }
     }
-    running_.emplace_back();
-    ++nextSequence_;
-    running_.back().item = current;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        pending_.fetch_add(1);
-    }
-    try {
-        running_.back().thread = std::thread(&WorkQueue::runWorkItem, this, current.get());
-    } catch (const std::system_error&) {
-        runWorkItem(current.get());   // no thread to be had: the run thread does the work
-    }
+    if (bandWork)
+        ++nextSequence_;
     current = fresh;
     return true;
 }

@@ -1,6 +1,7 @@
 // The work queue of one session: work items handed from the run thread to worker threads of our
-// own, bounded by a limit of items at once and by the process's memory, and their results written
-// to the band, filtered channel and band Leq files in queue order, whatever order the workers
+// own in pieces of at most kRecordsPerPiece records, bounded by a limit of pieces at once and by
+// the process's memory. The pieces of an item merge into the item's rows, which are written to
+// the band, filtered channel and band Leq files in queue order, whatever order the workers
 // finish in.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "input/audio_reader.h"
+#include "processing/block_conditioning.h"
 #include "processing/processing_setup.h"
 #include "processing/work_item.h"
 #include "results/band_files.h"
@@ -35,7 +37,7 @@ using AudioReadObserver = std::function<void(const structThrdParam& item, bool r
 
 class WorkQueue {
 public:
-    // At most limit items processed at once. New items copy the percentiles (truncated to whole
+    // At most limit pieces processed at once. New items copy the percentiles (truncated to whole
     // numbers), octave and extra channel settings given here.
     WorkQueue(unsigned limit, const structWorkerSettings& settings, const std::vector<float>& percentiles,
               const structOctaveSettings& octave, const structAuxSettings& aux, AudioReader& audio,
@@ -55,9 +57,10 @@ public:
     void markAudioBreak(const structThrdParam& current);
     void setAudioReadObserver(AudioReadObserver observer) { audioReadObserver_ = std::move(observer); }
 
-    // Reads the current item's audio and hands it to a worker; current is then a fresh item.
-    // An item without records stays current (returns true). An item whose audio cannot be read is
-    // dropped (returns false). An item without band or extra channel work is not handed over.
+    // Reads the current item's audio piece by piece and hands each piece to a worker; current is
+    // then a fresh item. An item without records stays current (returns true). An item whose audio
+    // cannot be read at all is dropped (returns false). An item without band or extra channel work
+    // is not handed over (its pieces only go to the audio read observer).
     bool queueWorkItem(std::shared_ptr<structThrdParam>& current, float temperature);
 
     // Waits for every item, writes what is left and closes the band, filtered channel and band
@@ -74,13 +77,24 @@ private:
         std::vector<structBandStats> stats;     // bands, then the extra channel
         std::vector<structLeqRow> leqRows;      // the item's band Leq series
     };
+    // An item from its queueing until its rows are written: the pieces' results as they come in.
+    struct structItemEntry {
+        structItemResults results;
+        std::shared_ptr<const structThrdParam> item;   // settings and facts; its audio is in the pieces
+        uint32_t pieceCount = 0;
+        uint32_t piecesFiled = 0;
+        bool failed = false;                         // a piece failed: the item has no rows
+        std::vector<structPieceResults> pieces;
+    };
     struct structRunningItem {
-        std::shared_ptr<structThrdParam> item;
+        std::shared_ptr<structThrdParam> item;       // the piece
         std::thread thread;
     };
 
-    void runWorkItem(structThrdParam* item);
-    structItemResults computeItem(const structThrdParam& item);
+    void runWorkItem(structThrdParam* piece);
+    bool measureItemPiece(const structThrdParam& piece, structPieceResults& results);
+    structItemResults mergeItem(const structThrdParam& item, std::vector<structPieceResults>& pieces);
+    void keepWarmUpTail(const structThrdParam& piece);
     void writeItemResults(const structItemResults& results);
     void flushReadyResults();
     void reportFailure(const char* what, bool configuration);
@@ -112,9 +126,9 @@ private:
 
     // resultsMutex_ guards the results, the failure flags and every write of the band, filtered
     // channel and band Leq files: items by sequence, written strictly in sequence order. An item's
-    // entry is made when it is queued, so a worker never allocates to file its results.
+    // entry is made when its first piece is queued, so a worker never allocates to file a piece.
     std::mutex resultsMutex_;
-    std::map<uint64_t, structItemResults> results_;
+    std::map<uint64_t, structItemEntry> results_;
     uint64_t nextToWrite_ = 0;
     bool configurationFailureReported_ = false;
     bool finished_ = false;

@@ -488,6 +488,7 @@ void Sonameter::resetAll()
         g = std::move(fresh);
     }
     inputCount_ = 0;
+    continuedStepEnd_ = UINT64_MAX;
     sinceStep_ = 0;
     statStep_ = 0;
     instants_.clear();
@@ -560,13 +561,19 @@ void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned
         consumeLevel<3, kFirstSections>(g, p0, n, counting);
 }
 
-void Sonameter::closeStep(structGroup& g)
+void Sonameter::closeStep(structGroup& g, bool record)
 {
     double mean[kLanes];
     for (unsigned l = 0; l < kLanes; ++l)
         mean[l] = g.stepCount > 0 ? g.stepEnergy[l] / static_cast<double>(g.stepCount) : g.lastStep[l];
     if (!g.started)
         startGroup(g, mean, g.stepCount > 0);
+    if (!record) {
+        // The end of a step measured before: its level is not this meter's.
+        std::fill(std::begin(g.stepEnergy), std::end(g.stepEnergy), 0.0);
+        g.stepCount = 0;
+        return;
+    }
     for (unsigned l = 0; l < kLanes; ++l) {
         if (!g.active[l])
             continue;
@@ -626,11 +633,82 @@ void Sonameter::runPiece(const float* x, unsigned n, bool counting)
             const unsigned upto = std::max(i, boundary > base ? static_cast<unsigned>(boundary - base) : 0U);
             consume(g, y, i, upto, true);
             i = upto;
-            closeStep(g);
+            closeStep(g, g.stepEnds.front() != continuedStepEnd_);
             g.stepEnds.pop_front();
         }
         consume(g, y, i, c, true);
     }
+}
+
+void Sonameter::continueSteps()
+{
+    if (!bank_)
+        return;
+    continuedStepEnd_ = inputCount_;
+    for (structGroup& g : groups_)
+        if (g.used)
+            g.stepEnds.push_back(inputCount_);
+}
+
+// The bank on the audio after the measured audio: its outputs run only the open step (and the
+// time weighting) up to each pending step end, which then closes.
+void Sonameter::runLookahead(const float* x, unsigned n)
+{
+    const double* main = weighted_.data();
+    const double* extra = nullptr;
+    if (bandsPerOctave_ > 0)
+        bankFw_.process(x, weighted_.data(), n);
+    if (auxOwnWeighting_) {
+        auxFw_.process(x, auxWeighted_.data(), n);
+        extra = auxWeighted_.data();
+        if (bandsPerOctave_ == 0)
+            main = extra;
+    }
+    bank_->process(main, extra, n);
+    inputCount_ += n;
+    for (unsigned k = 0; k < groups_.size(); ++k) {
+        structGroup& g = groups_[k];
+        if (!g.used)
+            continue;
+        const double* y = bank_->output(k);
+        const unsigned c = bank_->outputCount(k);
+        const uint64_t base = g.produced;
+        g.produced += c;
+        unsigned i = 0;
+        while (!g.stepEnds.empty()) {
+            const uint64_t boundary = (g.stepEnds.front() >> g.shift) + (OctaveFilter::kStages - 1);
+            if (boundary > base + c)
+                break;
+            const unsigned upto = std::max(i, boundary > base ? static_cast<unsigned>(boundary - base) : 0U);
+            // The segment runs as counted audio would (interpolation, squares, time weighting);
+            // only the open step keeps what it adds.
+            double callEnergy[kLanes], peakSq[kLanes], twMax[kLanes], twMin[kLanes];
+            std::copy(std::begin(g.callEnergy), std::end(g.callEnergy), callEnergy);
+            std::copy(std::begin(g.peakSq), std::end(g.peakSq), peakSq);
+            std::copy(std::begin(g.twMax), std::end(g.twMax), twMax);
+            std::copy(std::begin(g.twMin), std::end(g.twMin), twMin);
+            const bool haveTw = g.haveTw;
+            const uint64_t callCount = g.callCount;
+            consume(g, y, i, upto, true);
+            std::copy(std::begin(callEnergy), std::end(callEnergy), g.callEnergy);
+            std::copy(std::begin(peakSq), std::end(peakSq), g.peakSq);
+            std::copy(std::begin(twMax), std::end(twMax), g.twMax);
+            std::copy(std::begin(twMin), std::end(twMin), g.twMin);
+            g.haveTw = haveTw;
+            g.callCount = callCount;
+            i = upto;
+            closeStep(g, g.stepEnds.front() != continuedStepEnd_);
+            g.stepEnds.pop_front();
+        }
+    }
+}
+
+void Sonameter::closeStepsWith(const float* x, unsigned n)
+{
+    if (!bank_)
+        return;
+    for (unsigned off = 0; off < n; off += OctaveFilter::kChunk)
+        runLookahead(x + off, std::min(OctaveFilter::kChunk, n - off));
 }
 
 void Sonameter::warmUp(const float* x, unsigned n)
@@ -713,6 +791,48 @@ const std::vector<Leq>& Sonameter::getShortLeq(unsigned band) const
     return ref.group < 0 ? kNone : groups_[static_cast<size_t>(ref.group)].shortLeq[ref.lane];
 }
 
+// Steps that ended in the input but whose last few samples are still in the bank's pipeline
+// close now with what has come out.
+void Sonameter::finishSteps(structGroup& g)
+{
+    for (; !g.stepEnds.empty(); g.stepEnds.pop_front())
+        closeStep(g);
+    if (!g.started && g.stepCount > 0) {
+        // Less audio than one statistics step: start the time weighting from what there is.
+        double mean[kLanes];
+        for (unsigned i = 0; i < kLanes; ++i)
+            mean[i] = g.stepEnergy[i] / static_cast<double>(g.stepCount);
+        startGroup(g, mean, true);
+    }
+}
+
+structBandTotals Sonameter::totalsOf(structGroup& g, unsigned l, bool moveLists)
+{
+    structBandTotals t;
+    t.energy = g.totalEnergy[l];
+    t.count = g.totalCount;
+    if (g.isN[l] && g.haveStep) {
+        t.haveExtremes = true;
+        t.maxMeanSquare = g.stepMax[l];
+        t.minMeanSquare = g.stepMin[l];
+    } else if (!g.isN[l] && g.haveTw) {
+        t.haveExtremes = true;
+        t.maxMeanSquare = g.twMax[l];
+        t.minMeanSquare = g.twMin[l];
+    }
+    t.peakSquare = g.peakSq[l];
+    if (moveLists) {
+        t.stepLevels = std::move(g.levels[l]);
+        t.shortLeq = std::move(g.shortLeq[l]);
+        g.levels[l].clear();
+        g.shortLeq[l].clear();
+    } else {
+        t.stepLevels = g.levels[l];
+        t.shortLeq = g.shortLeq[l];
+    }
+    return t;
+}
+
 int Sonameter::getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb,
                              std::vector<float>* percentilesDb, float* lpeakDb)
 {
@@ -726,29 +846,51 @@ int Sonameter::getStatistics(unsigned band, float* leqDb, float* lminDb, float* 
         return 0;
     }
     structGroup& g = groups_[static_cast<size_t>(ref.group)];
-    const unsigned l = ref.lane;
-    // Steps that ended in the input but whose last few samples are still in the bank's
-    // pipeline close now with what has come out.
-    for (; !g.stepEnds.empty(); g.stepEnds.pop_front())
-        closeStep(g);
-    if (!g.started && g.stepCount > 0) {
-        // Less audio than one statistics step: start the time weighting from what there is.
-        double mean[kLanes];
-        for (unsigned i = 0; i < kLanes; ++i)
-            mean[i] = g.stepEnergy[i] / static_cast<double>(g.stepCount);
-        startGroup(g, mean, true);
+    finishSteps(g);
+    const structBandTotals totals = totalsOf(g, ref.lane, false);
+    bandLevels(totals, percents_, leqDb, lminDb, lmaxDb, percentilesDb, lpeakDb);
+    return 1;
+}
+
+structBandTotals Sonameter::takeBandTotals(unsigned band)
+{
+    const structBandRef ref = locate(band);
+    if (ref.group < 0)
+        return structBandTotals{};
+    structGroup& g = groups_[static_cast<size_t>(ref.group)];
+    finishSteps(g);
+    return totalsOf(g, ref.lane, true);
+}
+
+void appendBandTotals(structBandTotals& totals, structBandTotals&& next)
+{
+    totals.energy += next.energy;
+    totals.count += next.count;
+    if (next.haveExtremes) {
+        totals.maxMeanSquare = totals.haveExtremes ? std::max(totals.maxMeanSquare, next.maxMeanSquare)
+                                                   : next.maxMeanSquare;
+        totals.minMeanSquare = totals.haveExtremes ? std::min(totals.minMeanSquare, next.minMeanSquare)
+                                                   : next.minMeanSquare;
+        totals.haveExtremes = true;
     }
-    const double meanSquare = g.totalCount > 0 ? g.totalEnergy[l] / static_cast<double>(g.totalCount) : 0.0;
+    totals.peakSquare = std::max(totals.peakSquare, next.peakSquare);
+    if (totals.stepLevels.empty())
+        totals.stepLevels = std::move(next.stepLevels);
+    else
+        totals.stepLevels.insert(totals.stepLevels.end(), next.stepLevels.begin(), next.stepLevels.end());
+    if (totals.shortLeq.empty())
+        totals.shortLeq = std::move(next.shortLeq);
+    else
+        totals.shortLeq.insert(totals.shortLeq.end(), next.shortLeq.begin(), next.shortLeq.end());
+}
+
+void bandLevels(const structBandTotals& totals, const std::vector<double>& percents, float* leqDb, float* lminDb,
+                float* lmaxDb, std::vector<float>* percentilesDb, float* lpeakDb)
+{
+    const double meanSquare = totals.count > 0 ? totals.energy / static_cast<double>(totals.count) : 0.0;
     const float leq = Dsp::powerToDb(meanSquare);
-    double lmax = meanSquare;
-    double lmin = meanSquare;
-    if (g.isN[l] && g.haveStep) {
-        lmax = g.stepMax[l];
-        lmin = g.stepMin[l];
-    } else if (!g.isN[l] && g.haveTw) {
-        lmax = g.twMax[l];
-        lmin = g.twMin[l];
-    }
+    const double lmax = totals.haveExtremes ? totals.maxMeanSquare : meanSquare;
+    const double lmin = totals.haveExtremes ? totals.minMeanSquare : meanSquare;
     if (leqDb != nullptr)
         *leqDb = leq;
     if (lmaxDb != nullptr)
@@ -756,19 +898,18 @@ int Sonameter::getStatistics(unsigned band, float* leqDb, float* lminDb, float* 
     if (lminDb != nullptr)
         *lminDb = Dsp::powerToDb(lmin);
     if (lpeakDb != nullptr)
-        *lpeakDb = Dsp::powerToDb(g.peakSq[l]);
+        *lpeakDb = Dsp::powerToDb(totals.peakSquare);
     if (percentilesDb != nullptr) {
-        percentilesDb->assign(percents_.size(), leq);
-        if (!g.levels[l].empty()) {
+        percentilesDb->assign(percents.size(), leq);
+        if (!totals.stepLevels.empty()) {
             // Selection reorders the levels but leaves the set, so one conversion serves all.
-            std::vector<float> work(g.levels[l].size());
+            std::vector<float> work(totals.stepLevels.size());
             for (size_t i = 0; i < work.size(); ++i)
-                work[i] = Dsp::powerToDb(static_cast<double>(g.levels[l][i]));
-            for (size_t p = 0; p < percents_.size(); ++p)
-                (*percentilesDb)[p] = exceedanceLevel(work, percents_[p]);
+                work[i] = Dsp::powerToDb(static_cast<double>(totals.stepLevels[i]));
+            for (size_t p = 0; p < percents.size(); ++p)
+                (*percentilesDb)[p] = exceedanceLevel(work, percents[p]);
         }
     }
-    return 1;
 }
 
 } // namespace Sonalib

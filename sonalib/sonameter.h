@@ -15,6 +15,31 @@
 
 namespace Sonalib {
 
+// What one band gathered, in a form that adds up over consecutive stretches of the stream, each
+// measured by a meter of its own: energies and counts add, extremes combine, the statistics
+// steps' levels and the per-call Leqs follow one another. The levels come from the sum of the
+// stretches exactly as from one meter that measured them all (bandLevels).
+struct structBandTotals {
+    double energy = 0.0;              // sum of the band's squared samples
+    uint64_t count = 0;               // the band's samples
+    bool haveExtremes = false;        // a time-weighted (F, S) or step (N) mean square was seen
+    double maxMeanSquare = 0.0;
+    double minMeanSquare = 0.0;
+    double peakSquare = 0.0;
+    std::vector<float> stepLevels;    // mean square at the end of every statistics step
+    std::vector<Leq> shortLeq;        // one per addSamples call with a short Leq
+};
+
+// Appends the totals of the stretch that follows.
+void appendBandTotals(structBandTotals& totals, structBandTotals&& next);
+
+// The levels in dB of a band's totals, as Sonameter::getStatistics gives them: Leq from energy
+// and count; Lmax and Lmin from the extremes (the Leq when there were none); the statistical
+// levels as exact order statistics of all steps (the Leq when there was no step); Lpeak. Any
+// pointer may be null.
+void bandLevels(const structBandTotals& totals, const std::vector<double>& percents, float* leqDb, float* lminDb,
+                float* lmaxDb, std::vector<float>* percentilesDb, float* lpeakDb);
+
 // Levels are 10·log10 of mean squares of the conditioned signal (reference 1.0); powers of
 // 1e-10 or less read -100 dB. Per band (weighting, then band filter, then time weighting):
 // the band signal is squared at its level's rate or, in the low levels, where the square of a
@@ -60,6 +85,14 @@ public:
     // Runs the filters and the time weighting over audio that precedes the measured audio,
     // counting nothing.
     void warmUp(const float* x, unsigned n);
+    // The audio fed next continues a measured stretch whose last statistics step ended where the
+    // warm-up ends: what of that step is still in the bank's pipeline is not counted into the next
+    // step. Call after warmUp, before the first addSamples.
+    void continueSteps();
+    // Closes the statistics steps still in the bank's pipeline with the n samples of audio that
+    // follow the measured audio, as a meter fed on would, counting nothing else. The meter takes
+    // no more samples afterwards.
+    void closeStepsWith(const float* x, unsigned n);
     // Feeds n samples to every band and the extra channel. statStep: samples per statistics
     // step (0: none); shortLeqLength ≠ 0 appends one Leq of these n samples to each band's list.
     void addSamples(const float* x, unsigned n, unsigned statStep, unsigned shortLeqLength);
@@ -71,6 +104,9 @@ public:
     // null. Returns 1, or 0 (outputs at -100 dB) for a band that is not configured.
     int getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb, std::vector<float>* percentilesDb,
                       float* lpeakDb);
+    // The totals of a band (empty for a band that is not configured), its steps' levels and
+    // short Leqs moved out: the meter is done with that band afterwards.
+    structBandTotals takeBandTotals(unsigned band);
 
     unsigned bandCount() const { return bandsPerOctave_ * 12; }
     bool auxEnabled() const { return auxType_ != FilterType::None; }
@@ -86,8 +122,11 @@ private:
     structBandRef locate(unsigned band) const;
     void runPiece(const float* x, unsigned n, bool counting);
     void consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting);
-    void closeStep(structGroup& g);
+    void closeStep(structGroup& g, bool record = true);
+    void runLookahead(const float* x, unsigned n);
     void startGroup(structGroup& g, double meanSquare[4], bool haveMeanSquare);
+    void finishSteps(structGroup& g);
+    structBandTotals totalsOf(structGroup& g, unsigned lane, bool moveLists);
 
     double sampleRate_ = 48000.0;
     unsigned bandsPerOctave_ = 0;
@@ -111,6 +150,7 @@ private:
     uint64_t sinceStep_ = 0;       // counted samples since the last statistics step ended
     unsigned statStep_ = 0;
     std::vector<uint64_t> instants_;   // step ends of the current call, in input samples
+    uint64_t continuedStepEnd_ = UINT64_MAX;   // the end of the step a continuing stretch leaves out
 };
 
 } // namespace Sonalib

@@ -10,24 +10,20 @@ constexpr uint64_t kSamplesPerRecordForLeq = 4800;     // one 100 ms level recor
 constexpr uint64_t kSamplesPerSecondForLeq = 48000;   // one short Leq
 } // namespace
 
-std::vector<structBandStats> collectBandStatistics(Sonalib::Sonameter& meter, unsigned firstBand, unsigned bandCount,
-                                                   bool withAux, const structItemFacts& facts)
+std::vector<structBandStats> bandStatisticsOf(const std::vector<Sonalib::structBandTotals>& totals,
+                                              const std::vector<int32_t>& percents, const structItemFacts& facts)
 {
+    const std::vector<double> percentValues(percents.begin(), percents.end());
     std::vector<structBandStats> out;
-    out.reserve(bandCount + 1);
-    auto collect = [&](unsigned band) {
+    out.reserve(totals.size());
+    for (const auto& band : totals) {
         structBandStats s;
-        s.percentileValues.assign(facts.percentileCount, 0.0F);
-        meter.getStatistics(band, &s.leq, &s.lmin, &s.lmax, &s.percentileValues, &s.lpeak);
+        Sonalib::bandLevels(band, percentValues, &s.leq, &s.lmin, &s.lmax, &s.percentileValues, &s.lpeak);
         s.battery = facts.minimumBattery;
         s.temperature = facts.temperature;
         s.overload = facts.error != 0 ? 1U : 0U;
         out.push_back(std::move(s));
-    };
-    for (unsigned b = 0; b < bandCount; ++b)
-        collect(firstBand + b);
-    if (withAux)
-        collect(Sonalib::Sonameter::kAuxBand);
+    }
     return out;
 }
 

@@ -27,13 +27,12 @@ struct structItemFacts {
     float minimumBattery = 0.0F;
     float temperature = 0.0F;
     uint32_t error = 0;          // a record of the item had signal condition 3
-    size_t percentileCount = 0;
 };
 
-// Asks the meter for bands firstBand .. firstBand + bandCount - 1, then the extra channel
-// (band 1) when withAux: one entry each, in that order.
-std::vector<structBandStats> collectBandStatistics(Sonalib::Sonameter& meter, unsigned firstBand, unsigned bandCount,
-                                                   bool withAux, const structItemFacts& facts);
+// The statistics of every band of a work item (the extra channel last) from their totals over
+// all of the item's audio; percents: the item's percentile list.
+std::vector<structBandStats> bandStatisticsOf(const std::vector<Sonalib::structBandTotals>& totals,
+                                              const std::vector<int32_t>& percents, const structItemFacts& facts);
 
 // A row of a statistics file from a band's statistics, stamped with the item's end time.
 structIntervalResult bandResultRow(const structBandStats& stats, const structCalendarTime& end);

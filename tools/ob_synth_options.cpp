@@ -340,8 +340,9 @@ bool parseOne(Words& w, const char* option, structSynthOptions& o)
     if (is("-split")) {
         const char* word = w.next();
         uint64_t seconds = 0;
-        if (!readWhole(word, seconds) || seconds == 0 || seconds > 40000)
-            return fail("Audio file length is 1 to 40000 whole seconds", word);
+        // 44,739 s of 48 kHz 16-bit audio with its headers is the most a 32-bit RIFF size holds.
+        if (!readWhole(word, seconds) || seconds == 0 || seconds > 44739)
+            return fail("Audio file length is 1 to 44739 whole seconds", word);
         o.fileSeconds = static_cast<uint32_t>(seconds);
         return true;
     }

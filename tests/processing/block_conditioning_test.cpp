@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <random>
 #include <vector>
 
 #include "processing/block_conditioning.h"
 #include "processing/processing_setup.h"
+#include "sonalib/dsp.h"
+#include "sonalib/octave_filter.h"
 #include "statistics/band_statistics.h"
 
 namespace {
@@ -22,23 +26,30 @@ TEST(CalibrationGainTest, TenToTheCalibrationOverTwenty)
 TEST(OverloadTest, ThresholdIsSixteenBitTwentySevenSixHundredInConditionedUnits)
 {
     struct Case {
-        float r, g, peak;
+        float r, g;
+        int16_t peak;
         int32_t flag;
     };
-    const Case cases[] = {{1.0F, 1.0F, 27600.0F, 0}, {1.0F, 1.0F, 27600.5F, 1}, {2.0F, 10.0F, 552000.0F, 0},
-                          {2.0F, 10.0F, 552100.0F, 1}, {1.0F, 1.0F, -27601.0F, 1}, {1.0F, 1.0F, NAN, 0}};
+    const Case cases[] = {{1.0F, 1.0F, 27600, 0},     {1.0F, 1.0F, 27601, 1},    {2.0F, 10.0F, 27600, 0},
+                          {2.0F, 10.0F, 27601, 1},    {1.0F, 1.0F, -27601, 1},   {1.0F, 1.0F, -32768, 1},
+                          {0.5F, 3.981F, 27600, 0},   {0.5F, 3.981F, -27601, 1}, {1.0F, NAN, 32767, 0}};
     for (const auto& c : cases) {
-        std::vector<float> block(4800, 0.0F);
+        std::vector<int16_t> block(4800, 100);
         block[1234] = c.peak;
         std::vector<int32_t> flags;
-        checkBlockOverload(block.data(), block.size(), 10, overloadThreshold(c.r, c.g), flags);
+        checkBlockOverload(block.data(), block.size(), 10, c.r, c.g, flags);
         ASSERT_EQ(flags.size(), 1U);
-        EXPECT_EQ(flags[0], c.flag) << c.peak;
+        EXPECT_EQ(flags[0], c.flag) << c.peak << " r " << c.r << " g " << c.g;
     }
     std::vector<int32_t> flags;
-    std::vector<float> block(10, 1e6F);
-    checkBlockOverload(block.data(), block.size(), 0, 27600.0F, flags);
+    std::vector<int16_t> block(10, 32767);
+    checkBlockOverload(block.data(), block.size(), 0, 1.0F, 1.0F, flags);
     EXPECT_TRUE(flags.empty());   // no band series: no flags
+    // The last samples of a block whose length is no multiple of the vector width count too.
+    std::vector<int16_t> odd(4807, 0);
+    odd[4805] = -27601;
+    checkBlockOverload(odd.data(), odd.size(), 10, 1.0F, 1.0F, flags);
+    EXPECT_EQ(flags, std::vector<int32_t>{1});
 }
 
 // An item of the given records of a 1 kHz sine with one overloaded second.
@@ -124,6 +135,186 @@ TEST(BandLeqRowsTest, GroupsEndAtTheItemEnd)
         EXPECT_NEAR(row.levels[1], 20.0F, 1e-4F);
     }
     EXPECT_TRUE(bandLeqRows(0, end, {&a}, overload).empty());
+}
+
+// The audio of a measurement: warmUp seconds that precede the item, then the item's records.
+struct structSignal {
+    const char* name;
+    std::vector<int16_t> (*make)(size_t samples);
+};
+
+// Tones over one least significant bit of noise, the least any 16-bit recording carries.
+std::vector<int16_t> steadyTones(size_t samples)
+{
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<int16_t> x(samples);
+    const double tones[][2] = {{31.5, 3000.0}, {250.0, 2000.0}, {1000.0, 4000.0}, {8000.0, 1500.0}};
+    for (size_t i = 0; i < samples; ++i) {
+        double v = noise(random);
+        for (const auto& t : tones)
+            v += t[1] * std::sin(2.0 * M_PI * t[0] * static_cast<double>(i) / 48000.0);
+        x[i] = static_cast<int16_t>(std::lround(v));
+    }
+    return x;
+}
+
+// Noise whose level changes every 10 s, with half-second bursts of 2 kHz and 20 Hz tone every
+// 30 s, two of them straddling the piece boundaries of the item below.
+std::vector<int16_t> noiseWithBursts(size_t samples)
+{
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<int16_t> x(samples);
+    const size_t warm = 6 * 48000;
+    const size_t boundaries[] = {warm + 150 * kSamplesPerRecord, warm + (150 + kRecordsPerPiece) * kSamplesPerRecord};
+    for (size_t i = 0; i < samples; ++i) {
+        const double amplitude = 300.0 * (1.0 + static_cast<double>((i / 480000) % 4));
+        double v = amplitude * noise(random);
+        const bool periodic = i % (30 * 48000) < 24000;
+        bool straddles = false;
+        for (const size_t b : boundaries)
+            straddles = straddles || (i + 12000 > b && i < b + 12000);
+        if (periodic || straddles)
+            v += 9000.0 * std::sin(2.0 * M_PI * 2000.0 * static_cast<double>(i) / 48000.0) +
+                 6000.0 * std::sin(2.0 * M_PI * 20.0 * static_cast<double>(i) / 48000.0);
+        x[i] = static_cast<int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+    }
+    return x;
+}
+
+// An interval measured in pieces, each with its own meter warmed up on the audio before it as the
+// work queue does it, gives the rows of one meter that measures the whole interval: Leq within
+// 0.001 dB (the printed tenth never moves), every other level within 0.05 dB, one band Leq per
+// second each within 0.05 dB.
+TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
+{
+    const uint64_t records = 2 * kRecordsPerPiece + 150;   // pieces of 150, 3000, 3000 records
+    const size_t warm = 6 * 48000;
+    const structSignal signals[] = {{"steady tones", steadyTones}, {"noise with bursts", noiseWithBursts}};
+    for (const auto& signal : signals) {
+        const std::vector<int16_t> audio = signal.make(warm + records * kSamplesPerRecord);
+        structThrdParam whole;
+        whole.octave.bandCount = 36;
+        whole.octave.frequencyWeighting = 1;   // A
+        whole.octave.timeWeighting = 2;        // F
+        whole.aux.filterType = FilterType::BandPass;
+        whole.aux.edges[0] = 250.0F;
+        whole.aux.edges[1] = 1000.0F;
+        whole.aux.frequencyWeighting = 1;
+        whole.aux.timeWeighting = 3;           // S
+        whole.percentiles = {1, 10, 50, 90, 99};
+        whole.recordFlags.assign(records, 0);
+        whole.samples.assign(audio.begin() + static_cast<std::ptrdiff_t>(warm), audio.end());
+        whole.warmUpSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(warm - kWarmUpSamples),
+                                   audio.begin() + static_cast<std::ptrdiff_t>(warm));
+        structWorkerSettings settings;
+        settings.leqSeconds = 10;
+        auto meter = configureSonameter(whole);
+        structPieceResults one = measurePiece(whole, *meter, settings);
+
+        structPieceResults merged;
+        uint64_t pieces = 0;
+        for (uint64_t first = 0, count = firstPieceRecords(records); first < records;
+             first += count, count = kRecordsPerPiece, ++pieces) {
+            auto piece = pieceOf(whole, first, count);
+            const uint64_t start = warm + first * kSamplesPerRecord;
+            const uint64_t length = first == 0 ? kWarmUpSamples
+                                               : pieceWarmUpLength(kPieceWarmUpSamples + kDecimationCycle,
+                                                                   kWarmUpSamples + first * kSamplesPerRecord);
+            piece->warmUpSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(start - length),
+                                        audio.begin() + static_cast<std::ptrdiff_t>(start));
+            piece->continuesItem = first > 0;
+            const uint64_t end = start + count * kSamplesPerRecord;
+            if (first + count < records)
+                piece->lookaheadSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(end),
+                                               audio.begin() + static_cast<std::ptrdiff_t>(end + kStepLookaheadSamples));
+            auto pieceMeter = configureSonameter(*piece);
+            appendPiece(merged, measurePiece(*piece, *pieceMeter, settings));
+        }
+        ASSERT_EQ(pieces, 3U);
+        ASSERT_EQ(merged.overloadFlags, one.overloadFlags);
+        ASSERT_EQ(merged.bands.size(), one.bands.size());
+
+        const structItemFacts facts;
+        const auto a = bandStatisticsOf(one.bands, whole.percentiles, facts);
+        const auto b = bandStatisticsOf(merged.bands, whole.percentiles, facts);
+        for (size_t band = 0; band < a.size(); ++band) {
+            SCOPED_TRACE(std::string(signal.name) + ", band " + std::to_string(band));
+            EXPECT_NEAR(a[band].leq, b[band].leq, 0.001F);
+            EXPECT_NEAR(a[band].lmax, b[band].lmax, 0.05F);
+            EXPECT_NEAR(a[band].lmin, b[band].lmin, 0.05F);
+            EXPECT_NEAR(a[band].lpeak, b[band].lpeak, 0.05F);
+            for (size_t p = 0; p < whole.percentiles.size(); ++p)
+                EXPECT_NEAR(a[band].percentileValues[p], b[band].percentileValues[p], 0.05F) << "L" << whole.percentiles[p];
+            ASSERT_EQ(one.bands[band].shortLeq.size(), merged.bands[band].shortLeq.size());
+            for (size_t k = 0; k < one.bands[band].shortLeq.size(); ++k) {
+                const float x = Sonalib::Dsp::powerToDb(one.bands[band].shortLeq[k].GetLeq());
+                const float y = Sonalib::Dsp::powerToDb(merged.bands[band].shortLeq[k].GetLeq());
+                EXPECT_NEAR(x, y, 0.05F) << "second " << k;
+            }
+        }
+    }
+}
+
+// Totals of consecutive stretches add up: energies and counts, extremes, and the statistical
+// levels are the exact order statistics of all steps together (Ln: the level that n % of the
+// steps exceed, v[ceil(n/100 · count) − 1] of the levels in descending order).
+TEST(PiecesTest, TotalsOfStretchesAddUp)
+{
+    // 200 steps at 1 .. 200 dB, dealt out of order to three stretches of unequal length.
+    std::vector<float> steps(200);
+    for (size_t i = 0; i < steps.size(); ++i)
+        steps[i] = static_cast<float>(std::pow(10.0, static_cast<double>((i * 73) % 200 + 1) / 10.0));
+    const size_t cuts[] = {0, 17, 121, 200};
+    Sonalib::structBandTotals all;
+    for (size_t s = 0; s + 1 < std::size(cuts); ++s) {
+        Sonalib::structBandTotals t;
+        t.energy = 1000.0 * static_cast<double>(s + 1);
+        t.count = 100;
+        t.haveExtremes = s != 1;   // a stretch without time-weighted levels leaves the extremes alone
+        t.maxMeanSquare = 10.0 * static_cast<double>(s + 1);
+        t.minMeanSquare = 0.1 * static_cast<double>(s + 1);
+        t.peakSquare = 1e4 / static_cast<double>(s + 1);
+        t.stepLevels.assign(steps.begin() + static_cast<std::ptrdiff_t>(cuts[s]),
+                            steps.begin() + static_cast<std::ptrdiff_t>(cuts[s + 1]));
+        Sonalib::appendBandTotals(all, std::move(t));
+    }
+    float leq = 0.0F, lmin = 0.0F, lmax = 0.0F, lpeak = 0.0F;
+    std::vector<float> ln;
+    Sonalib::bandLevels(all, {1.0, 10.0, 50.0, 90.0, 100.0}, &leq, &lmin, &lmax, &ln, &lpeak);
+    EXPECT_NEAR(leq, 10.0F * std::log10(6000.0F / 300.0F), 1e-4F);   // energies and counts add
+    EXPECT_NEAR(lmax, 10.0F * std::log10(30.0F), 1e-4F);              // the third stretch's
+    EXPECT_NEAR(lmin, 10.0F * std::log10(0.1F), 1e-4F);               // the first stretch's
+    EXPECT_NEAR(lpeak, 40.0F, 1e-4F);
+    ASSERT_EQ(all.stepLevels.size(), 200U);
+    const float expected[] = {199.0F, 181.0F, 101.0F, 21.0F, 1.0F};   // v[1], v[19], v[99], v[179], v[199]
+    ASSERT_EQ(ln.size(), std::size(expected));
+    for (size_t i = 0; i < ln.size(); ++i)
+        EXPECT_NEAR(ln[i], expected[i], 1e-3F) << i;
+}
+
+// Pieces after the first warm up on the audio before them in the filter bank's decimation phase
+// of the whole item: all of the item's audio when there is no more, else at least 10 s.
+TEST(PiecesTest, WarmUpKeepsTheDecimationPhase)
+{
+    struct Case {
+        uint64_t available, fedBefore, length;
+    };
+    // 484,096 = 118 cycles + 768; 240,000 = 58 cycles + 2,432; 2,880,000 = 703 cycles + 512.
+    const Case cases[] = {{484096, 4800, 4800},
+                          {484096, 240000 + 2880000, 482176},
+                          {484096, 240000 + 2880000 + 2880000, 482688},
+                          {484096, 100, 100}};
+    for (const auto& c : cases) {
+        const uint64_t w = pieceWarmUpLength(c.available, c.fedBefore);
+        EXPECT_EQ(w, c.length) << c.fedBefore;
+        EXPECT_EQ(w % kDecimationCycle, c.fedBefore % kDecimationCycle);
+        EXPECT_LE(w, c.available);
+    }
+    // The deepest bank (third octaves) decimates 11 times: its cycle divides the one assumed.
+    Sonalib::OctaveFilter bank(3, 48000.0);
+    EXPECT_EQ(kDecimationCycle % (1ULL << (bank.levelCount() - 1)), 0U);
 }
 
 } // namespace
