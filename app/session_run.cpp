@@ -62,6 +62,7 @@ private:
     void runRecordLoop();
     void writeLeqRows(const std::vector<structLeqRow>& rows);
     void noteTailRecord(const structLevelRecord& record);
+    void noteAudioStretch(structThrdParam& item, const structLevelRecord& record) const;
     void reportUncoveredTail() const;
 
     const structRunOptions& options_;
@@ -189,16 +190,13 @@ bool SessionRun::closeGeneralInterval(float level, float leq, const structLevelR
     return written;
 }
 
-// Counts the record just added to the item (stamped in item.blockTime, its tenth in the
-// milliseconds field) into the item's stretches: a record not 100 ms after the one before
-// starts a new stretch.
-void noteAudioStretch(structThrdParam& item)
+// Counts the record just added to the item into the item's stretches: a record not 100 ms after
+// the one before starts a new stretch.
+void SessionRun::noteAudioStretch(structThrdParam& item, const structLevelRecord& record) const
 {
     constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
-    structCalendarTime own = item.blockTime;
-    own.milliseconds = static_cast<uint16_t>(own.milliseconds * 100U);
     FileTime time = 0;
-    const bool known = calendarToFileTime(own, time);
+    const bool known = recordFileTime(levels_.header(), record.minute, record.second, record.tenth, time);
     if (item.stretches.empty() || (known && time != item.stretches.back().lastRecord + kTicksPerRecord)) {
         item.stretches.push_back(structAudioStretch{1, time});
         return;
@@ -227,7 +225,7 @@ bool SessionRun::addRecordToWorkItem(structThrdParam& item, const structLevelRec
     item.minimumBattery = std::min(item.minimumBattery, record.battery);
     item.error |= record.errorFlag;
     item.recordFlags.push_back(static_cast<int32_t>(record.overloadFlag));
-    noteAudioStretch(item);
+    noteAudioStretch(item, record);
     if (hourly_) {
         structThrdParam::structRecordInfo info;
         info.time = item.blockTime;   // the record's own time, stamped by checkAudioBlock

@@ -588,7 +588,8 @@ void Sonameter::closeStep(structGroup& g, bool record)
     g.stepCount = 0;
 }
 
-void Sonameter::runPiece(const float* x, unsigned n, bool counting)
+// The frequency weightings and the bank on one chunk of input; the bank holds each level's outputs.
+void Sonameter::filterChunk(const float* x, unsigned n)
 {
     const double* main = weighted_.data();
     const double* extra = nullptr;
@@ -602,6 +603,18 @@ void Sonameter::runPiece(const float* x, unsigned n, bool counting)
     }
     bank_->process(main, extra, n);
     inputCount_ += n;
+}
+
+// The sample of group g's level at which its first pending step ends: the bank's pipeline delays
+// every level by kStages − 1 of its samples.
+uint64_t Sonameter::stepBoundary(const structGroup& g)
+{
+    return (g.stepEnds.front() >> g.shift) + (OctaveFilter::kStages - 1);
+}
+
+void Sonameter::runPiece(const float* x, unsigned n, bool counting)
+{
+    filterChunk(x, n);
 
     for (unsigned k = 0; k < groups_.size(); ++k) {
         structGroup& g = groups_[k];
@@ -626,8 +639,7 @@ void Sonameter::runPiece(const float* x, unsigned n, bool counting)
         }
         unsigned i = 0;
         while (!g.stepEnds.empty()) {
-            // The bank's pipeline delays every level by kStages − 1 of its samples.
-            const uint64_t boundary = (g.stepEnds.front() >> g.shift) + (OctaveFilter::kStages - 1);
+            const uint64_t boundary = stepBoundary(g);
             if (boundary > base + c)
                 break;
             const unsigned upto = std::max(i, boundary > base ? static_cast<unsigned>(boundary - base) : 0U);
@@ -654,18 +666,7 @@ void Sonameter::continueSteps()
 // time weighting) up to each pending step end, which then closes.
 void Sonameter::runLookahead(const float* x, unsigned n)
 {
-    const double* main = weighted_.data();
-    const double* extra = nullptr;
-    if (bandsPerOctave_ > 0)
-        bankFw_.process(x, weighted_.data(), n);
-    if (auxOwnWeighting_) {
-        auxFw_.process(x, auxWeighted_.data(), n);
-        extra = auxWeighted_.data();
-        if (bandsPerOctave_ == 0)
-            main = extra;
-    }
-    bank_->process(main, extra, n);
-    inputCount_ += n;
+    filterChunk(x, n);
     for (unsigned k = 0; k < groups_.size(); ++k) {
         structGroup& g = groups_[k];
         if (!g.used)
@@ -676,7 +677,7 @@ void Sonameter::runLookahead(const float* x, unsigned n)
         g.produced += c;
         unsigned i = 0;
         while (!g.stepEnds.empty()) {
-            const uint64_t boundary = (g.stepEnds.front() >> g.shift) + (OctaveFilter::kStages - 1);
+            const uint64_t boundary = stepBoundary(g);
             if (boundary > base + c)
                 break;
             const unsigned upto = std::max(i, boundary > base ? static_cast<unsigned>(boundary - base) : 0U);

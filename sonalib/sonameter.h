@@ -120,6 +120,8 @@ private:
 
     void rebuild();
     structBandRef locate(unsigned band) const;
+    void filterChunk(const float* x, unsigned n);
+    static uint64_t stepBoundary(const structGroup& g);
     void runPiece(const float* x, unsigned n, bool counting);
     void consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting);
     void closeStep(structGroup& g, bool record = true);
