@@ -16,7 +16,7 @@ struct OctaveFilterLevelView {
     double (*s1)[4], (*s2)[4], (*pipe)[4], (*y1)[4], (*y2)[4], (*diff)[4];
     double *x1, *x2, *e1, *e2;
     double* out;
-    double maskMain[4], maskExtra[4], gainMain[4], gainExtra[4];
+    double maskMain[4], maskExtra[4], gain[4];
 };
 
 constexpr double kG = 1.9952623149688795;   // 10^(3/10)
@@ -28,12 +28,20 @@ constexpr double kHalfbandTransition = 0.031;
 // A0 has one section more. That first A0 section runs alone; then the two branches run side by
 // side in the two lanes of a vector (lane 0 A1 on the even sample, lane 1 A0), section after
 // section. Each section is v = (a·u + u') − a·v': its recursion (v' → v) is one multiply-add.
-// An odd sample left at the end is held for the next call. The states live in locals during
-// the loop so they stay in registers; apX/apY keep each section's last input and output.
-inline unsigned halfbandDecimate(const double* a, double* apX, double* apY, double& held, bool& hasHeld,
-                                 const double* in, unsigned n, double* __restrict out)
+// The four stages (the lone section, then the three pairs) are software-pipelined: an iteration
+// runs stage j on what stage j − 1 produced the iteration before, so one output's chain of
+// sections no longer runs end to end inside an iteration and the processor overlaps the
+// stages. The pipeline fills at the start of a call and drains at its end, so every output is
+// computed exactly as before and nothing is delayed. An odd sample left at the end is held for
+// the next call. The states live in locals during the loop so they stay in registers; apX/apY
+// keep each section's last input and output.
+inline __attribute__((always_inline)) unsigned halfbandDecimate(const double* a, double* apX, double* apY, double& held,
+                                                                bool& hasHeld, const double* in, unsigned n,
+                                                                double* __restrict out)
 {
     static_assert(kHalfbandCoefficients == 7, "one lone A0 section and three pairs");
+    if (n == 0)
+        return 0;
     const double c0 = a[0];
     double px0 = apX[0], py0 = apY[0];
     v2d c[3], px[3], py[3];
@@ -42,32 +50,47 @@ inline unsigned halfbandDecimate(const double* a, double* apX, double* apY, doub
         px[j] = v2d{apX[2 * j + 1], apX[2 * j + 2]};
         py[j] = v2d{apY[2 * j + 1], apY[2 * j + 2]};
     }
-    auto pair = [&](double even, double odd) __attribute__((always_inline)) {
-        const double v0 = (c0 * odd + px0) - c0 * py0;
-        px0 = odd;
-        py0 = v0;
-        v2d u = {even, v0};
-        for (unsigned j = 0; j < 3; ++j) {
-            const v2d v = (c[j] * u + px[j]) - c[j] * py[j];
-            px[j] = u;
-            py[j] = v;
-            u = v;
-        }
-        return 0.5 * (u[0] + u[1]);
+    // Pair m is (x[2m − q], x[2m − q + 1]) of this call's input, q = 1 when a sample was held
+    // (pair 0 then starts with it).
+    const unsigned q = hasHeld ? 1 : 0;
+    const unsigned pairs = (n + q) / 2;
+    v2d w[3] = {};   // what stages 0, 1 and 2 produced in the previous iteration
+    auto section = [&](unsigned j, v2d u) __attribute__((always_inline)) {
+        const v2d v = (c[j] * u + px[j]) - c[j] * py[j];
+        px[j] = u;
+        py[j] = v;
+        return v;
     };
-    unsigned produced = 0;
+    // Iteration i; even is the first sample of pair i when stage 0 runs. Later stages go first:
+    // each takes what the stage before left in the previous iteration.
+    auto iterate = [&](unsigned i, bool s0, bool s1, bool s2, bool s3, double even) __attribute__((always_inline)) {
+        if (s3) {
+            const v2d v = section(2, w[2]);
+            out[i - 3] = 0.5 * (v[0] + v[1]);
+        }
+        if (s2)
+            w[2] = section(1, w[1]);
+        if (s1)
+            w[1] = section(0, w[0]);
+        if (s0) {
+            const double odd = in[2 * i - q + 1];
+            const double v0 = (c0 * odd + px0) - c0 * py0;
+            px0 = odd;
+            py0 = v0;
+            w[0] = v2d{even, v0};
+        }
+    };
+    // Stage k runs in iteration i when 0 ≤ i − k < pairs.
     unsigned i = 0;
-    if (hasHeld && n > 0) {
-        out[produced++] = pair(held, in[0]);
-        hasHeld = false;
-        i = 1;
-    }
-    for (; i + 1 < n; i += 2)
-        out[produced++] = pair(in[i], in[i + 1]);
-    if (i < n) {
-        held = in[i];
-        hasHeld = true;
-    }
+    for (; i < pairs && i < 3; ++i)
+        iterate(i, true, i >= 1, i >= 2, false, i == 0 && q == 1 ? held : in[2 * i - q]);
+    for (; i < pairs; ++i)
+        iterate(i, true, true, true, true, in[2 * i - q]);
+    for (; i < pairs + 3; ++i)
+        iterate(i, false, i >= 1 && i - 1 < pairs, i >= 2 && i - 2 < pairs, i >= 3 && i - 3 < pairs, 0.0);
+    hasHeld = (n + q) % 2 == 1;
+    if (hasHeld)
+        held = in[n - 1];
     apX[0] = px0;
     apY[0] = py0;
     for (unsigned j = 0; j < 3; ++j) {
@@ -76,7 +99,7 @@ inline unsigned halfbandDecimate(const double* a, double* apX, double* apY, doub
         apY[2 * j + 1] = py[j][0];
         apY[2 * j + 2] = py[j][1];
     }
-    return produced;
+    return pairs;
 }
 
 } // namespace
@@ -217,13 +240,17 @@ namespace {
 // Recursion forbids vectorising along time, so the lanes (bands) are the vector.
 //
 // Band-pass form, direct form I: stage s gets y_{s−1}[n−1] − y_{s−1}[n−3] (d, kept from the
-// sample before; for stage 0 the gained input difference) and computes
-// y = d − a2·y[n−2] − a1·y[n−1], one multiply-add of recursion per sample.
+// sample before; for stage 0 the input difference x[n] − x[n−2]) and computes
+// y = d − a2·y[n−2] − a1·y[n−1], one multiply-add of recursion per sample. A lane's gain (the
+// product of its sections' b0) multiplies the last stage's output, so a lane's input is the
+// plain difference, picked per lane from the bank's or the extra input without a multiply.
 template <bool kExtra>
 inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelView& lv, const double* x,
                                                              const double* e, unsigned count)
 {
-    v4d a1[4], a2[4], y1[4], y2[4], d[3], gm, ge;
+    typedef long long v4i __attribute__((vector_size(32)));
+    v4d a1[4], a2[4], y1[4], y2[4], d[3], gain;
+    v4i extraLane;
     for (unsigned s = 0; s < 4; ++s) {
         loadV4(a1[s], lv.a1[s]);
         loadV4(a2[s], lv.a2[s]);
@@ -232,18 +259,20 @@ inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelVie
     }
     for (unsigned s = 0; s < 3; ++s)
         loadV4(d[s], lv.diff[s]);
-    loadV4(gm, lv.gainMain);
-    loadV4(ge, lv.gainExtra);
-    double x1 = *lv.x1, x2 = *lv.x2, e1 = *lv.e1, e2 = *lv.e2;
+    {
+        v4d ge;
+        loadV4(ge, lv.maskExtra);
+        extraLane = ge > 0.0;
+    }
+    loadV4(gain, lv.gain);
     double* __restrict out = lv.out;
-    for (unsigned i = 0; i < count; ++i) {
-        v4d in = (x[i] - x2) * gm;
-        x2 = x1;
-        x1 = x[i];
+    // One sample, from the input differences dx (the bank's) and de (the extra lane's): each
+    // lane's input is picked, not multiplied.
+    auto step = [&](unsigned i, double dx, double de) __attribute__((always_inline)) {
+        v4d in = {dx, dx, dx, dx};
         if constexpr (kExtra) {
-            in += (e[i] - e2) * ge;
-            e2 = e1;
-            e1 = e[i];
+            const v4d ve = {de, de, de, de};
+            in = extraLane ? ve : in;
         }
         v4d y[4];
         y[0] = (in - a2[0] * y2[0]) - a1[0] * y1[0];
@@ -256,7 +285,27 @@ inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelVie
             y2[s] = y1[s];
             y1[s] = y[s];
         }
-        storeV4(out + static_cast<size_t>(i) * 4, y[3]);
+        storeV4(out + static_cast<size_t>(i) * 4, y[3] * gain);
+    };
+    // The input differences x[n] − x[n−2]: the first two reach back into the previous call;
+    // the rest come straight from the input, so no sample is carried through the loop.
+    const double xPrev[2] = {*lv.x2, *lv.x1}, ePrev[2] = {*lv.e2, *lv.e1};
+    const unsigned head = count < 2 ? count : 2;
+    for (unsigned i = 0; i < head; ++i)
+        step(i, x[i] - xPrev[i], e[i] - ePrev[i]);
+    for (unsigned i = 2; i < count; ++i)
+        step(i, x[i] - x[i - 2], e[i] - e[i - 2]);
+    // Last two inputs for the next call.
+    if (count >= 2) {
+        *lv.x2 = x[count - 2];
+        *lv.x1 = x[count - 1];
+        *lv.e2 = e[count - 2];
+        *lv.e1 = e[count - 1];
+    } else if (count == 1) {
+        *lv.x2 = *lv.x1;
+        *lv.x1 = x[0];
+        *lv.e2 = *lv.e1;
+        *lv.e1 = e[0];
     }
     for (unsigned s = 0; s < 4; ++s) {
         storeV4(lv.y1[s], y1[s]);
@@ -264,10 +313,6 @@ inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelVie
     }
     for (unsigned s = 0; s < 3; ++s)
         storeV4(lv.diff[s], d[s]);
-    *lv.x1 = x1;
-    *lv.x2 = x2;
-    *lv.e1 = e1;
-    *lv.e2 = e2;
 }
 
 // Any sections (the extra lane's low-pass, high-pass, band-stop or none), transposed direct
@@ -343,8 +388,7 @@ void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
         for (unsigned l = 0; l < kLanes; ++l) {
             lv.maskMain[l] = extra ? mainMask_[l] : 1.0;
             lv.maskExtra[l] = extra ? extraMask_[l] : 0.0;
-            lv.gainMain[l] = level.gain[l] * lv.maskMain[l];
-            lv.gainExtra[l] = level.gain[l] * lv.maskExtra[l];
+            lv.gain[l] = level.gain[l];
         }
         if (!level.filtered)
             ;   // decimation only

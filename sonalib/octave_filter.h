@@ -76,7 +76,7 @@ private:
         double s1[kStages][kLanes] = {}, s2[kStages][kLanes] = {};
         double pipe[kStages][kLanes] = {};   // each stage's last output (software pipeline)
         // Band-pass form: every section of every lane is b0·(1 − z^-2) / A(z). Such a level runs
-        // in direct form I with all b0 of a lane in its input gain; per stage the last two
+        // in direct form I with all b0 of a lane in its output gain; per stage the last two
         // outputs and y[n] − y[n−2], the next stage's numerator.
         bool bandPassForm = false;
         double gain[kLanes] = {};
