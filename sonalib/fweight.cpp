@@ -1,7 +1,9 @@
 // A and C weighting filters: bilinear low-frequency part, matched and fitted high-frequency part.
 #include "sonalib/fweight.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "sonalib/clones.h"
@@ -312,6 +314,122 @@ void weightAll(const structFWeightRun& c, double* state, const float* in, float*
     });
 }
 
+// Four segments of L samples side by side, lane j on in[j·L + t]: the sections of runWeighting
+// on vectors, pipelined the same way (in one iteration the mid section takes the high section's
+// output of sample t−2, the high section the low section's of t−1, the low section sample t).
+// lanes[k][j] is state value k (in the order of FWeight's state) of lane j, before and after.
+// kMid false: C (low and high); true: A.
+template <bool kMid>
+inline __attribute__((always_inline)) void runLanes(const structFWeightRun& c, double (*lanes)[4], const float* in,
+                                                    double* __restrict out, unsigned L)
+{
+    v4d x1, dx1, l1, l2, hy1, hy2, my1, my2;
+    loadV4(x1, lanes[0]);
+    loadV4(dx1, lanes[1]);
+    loadV4(l1, lanes[2]);
+    loadV4(l2, lanes[3]);
+    loadV4(hy1, lanes[4]);
+    loadV4(hy2, lanes[5]);
+    loadV4(my1, lanes[6]);
+    loadV4(my2, lanes[7]);
+    // The high section reads the low section's output history, the mid section the high's.
+    v4d hx1 = l1, hx2 = l2, m1 = hy1, dm1 = hy1 - hy2;
+    const double gain = kMid ? c.outA : c.outC;
+    auto low = [&](unsigned t) __attribute__((always_inline)) {
+        const v4d u = {static_cast<double>(in[t]), static_cast<double>(in[L + t]),
+                       static_cast<double>(in[2 * L + t]), static_cast<double>(in[3 * L + t])};
+        const v4d d = u - x1;
+        const v4d y = ((d - dx1) - c.a2Low * l2) - c.a1Low * l1;
+        x1 = u;
+        dx1 = d;
+        l2 = l1;
+        l1 = y;
+    };
+    auto high = [&]() __attribute__((always_inline)) {
+        const v4d v = l1;
+        const v4d y = ((v + c.h1 * hx1 + c.h2 * hx2) - c.a2High * hy2) - c.a1High * hy1;
+        hx2 = hx1;
+        hx1 = v;
+        hy2 = hy1;
+        hy1 = y;
+    };
+    auto mid = [&]() __attribute__((always_inline)) {
+        const v4d w = hy1;
+        const v4d d = w - m1;
+        const v4d y = ((d - dm1) - c.a2Mid * my2) - c.a1Mid * my1;
+        m1 = w;
+        dm1 = d;
+        my2 = my1;
+        my1 = y;
+    };
+    auto emit = [&](unsigned t, const v4d& v) __attribute__((always_inline)) {
+        const v4d o = gain * v;
+        out[t] = o[0];
+        out[L + t] = o[1];
+        out[2 * L + t] = o[2];
+        out[3 * L + t] = o[3];
+    };
+    low(0);
+    if constexpr (kMid) {
+        high();
+        low(1);
+        for (unsigned t = 2; t < L; ++t) {
+            mid();
+            emit(t - 2, my1);
+            high();
+            low(t);
+        }
+        mid();
+        emit(L - 2, my1);
+        high();
+        mid();
+        emit(L - 1, my1);
+    } else {
+        for (unsigned t = 1; t < L; ++t) {
+            high();
+            emit(t - 1, hy1);
+            low(t);
+        }
+        high();
+        emit(L - 1, hy1);
+    }
+    storeV4(lanes[0], x1);
+    storeV4(lanes[1], dx1);
+    storeV4(lanes[2], l1);
+    storeV4(lanes[3], l2);
+    storeV4(lanes[4], hy1);
+    storeV4(lanes[5], hy2);
+    if constexpr (kMid) {
+        storeV4(lanes[6], my1);
+        storeV4(lanes[7], my2);
+    }
+}
+
+SONALIB_CLONES
+void weightLanes(bool mid, const structFWeightRun& c, double (*lanes)[4], const float* in, double* out, unsigned L)
+{
+    if (mid)
+        runLanes<true>(c, lanes, in, out, L);
+    else
+        runLanes<false>(c, lanes, in, out, L);
+}
+
+// out[t] += Σ_k s[k] · basis[k · stride + t] for t < L (a multiple of four): a segment's
+// response to its start state, four samples to a vector.
+SONALIB_CLONES
+void addStateResponse(const double* basis, unsigned stride, const double* s, double* __restrict out, unsigned L)
+{
+    for (unsigned t = 0; t < L; t += 4) {
+        v4d acc, b;
+        loadV4(acc, out + t);
+        for (unsigned k = 0; k < 8; ++k) {
+            loadV4(b, basis + static_cast<size_t>(k) * stride + t);
+            acc += s[k] * b;
+        }
+        storeV4(out + t, acc);
+    }
+}
+
 } // namespace
 
 FWeight::FWeight(unsigned sampleRate)
@@ -339,6 +457,9 @@ void FWeight::design(unsigned sampleRate)
     run_.h2 = high_.b2 / high_.b0;
     run_.outC = gainC_ * high_.b0;
     run_.outA = gainA_ * high_.b0;
+    basis_.clear();
+    transitions_.clear();
+    transitionReady_.clear();
     reset();
 }
 
@@ -384,7 +505,78 @@ void FWeight::process(const float* in, float* out, unsigned count)
 
 void FWeight::process(const float* in, double* out, unsigned count)
 {
-    weightInto(code_, run_, state_, in, out, count);
+    if (code_ != Z && count >= 4 * kSegmentStep)
+        processSegments(in, out, count);
+    else
+        weightInto(code_, run_, state_, in, out, count);
+}
+
+// Block-parallel run. The weighting is linear: a segment's output is its response from rest to
+// its own input plus the response with no input to the state it starts in, a sum of eight unit
+// state responses (basis_). The first segment starts in the true state; the other three run
+// from rest in the other lanes, and their start states follow in turn, each the state the
+// segment before reached from rest plus what its own start state becomes in L samples
+// (transition). Samples short of a whole number of kSegmentStep per segment run as before.
+void FWeight::processSegments(const float* in, double* out, unsigned count)
+{
+    if (basis_.empty()) {
+        const std::vector<float> zeros(kSegmentMax, 0.0F);
+        basis_.assign(8 * static_cast<size_t>(kSegmentMax), 0.0);
+        for (unsigned k = 0; k < 8; ++k) {
+            double unit[8] = {};
+            unit[k] = 1.0;
+            weightInto(code_, run_, unit, zeros.data(), basis_.data() + k * static_cast<size_t>(kSegmentMax),
+                       kSegmentMax);
+        }
+        transitions_.assign(kSegmentMax / kSegmentStep * 64, 0.0);
+        transitionReady_.assign(kSegmentMax / kSegmentStep, false);
+    }
+    while (count >= 4 * kSegmentStep) {
+        const unsigned L = std::min(count / 4 / kSegmentStep * kSegmentStep, kSegmentMax);
+        double lanes[8][4] = {};
+        for (unsigned k = 0; k < 8; ++k)
+            lanes[k][0] = state_[k];
+        weightLanes(code_ != C, run_, lanes, in, out, L);
+        const double* phi = transition(L);
+        double s[8];
+        for (unsigned k = 0; k < 8; ++k)
+            s[k] = lanes[k][0];
+        for (unsigned j = 1; j < 4; ++j) {
+            addStateResponse(basis_.data(), kSegmentMax, s, out + static_cast<size_t>(j) * L, L);
+            double next[8];
+            for (unsigned r = 0; r < 8; ++r) {
+                next[r] = lanes[r][j];
+                for (unsigned k = 0; k < 8; ++k)
+                    next[r] += phi[r * 8 + k] * s[k];
+            }
+            std::copy(std::begin(next), std::end(next), std::begin(s));
+        }
+        std::copy(std::begin(s), std::end(s), std::begin(state_));
+        in += 4 * L;
+        out += 4 * L;
+        count -= 4 * L;
+    }
+    if (count > 0)
+        weightInto(code_, run_, state_, in, out, count);
+}
+
+const double* FWeight::transition(unsigned segmentLength)
+{
+    const unsigned m = segmentLength / kSegmentStep - 1;
+    double* phi = transitions_.data() + static_cast<size_t>(m) * 64;
+    if (!transitionReady_[m]) {
+        const std::vector<float> zeros(segmentLength, 0.0F);
+        std::vector<double> scratch(segmentLength);
+        for (unsigned k = 0; k < 8; ++k) {
+            double unit[8] = {};
+            unit[k] = 1.0;
+            weightInto(code_, run_, unit, zeros.data(), scratch.data(), segmentLength);
+            for (unsigned r = 0; r < 8; ++r)
+                phi[r * 8 + k] = unit[r];
+        }
+        transitionReady_[m] = true;
+    }
+    return phi;
 }
 
 double FWeight::responseDb(unsigned code, double frequencyHz) const

@@ -1,6 +1,8 @@
 // Frequency weighting of the level meter: Z (flat), A and C of IEC 61672-1, in double precision.
 #pragma once
 
+#include <vector>
+
 #include "sonalib/iir.h"
 
 namespace Sonalib {
@@ -51,8 +53,15 @@ public:
     static const char* longName(unsigned code);
     static const char* shortName(unsigned code);
 
+    // Segments of the block-parallel run of process(…, double*): calls of at least
+    // 4 · kSegmentStep samples run four segments of up to kSegmentMax samples side by side.
+    static constexpr unsigned kSegmentStep = 64;
+    static constexpr unsigned kSegmentMax = 256;
+
 private:
     void design(unsigned sampleRate);
+    void processSegments(const float* in, double* out, unsigned count);
+    const double* transition(unsigned segmentLength);
 
     unsigned code_ = Z;
     double sampleRate_ = 48000.0;
@@ -65,6 +74,13 @@ private:
     structFWeightRun run_;
     // x[n-1], x[n-1] − x[n-2], then each section's last two outputs (low, high, mid).
     double state_[8] = {};
+    // For the block-parallel run, built on first use for the selected weighting: the output
+    // from each unit state with no input, basis_[k · kSegmentMax + t]; and the state that unit
+    // state k reaches after L = m · kSegmentStep samples, transitions_[(m − 1) · 64 + j · 8 + k]
+    // (row j), where transitionReady_[m − 1] says it has been built.
+    std::vector<double> basis_;
+    std::vector<double> transitions_;
+    std::vector<bool> transitionReady_;
 };
 
 } // namespace Sonalib

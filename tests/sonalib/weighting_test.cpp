@@ -69,7 +69,10 @@ TEST(FWeight, ProcessAllOutputsZCAForTonesAtTableFrequencies)
 }
 
 // The weighting runs its sections software-pipelined in pairs of samples and drains the
-// pipeline at the end of every call: cutting the input anywhere must not change the output.
+// pipeline at the end of every call, and calls of 256 samples or more run as four segments side
+// by side whose start states are handed on: cutting the input anywhere must not change the
+// output beyond rounding (the segments' start-state responses are added from precomputed unit
+// responses, so the two paths round differently, by far less than 1e-9 of the peak).
 TEST(FWeight, OutputDoesNotDependOnBlockSize)
 {
     const std::vector<float> x = sonalibtest::pinkNoise(20000);
@@ -82,7 +85,8 @@ TEST(FWeight, OutputDoesNotDependOnBlockSize)
         for (double v : reference)
             peak = std::max(peak, std::fabs(v));
         for (const std::vector<unsigned>& sizes :
-             std::vector<std::vector<unsigned>>{{1}, {2}, {3}, {4}, {5}, {1, 2, 3, 4, 5, 6, 7}, {4096}, {999}}) {
+             std::vector<std::vector<unsigned>>{
+                 {1}, {2}, {3}, {4}, {5}, {1, 2, 3, 4, 5, 6, 7}, {4096}, {999}, {256, 255}, {257, 4097, 1}}) {
             FWeight cut(48000);
             cut.init(code, 48000);
             std::vector<double> y(x.size());
@@ -94,7 +98,7 @@ TEST(FWeight, OutputDoesNotDependOnBlockSize)
             double worst = 0.0;
             for (size_t i = 0; i < x.size(); ++i)
                 worst = std::max(worst, std::fabs(y[i] - reference[i]));
-            EXPECT_LE(worst, 1e-12 * peak) << code << " cut in " << sizes.size() << " sizes from " << sizes[0];
+            EXPECT_LE(worst, 1e-9 * peak) << code << " cut in " << sizes.size() << " sizes from " << sizes[0];
         }
         // ProcessAll's A and C match the single weightings.
         FWeight all(48000);
