@@ -31,6 +31,7 @@ WorkQueue::WorkQueue(unsigned limit, const structWorkerSettings& settings, const
 {
     for (const float p : percentiles)
         itemPercentiles_.push_back(wholePercentile(p));
+    spareSamples_.reserve(limit_ + 1);
 }
 
 WorkQueue::~WorkQueue()
@@ -181,8 +182,9 @@ void WorkQueue::runWorkItem(structThrdParam* piece)
     };
     try {
         measured = measureItemPiece(*piece, results);
-        // The piece's audio is done with: its memory goes now, not when the run thread reaps.
-        std::vector<int16_t>().swap(piece->samples);
+        // The piece's audio is done with: its buffer serves the next read now, not when the run
+        // thread reaps.
+        keepSpareSamples(std::move(piece->samples));
         std::vector<int16_t>().swap(piece->warmUpSamples);
         std::vector<int16_t>().swap(piece->lookaheadSamples);
     } catch (const std::bad_alloc&) {
@@ -282,6 +284,25 @@ void WorkQueue::waitForWorkCapacity()
     reapFinishedWorkers();
 }
 
+std::vector<int16_t> WorkQueue::takeSpareSamples()
+{
+    std::lock_guard<std::mutex> lock(spareMutex_);
+    if (spareSamples_.empty())
+        return {};
+    std::vector<int16_t> samples = std::move(spareSamples_.back());
+    spareSamples_.pop_back();
+    return samples;
+}
+
+void WorkQueue::keepSpareSamples(std::vector<int16_t>&& samples)
+{
+    std::vector<int16_t> done = std::move(samples);
+    samples.clear();
+    std::lock_guard<std::mutex> lock(spareMutex_);
+    if (spareSamples_.size() < spareSamples_.capacity())
+        spareSamples_.push_back(std::move(done));
+}   // a buffer beyond the reserved room is freed here
+
 // The audio up to the end of this piece that the next piece may warm up with: the last
 // kPieceWarmUpSamples + kDecimationCycle samples.
 void WorkQueue::keepWarmUpTail(const structThrdParam& piece)
@@ -324,13 +345,21 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float t
         // statistics steps; the next piece starts with those samples.
         const uint64_t length = count * kSamplesPerRecord;
         const uint64_t lookahead = first + count < records ? kStepLookaheadSamples : 0;
-        piece->samples.assign(length + lookahead, 0);
+        // A kept buffer is filled whole below: the carried samples, then the reader's audio and
+        // its zeros past the audio's end, or zeros where nothing could be read.
+        piece->samples = takeSpareSamples();
+        if (piece->samples.capacity() < length + lookahead)
+            piece->samples.clear();   // grown from empty: nothing stale is copied
+        piece->samples.resize(length + lookahead);
         std::copy(carried.begin(), carried.end(), piece->samples.begin());
         // The pieces are read one after another from the stream; one that finds the audio ended
         // stays silent as the end of a whole item's read would (the item was read in part).
-        const bool read = audio_.readAudioSamples(piece->samples.data() + carried.size(),
-                                                  piece->samples.size() - carried.size(), item.blockTime) ||
-                          !carried.empty();
+        const bool got = audio_.readAudioSamples(piece->samples.data() + carried.size(),
+                                                 piece->samples.size() - carried.size(), item.blockTime);
+        if (!got)
+            std::fill(piece->samples.begin() + static_cast<std::ptrdiff_t>(carried.size()), piece->samples.end(),
+                      int16_t{0});
+        const bool read = got || !carried.empty();
         carried.assign(piece->samples.end() - static_cast<std::ptrdiff_t>(lookahead), piece->samples.end());
         piece->lookaheadSamples = carried;
         piece->samples.resize(length);
@@ -353,8 +382,10 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float t
         }
         keepWarmUpTail(*piece);
         streamContinues_ = true;
-        if (!bandWork)
+        if (!bandWork) {
+            keepSpareSamples(std::move(piece->samples));
             continue;
+        }
 
         // Everything that can fail to allocate is done before the worker starts: the item's
         // results entry with a slot per piece, and the running list's slot.

@@ -100,6 +100,8 @@ private:
     void reportFailure(const char* what, bool configuration);
     void reapFinishedWorkers();
     void waitForWorkCapacity();
+    std::vector<int16_t> takeSpareSamples();
+    void keepSpareSamples(std::vector<int16_t>&& samples);
 
     const unsigned limit_;
     const structWorkerSettings settings_;
@@ -129,6 +131,13 @@ private:
     // entry is made when its first piece is queued, so a worker never allocates to file a piece.
     std::mutex resultsMutex_;
     std::map<uint64_t, structItemEntry> results_;
+
+    // The sample buffers of measured pieces, kept for the next reads (at most limit_ + 1, as
+    // many as can be in use at once): a fresh piece buffer of tens of megabytes costs a page
+    // fault per page and its zeroing on every piece. Room for them is reserved up front, so a
+    // worker keeping one never allocates.
+    std::mutex spareMutex_;
+    std::vector<std::vector<int16_t>> spareSamples_;
     uint64_t nextToWrite_ = 0;
     bool configurationFailureReported_ = false;
     bool finished_ = false;
