@@ -16,7 +16,7 @@ struct OctaveFilterLevelView {
     double (*s1)[4], (*s2)[4], (*pipe)[4], (*y1)[4], (*y2)[4], (*diff)[4];
     double *x1, *x2, *e1, *e2;
     double* out;
-    double maskMain[4], maskExtra[4], gain[4];
+    double maskMain[4], maskExtra[4], gain[4], scale[4];
 };
 
 constexpr double kG = 1.9952623149688795;   // 10^(3/10)
@@ -34,7 +34,9 @@ constexpr double kHalfbandTransition = 0.031;
 // stages. The pipeline fills at the start of a call and drains at its end, so every output is
 // computed exactly as before and nothing is delayed. An odd sample left at the end is held for
 // the next call. The states live in locals during the loop so they stay in registers; apX/apY
-// keep each section's last input and output.
+// keep each section's last input and output. The factor ½ is left out: level k's input is 2^k
+// times the decimated signal and its output gain takes 2^k back. Scaling by a power of two is
+// exact, so the bands come out as if every output had been halved.
 inline __attribute__((always_inline)) unsigned halfbandDecimate(const double* a, double* apX, double* apY, double& held,
                                                                 bool& hasHeld, const double* in, unsigned n,
                                                                 double* __restrict out)
@@ -66,7 +68,7 @@ inline __attribute__((always_inline)) unsigned halfbandDecimate(const double* a,
     auto iterate = [&](unsigned i, bool s0, bool s1, bool s2, bool s3, double even) __attribute__((always_inline)) {
         if (s3) {
             const v2d v = section(2, w[2]);
-            out[i - 3] = 0.5 * (v[0] + v[1]);
+            out[i - 3] = v[0] + v[1];
         }
         if (s2)
             w[2] = section(1, w[1]);
@@ -213,6 +215,12 @@ void OctaveFilter::setExtraLane(const std::vector<structBiquad>& sections)
     extraMask_[lane] = 1.0;
 }
 
+void OctaveFilter::setOutputScale(unsigned level, unsigned lane, double scale)
+{
+    if (level < levels_.size() && lane < kLanes)
+        levels_[level].outScale[lane] = scale;
+}
+
 void OctaveFilter::reset()
 {
     for (structLevel& level : levels_) {
@@ -320,7 +328,7 @@ inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelVie
 inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView& lv, const double* x,
                                                             const double* e, unsigned count)
 {
-    v4d b0[4], b1[4], b2[4], a1[4], a2[4], s1[4], s2[4], pipe[4], gm, ge;
+    v4d b0[4], b1[4], b2[4], a1[4], a2[4], s1[4], s2[4], pipe[4], gm, ge, scale;
     for (unsigned s = 0; s < 4; ++s) {
         loadV4(b0[s], lv.b0[s]);
         loadV4(b1[s], lv.b1[s]);
@@ -333,6 +341,7 @@ inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView
     }
     loadV4(gm, lv.maskMain);
     loadV4(ge, lv.maskExtra);
+    loadV4(scale, lv.scale);
     double* __restrict out = lv.out;
     for (unsigned i = 0; i < count; ++i) {
         v4d in[4];
@@ -346,7 +355,7 @@ inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView
             s2[s] = b2[s] * in[s] - a2[s] * y;
             pipe[s] = y;
         }
-        storeV4(out + static_cast<size_t>(i) * 4, pipe[3]);
+        storeV4(out + static_cast<size_t>(i) * 4, pipe[3] * scale);
     }
     for (unsigned s = 0; s < 4; ++s) {
         storeV4(lv.s1[s], s1[s]);
@@ -388,12 +397,13 @@ void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
         for (unsigned l = 0; l < kLanes; ++l) {
             lv.maskMain[l] = extra ? mainMask_[l] : 1.0;
             lv.maskExtra[l] = extra ? extraMask_[l] : 0.0;
-            lv.gain[l] = level.gain[l];
+            lv.gain[l] = std::ldexp(level.gain[l] * level.outScale[l], -static_cast<int>(k));
+            lv.scale[l] = level.outScale[l];
         }
         if (!level.filtered)
             ;   // decimation only
         else if (!level.bandPassForm)
-            runGeneralLevel(lv, x, e, count);
+            runGeneralLevel(lv, x, e, count);   // only level 0 (an extra lane of another kind): no 2^k
         else if (extra)
             runBandPassLevel<true>(lv, x, e, count);
         else

@@ -38,6 +38,9 @@ public:
     // fed from the extraIn argument of process. Throws std::invalid_argument when none is free.
     void setExtraLane(const std::vector<structBiquad>& sections);
     int extraLane() const { return extraLane_; }
+    // Multiplies the outputs of one lane of one level by scale from now on (1 after
+    // construction): a user that squares the outputs can have a factor of its own taken there.
+    void setOutputScale(unsigned level, unsigned lane, double scale);
 
     unsigned bandCount() const { return bandsPerOctave_ * 12; }
     unsigned levelCount() const { return static_cast<unsigned>(levels_.size()); }
@@ -80,6 +83,7 @@ private:
         // outputs and y[n] − y[n−2], the next stage's numerator.
         bool bandPassForm = false;
         double gain[kLanes] = {};
+        double outScale[kLanes] = {1.0, 1.0, 1.0, 1.0};   // setOutputScale
         double y1[kStages][kLanes] = {}, y2[kStages][kLanes] = {}, diff[kStages][kLanes] = {};
         double x1 = 0.0, x2 = 0.0, e1 = 0.0, e2 = 0.0;   // the inputs' last two samples
         std::vector<double> in;    // input of this level (levels ≥ 1), from the decimator above

@@ -181,6 +181,10 @@ struct Sonameter::structGroup {
     double upY[kUpSections][kLanes] = {};   // and output
     double decay[kLanes] = {};        // time weighting per sample of the squaring rate (0 for N)
     double rise[kLanes] = {};         // 1 − decay
+    // The bank delivers this level's outputs times √rise (1 where rise is 0), so their squares
+    // come with the time weighting's factor rise already in them; energies and peaks are
+    // divided by it again (unrise).
+    double unrise[kLanes] = {1.0, 1.0, 1.0, 1.0};
     bool isN[kLanes] = {};
     bool active[kLanes] = {};
     bool used = false;                // some lane is active (octave levels between only decimate)
@@ -220,21 +224,20 @@ void checkCodes(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sa
 }
 
 // Squares and time-weights count samples y of one level (interleaved lanes) at the squaring
-// rate: tw = decay·tw + rise·q, taken two squares per step (tw[i+1] = decay²·tw[i−1] +
-// decay·rise·q[i] + rise·q[i+1], tw[i] beside it from the same tw[i−1]), so the recursion costs
-// one multiply-add per two squares. kCount: the squares' energy (their mean per level sample,
+// rate: tw = decay·tw + q, the squares q carrying the factor rise (the bank scaled y by √rise),
+// taken two squares per step (tw[i+1] = decay²·tw[i−1] + decay·q[i] + q[i+1], tw[i] beside it
+// from the same tw[i−1]), so the recursion costs one multiply-add per two squares. kCount: the squares' energy (their mean per level sample,
 // so counts stay in level samples), the largest square of the band signal itself, and Lmax and
 // Lmin from every time-weighted value; otherwise only the time weighting runs (warm-up).
 template <unsigned M, unsigned kFirst, bool kCount>
 inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& up, const double* y, unsigned count,
-                                                           const v4d& decay, const v4d& rise, v4d& tw, v4d& mx,
+                                                           const v4d& decay, v4d& tw, v4d& mx,
                                                            v4d& mn, v4d& en, v4d& pk)
 {
     const v4d decay2 = decay * decay;
-    const v4d decayRise = decay * rise;
     auto pair = [&](const v4d& q0, const v4d& q1) __attribute__((always_inline)) {
-        const v4d t0 = decay * tw + rise * q0;
-        tw = decay2 * tw + (decayRise * q0 + rise * q1);
+        const v4d t0 = decay * tw + q0;
+        tw = decay2 * tw + (decay * q0 + q1);
         if constexpr (kCount) {
             const v4d hi = t0 > tw ? t0 : tw;
             const v4d lo = t0 < tw ? t0 : tw;
@@ -261,7 +264,7 @@ inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& 
             v4d v;
             loadV4(v, y + static_cast<size_t>(i) * kLanes);
             const v4d q = v * v;
-            tw = decay * tw + rise * q;
+            tw = decay * tw + q;
             if constexpr (kCount) {
                 en += q;
                 pk = pk > q ? pk : q;
@@ -320,17 +323,16 @@ template <unsigned M, unsigned kFirst, class Group>
 inline __attribute__((always_inline)) void consumeLevel(Group& g, const double* y, unsigned n, bool counting)
 {
     Upsampler<M, kFirst> up(g.upCoefficients, g.upX, g.upY);
-    v4d en = {0.0, 0.0, 0.0, 0.0}, pk, tw, mx, mn, decay, rise;
+    v4d en = {0.0, 0.0, 0.0, 0.0}, pk, tw, mx, mn, decay;
     loadV4(pk, g.peakSq);
     loadV4(tw, g.tw);
     loadV4(mx, g.twMax);
     loadV4(mn, g.twMin);
     loadV4(decay, g.decay);
-    loadV4(rise, g.rise);
     if (!counting)
-        squareAndWeigh<M, kFirst, false>(up, y, n, decay, rise, tw, mx, mn, en, pk);
+        squareAndWeigh<M, kFirst, false>(up, y, n, decay, tw, mx, mn, en, pk);
     else if (g.started)
-        squareAndWeigh<M, kFirst, true>(up, y, n, decay, rise, tw, mx, mn, en, pk);
+        squareAndWeigh<M, kFirst, true>(up, y, n, decay, tw, mx, mn, en, pk);
     else
         squareAndKeep<M, kFirst>(up, y, n, g.pending, en, pk);
     up.save(g.upX, g.upY);
@@ -338,10 +340,11 @@ inline __attribute__((always_inline)) void consumeLevel(Group& g, const double* 
     if (!counting)
         return;
     for (unsigned l = 0; l < kLanes; ++l) {
-        g.callEnergy[l] += en[l];
-        g.stepEnergy[l] += en[l];
+        const double energy = en[l] * g.unrise[l];
+        g.callEnergy[l] += energy;
+        g.stepEnergy[l] += energy;
     }
-    storeV4(g.peakSq, pk);
+    storeV4(g.peakSq, pk);   // times rise, as the squares
     storeV4(g.twMax, mx);
     storeV4(g.twMin, mn);
     g.callCount += n;
@@ -460,6 +463,15 @@ void Sonameter::rebuild()
         g.decay[lane] = TWeight::decayFactor(auxTime_, sampleRate_ * (1U << g.upStages));
         g.rise[lane] = 1.0 - g.decay[lane];
     }
+    // The bank scales each band by √rise, so its square carries the time weighting's factor.
+    for (unsigned k = 0; k < groups_.size(); ++k) {
+        structGroup& g = groups_[k];
+        for (unsigned l = 0; l < kLanes; ++l) {
+            const double scale = g.active[l] && g.rise[l] > 0.0 ? std::sqrt(g.rise[l]) : 1.0;
+            bank_->setOutputScale(k, l, scale);
+            g.unrise[l] = 1.0 / (scale * scale);
+        }
+    }
     resetAll();
 }
 
@@ -482,6 +494,7 @@ void Sonameter::resetAll()
         std::copy(std::begin(g.upCoefficients), std::end(g.upCoefficients), fresh.upCoefficients);
         std::copy(std::begin(g.decay), std::end(g.decay), fresh.decay);
         std::copy(std::begin(g.rise), std::end(g.rise), fresh.rise);
+        std::copy(std::begin(g.unrise), std::end(g.unrise), fresh.unrise);
         std::copy(std::begin(g.isN), std::end(g.isN), fresh.isN);
         std::copy(std::begin(g.active), std::end(g.active), fresh.active);
         fresh.used = g.used;
@@ -522,7 +535,7 @@ void Sonameter::startGroup(structGroup& g, double meanSquare[4], bool haveMeanSq
         }
         for (size_t i = 0; i < n; ++i) {
             for (unsigned l = 0; l < kLanes; ++l) {
-                g.tw[l] = g.decay[l] * g.tw[l] + g.rise[l] * g.pending[i * kLanes + l];
+                g.tw[l] = g.decay[l] * g.tw[l] + g.pending[i * kLanes + l];   // squares times rise
                 g.twMax[l] = std::max(g.twMax[l], g.tw[l]);
                 g.twMin[l] = std::min(g.twMin[l], g.tw[l]);
             }
@@ -631,6 +644,8 @@ void Sonameter::runPiece(const float* x, unsigned n, bool counting)
                 for (unsigned i = 0; i < c; ++i)
                     for (unsigned l = 0; l < kLanes; ++l)
                         mean[l] += y[i * kLanes + l] * y[i * kLanes + l] / c;
+                for (unsigned l = 0; l < kLanes; ++l)
+                    mean[l] *= g.unrise[l];
                 startGroup(g, mean, true);
                 g.haveTw = false;   // warm-up levels are no Lmax/Lmin
             }
@@ -821,7 +836,7 @@ structBandTotals Sonameter::totalsOf(structGroup& g, unsigned l, bool moveLists)
         t.maxMeanSquare = g.twMax[l];
         t.minMeanSquare = g.twMin[l];
     }
-    t.peakSquare = g.peakSq[l];
+    t.peakSquare = g.peakSq[l] * g.unrise[l];
     if (moveLists) {
         t.stepLevels = std::move(g.levels[l]);
         t.shortLeq = std::move(g.shortLeq[l]);
@@ -907,8 +922,7 @@ void bandLevels(const structBandTotals& totals, const std::vector<double>& perce
             std::vector<float> work(totals.stepLevels.size());
             for (size_t i = 0; i < work.size(); ++i)
                 work[i] = Dsp::powerToDb(static_cast<double>(totals.stepLevels[i]));
-            for (size_t p = 0; p < percents.size(); ++p)
-                (*percentilesDb)[p] = exceedanceLevel(work, percents[p]);
+            exceedanceLevels(work, percents.data(), percents.size(), percentilesDb->data());
         }
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <vector>
 
 #include "sonalib/leq.h"
@@ -24,6 +25,9 @@ struct structResult {
 // (0 % or less gives the maximum, 100 % or more the minimum). Reorders levels (selection,
 // not a full sort). levels must not be empty.
 float exceedanceLevel(std::vector<float>& levels, double percent);
+// The same for count percents at once into out[0 … count−1], in any order: each selection works
+// only on the part the ones before left unordered.
+void exceedanceLevels(std::vector<float>& levels, const double* percents, std::size_t count, float* out);
 
 // Accumulates an interval: the Leq from energy (the 100 ms Leq values), Lmin, Lmax and the
 // percentiles from the levels added one by one (dB).

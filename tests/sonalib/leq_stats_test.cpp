@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <random>
 
 #include "sonalib/dsp.h"
 #include "sonalib/leq.h"
@@ -78,6 +80,18 @@ TEST(ExceedanceTest, OrderStatisticsOfOneToHundred)
         std::reverse(levels.begin(), levels.end());
         EXPECT_EQ(Sonalib::exceedanceLevel(levels, c.percent), c.level) << c.percent;
     }
+    // All at once, in the table's order (ranks up and down, repeated ranks): each selection
+    // works on what the ones before left, and must still find every order statistic.
+    std::vector<float> levels(100);
+    std::iota(levels.begin(), levels.end(), 1.0F);
+    std::shuffle(levels.begin(), levels.end(), std::mt19937(11));
+    std::vector<double> percents;
+    for (const auto& c : cases)
+        percents.push_back(c.percent);
+    std::vector<float> all(percents.size());
+    Sonalib::exceedanceLevels(levels, percents.data(), percents.size(), all.data());
+    for (size_t i = 0; i < percents.size(); ++i)
+        EXPECT_EQ(all[i], cases[i].level) << percents[i];
     std::vector<float> one = {42.0F};
     EXPECT_EQ(Sonalib::exceedanceLevel(one, 50), 42.0F);
     std::vector<float> ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
