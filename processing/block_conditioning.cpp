@@ -18,21 +18,24 @@ void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds,
         return;
     // Conditioning is monotonic in the magnitude (and symmetric in the sign), so the largest
     // conditioned magnitude is the largest 16-bit magnitude conditioned. The extremes are found
-    // on the integers, sixteen side by side (GCC vector extension: packed 16-bit minima and
-    // maxima in any x86-64 build).
-    typedef int16_t v16s __attribute__((vector_size(32)));
-    v16s lo = {};
-    v16s hi = {};
+    // on the integers, sixteen side by side in two vectors of eight (GCC vector extension:
+    // packed 16-bit minima and maxima in any x86-64 build; 16-byte vectors stay in registers
+    // there, where a 32-byte one would go through memory on every step).
+    typedef int16_t v8s __attribute__((vector_size(16)));
+    v8s lo[2] = {}, hi[2] = {};
     uint64_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        v16s v;
-        std::memcpy(&v, samples + i, sizeof v);
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
+        for (unsigned h = 0; h < 2; ++h) {
+            v8s v;
+            std::memcpy(&v, samples + i + 8 * h, sizeof v);
+            lo[h] = v < lo[h] ? v : lo[h];
+            hi[h] = v > hi[h] ? v : hi[h];
+        }
     }
     int32_t largest = 0;
-    for (unsigned k = 0; k < 16; ++k)
-        largest = std::max({largest, -static_cast<int32_t>(lo[k]), static_cast<int32_t>(hi[k])});
+    for (unsigned h = 0; h < 2; ++h)
+        for (unsigned k = 0; k < 8; ++k)
+            largest = std::max({largest, -static_cast<int32_t>(lo[h][k]), static_cast<int32_t>(hi[h][k])});
     for (; i < n; ++i)
         largest = std::max(largest, std::abs(static_cast<int32_t>(samples[i])));
     const float conditioned = std::fabs(static_cast<float>(largest) * rangeMultiplier * gain);

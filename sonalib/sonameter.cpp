@@ -507,6 +507,8 @@ void Sonameter::resetAll()
     instants_.clear();
 }
 
+// Built for any x86-64 and for AVX2 (eight samples a vector), chosen at run time.
+SONALIB_CLONES
 void Sonameter::preCondition(const int16_t* samples, float* out, const int32_t* /*recordFlags*/, uint64_t count,
                              float rangeMultiplier, float gain) const
 {
@@ -918,11 +920,16 @@ void bandLevels(const structBandTotals& totals, const std::vector<double>& perce
     if (percentilesDb != nullptr) {
         percentilesDb->assign(percents.size(), leq);
         if (!totals.stepLevels.empty()) {
-            // Selection reorders the levels but leaves the set, so one conversion serves all.
-            std::vector<float> work(totals.stepLevels.size());
-            for (size_t i = 0; i < work.size(); ++i)
-                work[i] = Dsp::powerToDb(static_cast<double>(totals.stepLevels[i]));
+            // Selected on the mean squares themselves: the conversion to dB never decreases, so
+            // the level exceeded N % of the time is the conversion of the mean square exceeded
+            // N % of the time, and only the selected ones are converted.
+            // Anything that is no positive number converts to the floor, as 0 does.
+            std::vector<float> work(totals.stepLevels);
+            for (float& level : work)
+                level = level > 0.0F ? level : 0.0F;
             exceedanceLevels(work, percents.data(), percents.size(), percentilesDb->data());
+            for (float& level : *percentilesDb)
+                level = Dsp::powerToDb(static_cast<double>(level));
         }
     }
 }
