@@ -335,15 +335,20 @@ inline __attribute__((always_inline)) void runLanes(const structFWeightRun& c, d
     // The high section reads the low section's output history, the mid section the high's.
     v4d hx1 = l1, hx2 = l2, m1 = hy1, dm1 = hy1 - hy2;
     const double gain = kMid ? c.outA : c.outC;
+    // The low and mid sections: (1 − z^-1)² over the poles, as in the pipe's secondDifference.
+    auto secondDifference = [](const v4d& u, v4d& last, v4d& diff, double a1, double a2, v4d& y1, v4d& y2)
+                                __attribute__((always_inline)) {
+        const v4d d = u - last;
+        const v4d y = ((d - diff) - a2 * y2) - a1 * y1;
+        last = u;
+        diff = d;
+        y2 = y1;
+        y1 = y;
+    };
     auto low = [&](unsigned t) __attribute__((always_inline)) {
         const v4d u = {static_cast<double>(in[t]), static_cast<double>(in[L + t]),
                        static_cast<double>(in[2 * L + t]), static_cast<double>(in[3 * L + t])};
-        const v4d d = u - x1;
-        const v4d y = ((d - dx1) - c.a2Low * l2) - c.a1Low * l1;
-        x1 = u;
-        dx1 = d;
-        l2 = l1;
-        l1 = y;
+        secondDifference(u, x1, dx1, c.a1Low, c.a2Low, l1, l2);
     };
     auto high = [&]() __attribute__((always_inline)) {
         const v4d v = l1;
@@ -353,15 +358,7 @@ inline __attribute__((always_inline)) void runLanes(const structFWeightRun& c, d
         hy2 = hy1;
         hy1 = y;
     };
-    auto mid = [&]() __attribute__((always_inline)) {
-        const v4d w = hy1;
-        const v4d d = w - m1;
-        const v4d y = ((d - dm1) - c.a2Mid * my2) - c.a1Mid * my1;
-        m1 = w;
-        dm1 = d;
-        my2 = my1;
-        my1 = y;
-    };
+    auto mid = [&]() __attribute__((always_inline)) { secondDifference(hy1, m1, dm1, c.a1Mid, c.a2Mid, my1, my2); };
     auto emit = [&](unsigned t, const v4d& v) __attribute__((always_inline)) {
         const v4d o = gain * v;
         out[t] = o[0];
@@ -459,7 +456,6 @@ void FWeight::design(unsigned sampleRate)
     run_.outA = gainA_ * high_.b0;
     basis_.clear();
     transitions_.clear();
-    transitionReady_.clear();
     reset();
 }
 
@@ -519,25 +515,15 @@ void FWeight::process(const float* in, double* out, unsigned count)
 // (transition). Samples short of a whole number of kSegmentStep per segment run as before.
 void FWeight::processSegments(const float* in, double* out, unsigned count)
 {
-    if (basis_.empty()) {
-        const std::vector<float> zeros(kSegmentMax, 0.0F);
-        basis_.assign(8 * static_cast<size_t>(kSegmentMax), 0.0);
-        for (unsigned k = 0; k < 8; ++k) {
-            double unit[8] = {};
-            unit[k] = 1.0;
-            weightInto(code_, run_, unit, zeros.data(), basis_.data() + k * static_cast<size_t>(kSegmentMax),
-                       kSegmentMax);
-        }
-        transitions_.assign(kSegmentMax / kSegmentStep * 64, 0.0);
-        transitionReady_.assign(kSegmentMax / kSegmentStep, false);
-    }
+    if (basis_.empty())
+        buildSegmentTables();
     while (count >= 4 * kSegmentStep) {
         const unsigned L = std::min(count / 4 / kSegmentStep * kSegmentStep, kSegmentMax);
         double lanes[8][4] = {};
         for (unsigned k = 0; k < 8; ++k)
             lanes[k][0] = state_[k];
         weightLanes(code_ != C, run_, lanes, in, out, L);
-        const double* phi = transition(L);
+        const double* phi = transitions_.data() + static_cast<size_t>(L / kSegmentStep - 1) * 64;
         double s[8];
         for (unsigned k = 0; k < 8; ++k)
             s[k] = lanes[k][0];
@@ -560,23 +546,24 @@ void FWeight::processSegments(const float* in, double* out, unsigned count)
         weightInto(code_, run_, state_, in, out, count);
 }
 
-const double* FWeight::transition(unsigned segmentLength)
+// Each unit state runs on silence for kSegmentMax samples, kSegmentStep at a time (the run does
+// not depend on how it is cut): its outputs are its response, and its state after every step
+// the column of that segment length's transition.
+void FWeight::buildSegmentTables()
 {
-    const unsigned m = segmentLength / kSegmentStep - 1;
-    double* phi = transitions_.data() + static_cast<size_t>(m) * 64;
-    if (!transitionReady_[m]) {
-        const std::vector<float> zeros(segmentLength, 0.0F);
-        std::vector<double> scratch(segmentLength);
-        for (unsigned k = 0; k < 8; ++k) {
-            double unit[8] = {};
-            unit[k] = 1.0;
-            weightInto(code_, run_, unit, zeros.data(), scratch.data(), segmentLength);
+    const std::vector<float> zeros(kSegmentStep, 0.0F);
+    basis_.assign(8 * static_cast<size_t>(kSegmentMax), 0.0);
+    transitions_.assign(kSegmentMax / kSegmentStep * 64, 0.0);
+    for (unsigned k = 0; k < 8; ++k) {
+        double unit[8] = {};
+        unit[k] = 1.0;
+        for (unsigned m = 0; m < kSegmentMax / kSegmentStep; ++m) {
+            weightInto(code_, run_, unit, zeros.data(),
+                       basis_.data() + k * static_cast<size_t>(kSegmentMax) + m * kSegmentStep, kSegmentStep);
             for (unsigned r = 0; r < 8; ++r)
-                phi[r * 8 + k] = unit[r];
+                transitions_[static_cast<size_t>(m) * 64 + r * 8 + k] = unit[r];
         }
-        transitionReady_[m] = true;
     }
-    return phi;
 }
 
 double FWeight::responseDb(unsigned code, double frequencyHz) const

@@ -61,7 +61,7 @@ public:
 private:
     void design(unsigned sampleRate);
     void processSegments(const float* in, double* out, unsigned count);
-    const double* transition(unsigned segmentLength);
+    void buildSegmentTables();
 
     unsigned code_ = Z;
     double sampleRate_ = 48000.0;
@@ -77,10 +77,9 @@ private:
     // For the block-parallel run, built on first use for the selected weighting: the output
     // from each unit state with no input, basis_[k · kSegmentMax + t]; and the state that unit
     // state k reaches after L = m · kSegmentStep samples, transitions_[(m − 1) · 64 + j · 8 + k]
-    // (row j), where transitionReady_[m − 1] says it has been built.
+    // (row j).
     std::vector<double> basis_;
     std::vector<double> transitions_;
-    std::vector<bool> transitionReady_;
 };
 
 } // namespace Sonalib

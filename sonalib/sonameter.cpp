@@ -180,10 +180,9 @@ struct Sonameter::structGroup {
     double upX[kUpSections][kLanes] = {};   // interpolator states: each section's last input
     double upY[kUpSections][kLanes] = {};   // and output
     double decay[kLanes] = {};        // time weighting per sample of the squaring rate (0 for N)
-    double rise[kLanes] = {};         // 1 − decay
-    // The bank delivers this level's outputs times √rise (1 where rise is 0), so their squares
-    // come with the time weighting's factor rise already in them; energies and peaks are
-    // divided by it again (unrise).
+    // The bank delivers an active lane's outputs times √rise (rise = 1 − decay), so their
+    // squares come with the time weighting's factor rise already in them; energies and peaks
+    // are divided by it again (unrise).
     double unrise[kLanes] = {1.0, 1.0, 1.0, 1.0};
     bool isN[kLanes] = {};
     bool active[kLanes] = {};
@@ -452,7 +451,6 @@ void Sonameter::rebuild()
         g.used = true;
         g.isN[lane] = bankTime_ == TWeight::N;
         g.decay[lane] = TWeight::decayFactor(bankTime_, bank_->levelRate(bank_->bandLevel(b)) * (1U << g.upStages));
-        g.rise[lane] = 1.0 - g.decay[lane];
     }
     if (auxType_ != FilterType::None) {
         structGroup& g = groups_[0];
@@ -461,13 +459,12 @@ void Sonameter::rebuild()
         g.used = true;
         g.isN[lane] = auxTime_ == TWeight::N;
         g.decay[lane] = TWeight::decayFactor(auxTime_, sampleRate_ * (1U << g.upStages));
-        g.rise[lane] = 1.0 - g.decay[lane];
     }
     // The bank scales each band by √rise, so its square carries the time weighting's factor.
     for (unsigned k = 0; k < groups_.size(); ++k) {
         structGroup& g = groups_[k];
         for (unsigned l = 0; l < kLanes; ++l) {
-            const double scale = g.active[l] && g.rise[l] > 0.0 ? std::sqrt(g.rise[l]) : 1.0;
+            const double scale = g.active[l] ? std::sqrt(1.0 - g.decay[l]) : 1.0;
             bank_->setOutputScale(k, l, scale);
             g.unrise[l] = 1.0 / (scale * scale);
         }
@@ -493,7 +490,6 @@ void Sonameter::resetAll()
         fresh.firstSections = g.firstSections;
         std::copy(std::begin(g.upCoefficients), std::end(g.upCoefficients), fresh.upCoefficients);
         std::copy(std::begin(g.decay), std::end(g.decay), fresh.decay);
-        std::copy(std::begin(g.rise), std::end(g.rise), fresh.rise);
         std::copy(std::begin(g.unrise), std::end(g.unrise), fresh.unrise);
         std::copy(std::begin(g.isN), std::end(g.isN), fresh.isN);
         std::copy(std::begin(g.active), std::end(g.active), fresh.active);
@@ -627,6 +623,26 @@ uint64_t Sonameter::stepBoundary(const structGroup& g)
     return (g.stepEnds.front() >> g.shift) + (OctaveFilter::kStages - 1);
 }
 
+// Group g's c new outputs (base: its outputs before them) up to the last pending step end
+// they reach: segment(from, to) runs on the outputs of each step, which then closes. Returns
+// where the last closed step ended.
+template <typename Segment>
+unsigned Sonameter::closeStepsIn(structGroup& g, uint64_t base, unsigned c, Segment&& segment)
+{
+    unsigned i = 0;
+    while (!g.stepEnds.empty()) {
+        const uint64_t boundary = stepBoundary(g);
+        if (boundary > base + c)
+            break;
+        const unsigned upto = std::max(i, boundary > base ? static_cast<unsigned>(boundary - base) : 0U);
+        segment(i, upto);
+        i = upto;
+        closeStep(g, g.stepEnds.front() != continuedStepEnd_);
+        g.stepEnds.pop_front();
+    }
+    return i;
+}
+
 void Sonameter::runPiece(const float* x, unsigned n, bool counting)
 {
     filterChunk(x, n);
@@ -654,17 +670,7 @@ void Sonameter::runPiece(const float* x, unsigned n, bool counting)
             consume(g, y, 0, c, false);
             continue;
         }
-        unsigned i = 0;
-        while (!g.stepEnds.empty()) {
-            const uint64_t boundary = stepBoundary(g);
-            if (boundary > base + c)
-                break;
-            const unsigned upto = std::max(i, boundary > base ? static_cast<unsigned>(boundary - base) : 0U);
-            consume(g, y, i, upto, true);
-            i = upto;
-            closeStep(g, g.stepEnds.front() != continuedStepEnd_);
-            g.stepEnds.pop_front();
-        }
+        const unsigned i = closeStepsIn(g, base, c, [&](unsigned from, unsigned to) { consume(g, y, from, to, true); });
         consume(g, y, i, c, true);
     }
 }
@@ -692,12 +698,7 @@ void Sonameter::runLookahead(const float* x, unsigned n)
         const unsigned c = bank_->outputCount(k);
         const uint64_t base = g.produced;
         g.produced += c;
-        unsigned i = 0;
-        while (!g.stepEnds.empty()) {
-            const uint64_t boundary = stepBoundary(g);
-            if (boundary > base + c)
-                break;
-            const unsigned upto = std::max(i, boundary > base ? static_cast<unsigned>(boundary - base) : 0U);
+        closeStepsIn(g, base, c, [&](unsigned from, unsigned to) {
             // The segment runs as counted audio would (interpolation, squares, time weighting);
             // only the open step keeps what it adds.
             double callEnergy[kLanes], peakSq[kLanes], twMax[kLanes], twMin[kLanes];
@@ -707,17 +708,14 @@ void Sonameter::runLookahead(const float* x, unsigned n)
             std::copy(std::begin(g.twMin), std::end(g.twMin), twMin);
             const bool haveTw = g.haveTw;
             const uint64_t callCount = g.callCount;
-            consume(g, y, i, upto, true);
+            consume(g, y, from, to, true);
             std::copy(std::begin(callEnergy), std::end(callEnergy), g.callEnergy);
             std::copy(std::begin(peakSq), std::end(peakSq), g.peakSq);
             std::copy(std::begin(twMax), std::end(twMax), g.twMax);
             std::copy(std::begin(twMin), std::end(twMin), g.twMin);
             g.haveTw = haveTw;
             g.callCount = callCount;
-            i = upto;
-            closeStep(g, g.stepEnds.front() != continuedStepEnd_);
-            g.stepEnds.pop_front();
-        }
+        });
     }
 }
 

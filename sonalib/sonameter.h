@@ -122,6 +122,8 @@ private:
     structBandRef locate(unsigned band) const;
     void filterChunk(const float* x, unsigned n);
     static uint64_t stepBoundary(const structGroup& g);
+    template <typename Segment>
+    unsigned closeStepsIn(structGroup& g, uint64_t base, unsigned c, Segment&& segment);
     void runPiece(const float* x, unsigned n, bool counting);
     void consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting);
     void closeStep(structGroup& g, bool record = true);
