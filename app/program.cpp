@@ -61,8 +61,7 @@ int runProgram(int argc, char** argv)
         if (shard.active) {
             consolePrint("Shard %u of %u takes %u of %u Session(s)\r\n", shard.index, shard.count, share, count);
             if (options.hourlySummary)
-                owners.build(search, structHourRule{options.statisticsInterval,
-                                                    options.triggerHandling == TriggerHandling::Split});
+                owners.build(search);
         }
         structLeqPartNumbers leqParts;   // part file numbers run on from session to session
         // From here on Ctrl-C or SIGTERM ends the session in progress cleanly and the run

@@ -50,20 +50,26 @@ public:
     void wrapUp();
 
 private:
+    FileTime intervalTicks() const
+    {
+        return FileTime{options_.statisticsInterval == 0 ? 60U : options_.statisticsInterval} * 60U * kTicksPerSecond;
+    }
     bool audioInUse() const { return octave_.bandCount != 0 || aux_.filterType != FilterType::None || hourly_; }
     void disableRawData();
     void openOptionalFiles();
     void writeSessionHeaders(const structLevelFileHeader& levelHeader);
     bool closeGeneralInterval(float level, float leq, const structLevelRecord& record);
+    bool writeGeneralRow(structIntervalResult& result, float temperature);
+    bool closeIntervalEarly();
+    void queueItemEndingAt(FileTime rowTime);
+    void noteIntervalRecord(const structLevelRecord& record);
     bool addRecordToWorkItem(structThrdParam& item, const structLevelRecord& record);
     void moveToNextRecording(const structLevelRecord& record);
     void feedWorkItem(const structLevelRecord& record);
     void reportProgress(unsigned fileIndex, unsigned fileCount);
     void runRecordLoop();
     void writeLeqRows(const std::vector<structLeqRow>& rows);
-    void noteTailRecord(const structLevelRecord& record);
     void noteAudioStretch(structThrdParam& item, const structLevelRecord& record) const;
-    void reportUncoveredTail() const;
 
     const structRunOptions& options_;
     const structSession& session_;
@@ -86,11 +92,16 @@ private:
     bool useCWeighting_ = false;     // level fields: SPL-C/LEQ-C instead of SPL-A/LEQ-A
     bool intervalEnd_ = false;       // an interval just ended: the current work item is handed over
     uint32_t levelFileIndex_ = 0;    // the open level file's header for the hourly summaries
-    // The records since the last general row (first and last, true times): at the session's
-    // end they are in no statistics row, and the console says so.
-    uint64_t tailRecords_ = 0;
-    FileTime tailFirst_ = 0;
-    FileTime tailLast_ = 0;
+    // The open statistics interval: whether it holds records, the end it closes at, its last
+    // record and that record's level file temperature. A record past that end (the record on the
+    // boundary is missing) or the session's end closes it there.
+    bool intervalOpen_ = false;
+    FileTime openIntervalEnd_ = 0;
+    structRecordStamp lastRecord_;
+    float lastTemperature_ = 0.0F;
+    // The interval opened by a record after a gap misses the records before it: its row carries
+    // the gap marker too.
+    bool gapBeforeOpenInterval_ = false;
 
     // Declared so that the queue goes first: it writes into the files and reads the audio.
     GeneralFile generalFile_;
@@ -158,6 +169,26 @@ void SessionRun::writeSessionHeaders(const structLevelFileHeader& levelHeader)
         filteredFile_.writeHeader(h, aux_);
 }
 
+// Writes the general row of the interval closed now (result stamped by the caller) and the Leq
+// values that were waiting, and starts the next interval. False when the row could not be written.
+bool SessionRun::writeGeneralRow(structIntervalResult& result, float temperature)
+{
+    const uint32_t error = (clock_.takeRecordGap() || gapBeforeOpenInterval_) ? 1U : 0U;
+    gapBeforeOpenInterval_ = false;
+    result.temperature = temperature;
+    result.error = error;
+    if (error == 1)
+        result.overload = 1;
+    const bool written = generalFile_.writeRow(result);
+    if (leqInterval_)
+        writeLeqRows(leqSeries_.takePending(error));
+    general_.reset();
+    intervalOpen_ = false;
+    if (!session_.triggerOn || options_.triggerHandling == TriggerHandling::Split)
+        intervalEnd_ = true;
+    return written;
+}
+
 // Feeds one record to the general statistics; at an interval end writes the row and the Leq
 // values that were waiting. False when the row could not be written.
 bool SessionRun::closeGeneralInterval(float level, float leq, const structLevelRecord& record)
@@ -168,7 +199,6 @@ bool SessionRun::closeGeneralInterval(float level, float leq, const structLevelR
     structIntervalResult result;
     if (!general_.computeResult(options_.percentiles, result))
         return true;   // nothing to report: the records count into the next interval
-    const uint32_t error = clock_.takeRecordGap() ? 1U : 0U;
     const structLevelFileHeader& levelHeader = levels_.header();
     result.day = levelHeader.day;
     result.month = levelHeader.month;
@@ -176,18 +206,57 @@ bool SessionRun::closeGeneralInterval(float level, float leq, const structLevelR
     result.hour = levelHeader.hour;
     result.minute = record.minute;
     result.second = record.second;
-    result.temperature = levelHeader.temperature;
-    result.error = error;
-    if (error == 1)
-        result.overload = 1;
-    const bool written = generalFile_.writeRow(result);
+    return writeGeneralRow(result, levelHeader.temperature);
+}
+
+// The record about to be counted: the last of the open interval, which it opens when none is.
+void SessionRun::noteIntervalRecord(const structLevelRecord& record)
+{
+    lastRecord_ = stampOf(levels_.header(), record);
+    lastTemperature_ = levels_.header().temperature;
+    FileTime time = 0;
+    if (intervalOpen_ || !recordFileTime(levels_.header(), record.minute, record.second, record.tenth, time))
+        return;
+    // A record stands for the 100 ms ending at its time: one on a boundary ends its interval.
+    openIntervalEnd_ = (time + intervalTicks() - 1) / intervalTicks() * intervalTicks();
+    intervalOpen_ = true;
+}
+
+// Closes the open interval at its own end, before a record past it or at the session's end:
+// the Leq step the records left short is stamped at its last record, the general row at the
+// interval's end, and the work item goes to the queue with the audio of its records. False when
+// the row could not be written.
+bool SessionRun::closeIntervalEarly()
+{
+    structIntervalResult result;
+    structCalendarTime end;
+    if (!intervalOpen_ || !fileTimeToCalendar(openIntervalEnd_, end) ||
+        !general_.computeResult(options_.percentiles, result)) {
+        intervalOpen_ = false;
+        return true;
+    }
     if (leqInterval_)
-        writeLeqRows(leqSeries_.takePending(error));
-    general_.reset();
-    tailRecords_ = 0;
-    if (!session_.triggerOn || options_.triggerHandling == TriggerHandling::Split)
-        intervalEnd_ = true;
+        leqSeries_.cutStep(lastRecord_);
+    result.day = end.day;
+    result.month = end.month;
+    result.year = end.year;
+    result.hour = end.hour;
+    result.minute = end.minute;
+    result.second = end.second;
+    const bool written = writeGeneralRow(result, lastTemperature_);
+    if (audioInUse() && intervalEnd_)
+        queueItemEndingAt(openIntervalEnd_);
+    intervalEnd_ = false;
     return written;
+}
+
+// Hands the current work item over with its rows stamped at rowTime, its band Leq series ending
+// at its last record.
+void SessionRun::queueItemEndingAt(FileTime rowTime)
+{
+    currentItem_->closedEarly = true;
+    currentItem_->rowTime = rowTime;
+    queue_->queueWorkItem(currentItem_, lastTemperature_);
 }
 
 // Counts the record just added to the item into the item's stretches: a record not 100 ms after
@@ -275,37 +344,6 @@ void SessionRun::reportProgress(unsigned fileIndex, unsigned fileCount)
     }
 }
 
-// Counts the record into the stretch that no general row has covered yet.
-void SessionRun::noteTailRecord(const structLevelRecord& record)
-{
-    FileTime time = 0;
-    if (!recordFileTime(levels_.header(), record.minute, record.second, record.tenth, time))
-        return;
-    if (tailRecords_ == 0)
-        tailFirst_ = time;
-    tailLast_ = time;
-    ++tailRecords_;
-}
-
-// Records after the session's last interval end make no statistics row in any file, by design;
-// says which, so a short session's empty files are not a mystery.
-void SessionRun::reportUncoveredTail() const
-{
-    if (tailRecords_ == 0)
-        return;
-    structCalendarTime first;
-    structCalendarTime last;
-    if (!fileTimeToCalendar(tailFirst_, first) || !fileTimeToCalendar(tailLast_, last))
-        return;
-    // A record stands for the 100 ms that end at its time stamp.
-    const double seconds = static_cast<double>(tailLast_ - tailFirst_) / static_cast<double>(kTicksPerSecond) + 0.1;
-    consolePrint("MSG: Session %s - records %04u-%02u-%02u %02u:%02u:%02u.%01u to %04u-%02u-%02u "
-                 "%02u:%02u:%02u.%01u (%.1f s) end before the next interval end - in no statistics row\r\n",
-                 session_.name.c_str(), first.year, first.month, first.day, first.hour, first.minute, first.second,
-                 first.milliseconds / 100U, last.year, last.month, last.day, last.hour, last.minute, last.second,
-                 last.milliseconds / 100U, seconds);
-}
-
 void SessionRun::runRecordLoop()
 {
     structLevelRecord record;
@@ -313,7 +351,16 @@ void SessionRun::runRecordLoop()
         if (interruptSignal() != 0)
             break;   // stop handing over work: the record and the item it would join are dropped
         clock_.checkRecordContinuity(record.minute, record.second, record.tenth);
-        noteTailRecord(record);
+        FileTime time = 0;
+        if (intervalOpen_ && recordFileTime(levels_.header(), record.minute, record.second, record.tenth, time) &&
+            time > openIntervalEnd_) {
+            if (!closeIntervalEarly())
+                break;
+            // The record opens its interval after a gap: unless it is that interval's first record,
+            // the row misses the records before it.
+            gapBeforeOpenInterval_ = (time - kTicksPerSecond / 10) % intervalTicks() != 0;
+        }
+        noteIntervalRecord(record);
         const float level = useCWeighting_ ? record.splC : record.splA;
         const float leq = useCWeighting_ ? record.leqC : record.leqA;
         if (leqInterval_)
@@ -388,9 +435,14 @@ void SessionRun::run()
         levels_.close();
     }
 
+    // The interval the session's last records left open is closed at its own end, and a
+    // recording still open (handed over only at its end) ends with the session.
+    if (interruptSignal() == 0) {
+        closeIntervalEarly();
+        if (audioInUse() && !currentItem_->stretches.empty())
+            queueItemEndingAt(currentItem_->stretches.back().lastRecord);
+    }
     consolePrint("\r\n");
-    if (interruptSignal() == 0)
-        reportUncoveredTail();
     generalFile_.close();
     if (leqInterval_) {
         // The session's last complete Leq values belong to its own file, marked when the record

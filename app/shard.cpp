@@ -83,14 +83,14 @@ std::vector<bool> shardSessions(const structShard& shard, const SessionSearch& s
     return takes;
 }
 
-void HourlyFileOwners::build(const SessionSearch& search, const structHourRule& rule)
+void HourlyFileOwners::build(const SessionSearch& search)
 {
     lastWriter_.clear();
     for (unsigned position = 0; position < search.sessionCount(); ++position) {
         structSession session;
         if (!search.getSession(position, session))
             continue;
-        for (const uint32_t hour : hourlyFileHours(session, rule))
+        for (const uint32_t hour : hourlyFileHours(session))
             lastWriter_[hour] = position;
     }
 }

@@ -35,7 +35,7 @@ std::vector<bool> shardSessions(const structShard& shard, const SessionSearch& s
 class HourlyFileOwners {
 public:
     // Asks every session of the list which hours it writes.
-    void build(const SessionSearch& search, const structHourRule& rule);
+    void build(const SessionSearch& search);
     // True unless a session after position writes the hour's file.
     bool writes(unsigned position, uint32_t hourKey) const;
     // The hourly file filter of the session at position: the files that a later session writes

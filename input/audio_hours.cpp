@@ -12,7 +12,6 @@ namespace {
 
 // Times below are counted in tenths of a second, the level records' step.
 constexpr uint64_t kTicksPerTenth = kTicksPerSecond / 10;
-constexpr uint64_t kTenthsPerSecond = 10;
 constexpr uint64_t kTenthsPerHour = 36000;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
@@ -121,14 +120,6 @@ bool tenthsOf(const structCalendarTime& calendar, uint64_t& tenths)
     return true;
 }
 
-// The last statistics interval boundary at or before t (boundaries are whole multiples of the
-// interval from midnight, and the time count starts at a midnight).
-uint64_t boundaryAtOrBefore(uint64_t t, uint32_t statisticsMinutes)
-{
-    const uint64_t step = uint64_t{statisticsMinutes == 0 ? 60U : statisticsMinutes} * 60 * kTenthsPerSecond;
-    return t / step * step;
-}
-
 } // namespace
 
 uint32_t clockHourKey(uint32_t year, uint32_t month, uint32_t day, uint32_t hour)
@@ -136,53 +127,27 @@ uint32_t clockHourKey(uint32_t year, uint32_t month, uint32_t day, uint32_t hour
     return ((year * 100 + month) * 100 + day) * 100 + hour;
 }
 
-std::vector<uint32_t> hourlyFileHours(const structSession& session, const structHourRule& rule)
+std::vector<uint32_t> hourlyFileHours(const structSession& session)
 {
     const bool triggered = session.triggerOn != 0;
     std::vector<structStretch> stretches = audioStretches(session, triggered);
 
-    // The last record whose hand-over sends the records before it (and itself) to the files.
-    uint64_t lastHandOver = 0;
-    bool handedOver = false;
-    auto handOverAt = [&](uint64_t t) {
-        lastHandOver = handedOver ? std::max(lastHandOver, t) : t;
-        handedOver = true;
-    };
-    if (!triggered) {
-        // Records lie where the audio does; a boundary is met only by a record standing on it.
-        for (const structStretch& s : stretches) {
-            const uint64_t b = boundaryAtOrBefore(s.last, rule.statisticsMinutes);
-            if (b > s.after)
-                handOverAt(b);
-        }
-    } else {
+    if (triggered) {
         // The level records of a triggered session run from its start to its end.
         uint64_t sessionStart = 0;
         uint64_t sessionEnd = kNever;
-        if (!tenthsOf(session.startTime, sessionStart) || !tenthsOf(session.endTime, sessionEnd) ||
-            sessionEnd <= sessionStart) {
-            sessionStart = 0;
-            sessionEnd = kNever;   // unknown: every recording counts as ended
-        }
-        for (structStretch& s : stretches) {
-            s.after = std::max(s.after, sessionStart);
-            s.last = std::min(s.last, sessionEnd);
-            // The first record after a recording ends it.
-            if (s.last < sessionEnd && s.last > s.after)
-                handOverAt(s.last + 1);
-        }
-        if (rule.splitTriggered && sessionEnd != kNever) {
-            const uint64_t b = boundaryAtOrBefore(sessionEnd, rule.statisticsMinutes);
-            if (b > sessionStart)
-                handOverAt(b);
+        if (tenthsOf(session.startTime, sessionStart) && tenthsOf(session.endTime, sessionEnd) &&
+            sessionEnd > sessionStart) {
+            for (structStretch& s : stretches) {
+                s.after = std::max(s.after, sessionStart);
+                s.last = std::min(s.last, sessionEnd);
+            }
         }
     }
 
     std::vector<uint32_t> hours;
-    if (!handedOver)
-        return hours;
     for (const structStretch& s : stretches) {
-        const uint64_t last = std::min(s.last, lastHandOver);
+        const uint64_t last = s.last;
         if (last <= s.after)
             continue;
         for (uint64_t h = (s.after + 1) / kTenthsPerHour; h <= last / kTenthsPerHour; ++h) {

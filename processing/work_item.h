@@ -65,6 +65,11 @@ struct structThrdParam {
     // The runs of records 100 ms apart: more than one when the records have a gap, so the band
     // Leq rows before the gap are stamped where that audio ended.
     std::vector<structAudioStretch> stretches;
+    // Closed before the record on its interval's boundary came (a gap, or the session's end): its
+    // rows are stamped at rowTime, the interval's end, and its band Leq series ends at its last
+    // record instead of at that end.
+    bool closedEarly = false;
+    FileTime rowTime = 0;
     uint64_t sequence = 0;                 // queue order within the session (of the whole item)
     uint32_t piece = 0;                    // a piece of an item: which one, from 0
     std::atomic<uint32_t> done{0};         // set by the worker as its last use of the item

@@ -132,8 +132,8 @@ bool WorkQueue::measureItemPiece(const structThrdParam& piece, structPieceResult
 WorkQueue::structItemResults WorkQueue::mergeItem(const structThrdParam& item, std::vector<structPieceResults>& pieces)
 {
     structItemResults results;
-    FileTime key = 0;
-    if (!calendarToFileTime(item.blockTime, key)) {
+    FileTime key = item.rowTime;
+    if (!item.closedEarly && !calendarToFileTime(item.blockTime, key)) {
         consolePrint("MSG: Band results dropped - invalid time %04u-%02u-%02u %02u:%02u:%02u\r\n",
                      item.blockTime.year, item.blockTime.month, item.blockTime.day, item.blockTime.hour,
                      item.blockTime.minute, item.blockTime.second);
@@ -154,7 +154,8 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structThrdParam& item, s
         std::vector<const std::vector<Sonalib::Leq>*> lists;
         for (const auto& band : all.bands)
             lists.push_back(&band.shortLeq);
-        results.leqRows = bandLeqRows(settings_.leqSeconds, key, lists, all.overloadFlags, item.stretches);
+        results.leqRows =
+            bandLeqRows(settings_.leqSeconds, key, lists, all.overloadFlags, item.stretches, item.closedEarly);
     }
     fileTimeToCalendar(key, results.end);
     results.bandCount = bandCount;

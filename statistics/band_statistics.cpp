@@ -92,19 +92,35 @@ void appendGroupsBackFromEnd(unsigned leqSeconds, FileTime end, size_t first, si
     }
 }
 
-// The seconds [first, first + count) of a stretch that a gap ends, the stretch's audio ending
-// at sample stretchEndSample of the item and at its last record's time: each second ends where
-// its last sample lies; they are grouped by the series' clock steps (ending at whole multiples of
-// leqSeconds, as the broadband rows are), and the step the gap cuts short is stamped at the
-// stretch's last record.
-void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t stretchEndSample, size_t first,
-                           size_t count, const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
+// Where in the item's audio short Leq j ends. The worker feeds an item of records records in
+// chunks of 600 records, the first taking the remainder, each chunk in one-second blocks of
+// which the chunk's last may be shorter.
+uint64_t blockEndSample(size_t j, uint64_t records)
+{
+    const uint64_t firstChunk = records % 600;
+    const uint64_t firstFull = firstChunk / 10;
+    const uint64_t firstBlocks = firstFull + (firstChunk % 10 != 0 ? 1 : 0);
+    if (j < firstFull)
+        return (j + 1) * kSamplesPerSecondForLeq;
+    if (j < firstBlocks)
+        return firstChunk * kSamplesPerRecordForLeq;
+    return firstChunk * kSamplesPerRecordForLeq + (j - firstBlocks + 1) * kSamplesPerSecondForLeq;
+}
+
+// The seconds [first, first + count) of a stretch that ends before the item's end time (a gap,
+// or the item was closed early), the stretch's audio ending at sample stretchEndSample of the
+// item and at its last record's time: each second ends where its last sample lies; they are
+// grouped by the series' clock steps (ending at whole multiples of leqSeconds, as the broadband
+// rows are), and the step the stretch's end cuts short is stamped at its last record.
+void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t stretchEndSample, uint64_t records,
+                           size_t first, size_t count,
+                           const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
                            const std::vector<int32_t>& overloadFlags, std::vector<structLeqRow>& rows)
 {
     const FileTime step = static_cast<FileTime>(leqSeconds) * kTicksPerSecond;
     auto stepEnd = [&](size_t j) {
         // 4,800 samples (one record) are 1,000,000 ticks; both ends lie on record boundaries.
-        const uint64_t samplesAfter = stretchEndSample - (j + 1) * kSamplesPerSecondForLeq;
+        const uint64_t samplesAfter = stretchEndSample - std::min(stretchEndSample, blockEndSample(j, records));
         const FileTime secondEnd = stretchEnd - samplesAfter / kSamplesPerRecordForLeq * (kTicksPerSecond / 10);
         return (secondEnd + step - 1) / step * step;
     };
@@ -125,23 +141,30 @@ void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t st
 std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
                                       const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
                                       const std::vector<int32_t>& overloadFlags,
-                                      const std::vector<structAudioStretch>& stretches)
+                                      const std::vector<structAudioStretch>& stretches, bool lastStretchCut)
 {
     std::vector<structLeqRow> rows;
     if (leqSeconds == 0 || bandShortLeqs.empty() || bandShortLeqs[0]->empty())
         return rows;
     const size_t count = bandShortLeqs[0]->size();
     // Every stretch before the last ends at its own last record; the seconds it owns are those
-    // whose last sample lies in it. The last stretch ends at the item's end, as without gaps.
+    // whose last sample lies in it. The last stretch ends at the item's end, as without gaps,
+    // unless the item was closed before that end: then it owns the rest.
+    uint64_t records = 0;
+    for (const auto& stretch : stretches)
+        records += stretch.records;
+    const size_t cutStretches = lastStretchCut ? stretches.size() : (stretches.empty() ? 0 : stretches.size() - 1);
     size_t first = 0;
     uint64_t stretchEndSample = 0;
-    for (size_t k = 0; k + 1 < stretches.size() && first < count; ++k) {
+    for (size_t k = 0; k < cutStretches && first < count; ++k) {
         stretchEndSample += stretches[k].records * kSamplesPerRecordForLeq;
         size_t owned = 0;
-        while (first + owned < count && (first + owned + 1) * kSamplesPerSecondForLeq <= stretchEndSample)
+        if (k + 1 == stretches.size())
+            owned = count - first;
+        while (first + owned < count && blockEndSample(first + owned, records) <= stretchEndSample)
             ++owned;
-        appendGroupsBeforeGap(leqSeconds, stretches[k].lastRecord, stretchEndSample, first, owned, bandShortLeqs,
-                              overloadFlags, rows);
+        appendGroupsBeforeGap(leqSeconds, stretches[k].lastRecord, stretchEndSample, records, first, owned,
+                              bandShortLeqs, overloadFlags, rows);
         first += owned;
     }
     appendGroupsBackFromEnd(leqSeconds, end, first, count - first, bandShortLeqs, overloadFlags, rows);

@@ -52,8 +52,11 @@ struct structAudioStretch {
 // the last are counted back from that stretch's own last record and grouped by the clock's
 // series steps, like the broadband rows, the step cut short by the gap stamped at that last
 // record: no row is stamped inside a gap. A second that spans a gap belongs to the stretch
-// that holds its end. Rows whose time cannot be converted print "date error" and are left out.
+// that holds its end. With lastStretchCut (the item was closed before its end time came: a gap
+// across its end, or the session's end) the last stretch ends at its own last record the same
+// way. Rows whose time cannot be converted print "date error" and are left out.
 std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
                                       const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
                                       const std::vector<int32_t>& overloadFlags,
-                                      const std::vector<structAudioStretch>& stretches = {});
+                                      const std::vector<structAudioStretch>& stretches = {},
+                                      bool lastStretchCut = false);

@@ -22,8 +22,18 @@ void LeqSeries::step(unsigned stepSeconds, float leqDb, uint32_t errorFlag, cons
     accumulator_.AddSamples(&leqDb, 1, true);
     if (errorFlag == 1)
         accumulator_.overload = true;
-    if (!isLeqStepEnd(stepSeconds, stamp.second, stamp.tenth))
-        return;
+    if (isLeqStepEnd(stepSeconds, stamp.second, stamp.tenth))
+        queueStep(stamp, 0);
+}
+
+void LeqSeries::cutStep(const structRecordStamp& lastRecord)
+{
+    if (accumulator_.count() != 0)
+        queueStep(lastRecord, lastRecord.tenth);
+}
+
+void LeqSeries::queueStep(const structRecordStamp& stamp, uint16_t tenth)
+{
     structPendingLeq entry;
     entry.time.year = stamp.year;
     entry.time.month = stamp.month;
@@ -31,7 +41,7 @@ void LeqSeries::step(unsigned stepSeconds, float leqDb, uint32_t errorFlag, cons
     entry.time.hour = stamp.hour;
     entry.time.minute = stamp.minute;
     entry.time.second = stamp.second;
-    entry.time.milliseconds = 0;
+    entry.time.milliseconds = tenth;   // the row prints it as the tenth
     entry.overload = accumulator_.overload ? 1U : 0U;
     const double power = accumulator_.GetLeq();
     entry.valueDb = std::isnan(power) ? 0.0F : Sonalib::Dsp::powerToDb(power);

@@ -21,12 +21,18 @@ public:
     void reset();
     // One record's 100 ms Leq (dB) and error flag. At a step end the value is queued.
     void step(unsigned stepSeconds, float leqDb, uint32_t errorFlag, const structRecordStamp& stamp);
+    // The records stop before the step's end (a gap, or the session's end): the step so far is
+    // queued, stamped at its last record with the tenth kept. Nothing when the step is empty.
+    void cutStep(const structRecordStamp& lastRecord);
     // The queued values as rows, oldest first, each marked with the given error; the queue is
     // emptied.
     std::vector<structLeqRow> takePending(uint32_t error);
     size_t pendingCount() const { return pending_.size(); }
 
 private:
+    // Queues the accumulated value stamped at stamp (the tenth printed as given) and restarts.
+    void queueStep(const structRecordStamp& stamp, uint16_t tenth);
+
     struct structPendingLeq {
         structCalendarTime time;   // kept as calendar fields, so a row never shows garbage
         uint32_t overload = 0;

@@ -53,35 +53,35 @@ struct HourCase {
     const char* what;
     std::vector<std::string> synth;     // after -o and -name
     std::vector<std::string> options;   // ob_cmd options besides -s, -d and -csv
-    structHourRule rule;
     std::vector<uint32_t> hours;        // worked out by hand from the record stamps
 };
 
-// Records are stamped with the end of their 100 ms and reach the hourly files only when a
-// statistics boundary (or, triggered, the first record after a recording) hands them over.
+// Records are stamped with the end of their 100 ms; every record with audio reaches the hourly
+// files, whether a boundary, a gap, a recording's end or the session's end hands it over.
 const HourCase kHourCases[] = {
-    {"hour boundary inside", {"-start", "2026-03-05T13:58:00", "-dur", "4m"}, {"-i", "1"}, {1, true},
+    {"hour boundary inside", {"-start", "2026-03-05T13:58:00", "-dur", "4m"}, {"-i", "1"},
      {2026030513, 2026030514}},
     {"audio ends on the hour: the record 14:00:00.0 opens hour 14",
-     {"-start", "2026-03-05T13:56:00", "-dur", "4m"}, {"-i", "5"}, {5, true}, {2026030513, 2026030514}},
-    {"no boundary in the session", {"-start", "2026-03-05T13:56:30", "-dur", "3m"}, {"-i", "5"}, {5, true},
-     {}},
-    {"starts on the hour", {"-start", "2026-03-05T14:00:00", "-dur", "3m"}, {"-i", "1"}, {1, true},
+     {"-start", "2026-03-05T13:56:00", "-dur", "4m"}, {"-i", "5"}, {2026030513, 2026030514}},
+    {"no boundary in the session: the session's end hands its records over",
+     {"-start", "2026-03-05T13:56:30", "-dur", "3m"}, {"-i", "5"}, {2026030513}},
+    {"starts on the hour", {"-start", "2026-03-05T14:00:00", "-dur", "3m"}, {"-i", "1"},
      {2026030514}},
-    {"the only boundary falls in a gap",
-     {"-start", "2026-03-05T13:57:00", "-dur", "6m", "-gap", "13:59:30", "60"}, {"-i", "5"}, {5, true}, {}},
+    {"the only boundary falls in a gap: the interval closes at it all the same",
+     {"-start", "2026-03-05T13:57:00", "-dur", "6m", "-gap", "13:59:30", "60"}, {"-i", "5"},
+     {2026030513, 2026030514}},
     {"continuation files start where the recording so far ends",
-     {"-start", "2026-03-05T13:58:00", "-dur", "4m", "-split", "60"}, {"-i", "1"}, {1, true},
+     {"-start", "2026-03-05T13:58:00", "-dur", "4m", "-split", "60"}, {"-i", "1"},
      {2026030513, 2026030514}},
     {"the pre-record is taken off the start",
      {"-start", "2026-03-05T13:58:00", "-dur", "4m", "-trigger", "14:00:01", "10", "-pre", "2"}, {"-i", "1"},
-     {1, true}, {2026030513, 2026030514}},
-    {"continual: a recording up to the session end is never handed over",
+     {2026030513, 2026030514}},
+    {"continual: a recording up to the session end ends with it",
      {"-start", "2026-03-05T13:58:00", "-dur", "4m", "-trigger", "14:01:50", "10"}, {"-i", "1", "-trg", "C"},
-     {1, false}, {}},
+     {2026030514}},
     {"split: the last boundary hands it over",
      {"-start", "2026-03-05T13:58:00", "-dur", "4m", "-trigger", "14:01:50", "10"}, {"-i", "1", "-trg", "S"},
-     {1, true}, {2026030514}},
+     {2026030514}},
 };
 
 void PrintTo(const HourCase& c, std::ostream* os)
@@ -99,7 +99,7 @@ TEST_P(HourlyFileHoursTest, NamesAndLengthsGiveTheHoursTheRunWrites)
     synth.insert(synth.end(), c.synth.begin(), c.synth.end());
     synthfixtures::synthOk(dir, synth);
     const structSession session = synthfixtures::findOneSession(dir.path());
-    EXPECT_EQ(hourlyFileHours(session, c.rule), c.hours);
+    EXPECT_EQ(hourlyFileHours(session), c.hours);
 
     std::vector<std::string> args = {"-s", dir.path(), "-d", dir / "out", "-csv"};
     args.insert(args.end(), c.options.begin(), c.options.end());
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Sessions, HourlyFileHoursTest, ::testing::ValuesIn(kHou
 
 // Eight sessions in discovery order: s1 .. s7 found below the first search path, where s1 to s3
 // share hours 13 and 14, s4 is triggered, s5 has a gap, s6 goes on in continuation files and s7
-// writes no hourly file; then a second session named s2, given as a search path of its own,
+// has no interval end (its only row closes at the session's end); then a second session named s2, given as a search path of its own,
 // whose result files replace those of the first s2.
 class ShardContractTest : public ::testing::Test {
 protected:
@@ -199,9 +199,9 @@ TEST_F(ShardContractTest, ShardsTogetherWriteWhatOneRunWrites)
         ASSERT_EQ(r.exitStatus, 0) << r.output;
         EXPECT_EQ(r.output.find("Shard"), std::string::npos);
         const auto expected = contents(one / "out");
-        // Hours 12 to 15 are written, 13, 14 and 15 by more than one session.
+        // Hours 12 to 16 are written, 13, 14 and 15 by more than one session.
         ASSERT_EQ(hourlyFilesIn(one / "out"),
-                  (std::vector<uint32_t>{2026030512, 2026030513, 2026030514, 2026030515}));
+                  (std::vector<uint32_t>{2026030512, 2026030513, 2026030514, 2026030515, 2026030516}));
         // With -bin the same files are shared (the hourly files, the folder of s2): one count below
         // and one above the number of sessions suffice.
         const std::vector<unsigned> counts = bin ? std::vector<unsigned>{3, 9} : std::vector<unsigned>{1, 2, 3, 9};

@@ -160,7 +160,7 @@ TEST_F(BadInputTest, LastRecordsCutMidWriteKeepEveryCompleteInterval)
     writeFile(path, whole.substr(0, whole.size() * 3 / 4 + 7));
     const RunResult r = run();
     ASSERT_EQ(r.exitStatus, 0) << r.output;
-    expectRows("Cut.csv", "Cut", {"14:01"});
+    expectRows("Cut.csv", "Cut", {"14:01", "14:02"});
     EXPECT_TRUE(contains(r.output, " of level file " + path + " - rest of file skipped\r\n")) << r.output;
     EXPECT_TRUE(contains(r.output, "100.0 % Complete\r\n")) << r.output;
 }

@@ -79,16 +79,16 @@ float varied(unsigned i)
 TEST_F(GeneralRunTest, KnownDistributionAcrossTwoHours)
 {
     // 14:00:00.1 to 15:15:00.0: five 15-minute intervals, the last in the next hour's file,
-    // then a partial interval that gives no row.
+    // then a partial interval that makes a row at its own end, 15:30.
     const auto recs = records(14, 0, 0, 1, 45000 + 1234, varied);
     writeSession(session("s1"), recs);
     const RunResult r = run({});
     ASSERT_EQ(r.exitStatus, 0) << r.output;
     std::string expected = headerBlock("Test Session", "A-Weighted", "Fast", 15) + columnHeader(kDefaultPercentiles);
-    for (unsigned k = 0; k < 5; ++k) {
+    for (unsigned k = 0; k < 6; ++k) {
         const unsigned endMinute = 15 * (k + 1);
-        expected += expectedRow(slice(recs, 9000 * k, 9000 * (k + 1)), kDefaultPercentiles, 14 + endMinute / 60,
-                                endMinute % 60, false);
+        expected += expectedRow(slice(recs, 9000 * k, std::min<size_t>(recs.size(), 9000 * (k + 1))),
+                                kDefaultPercentiles, 14 + endMinute / 60, endMinute % 60, false);
     }
     EXPECT_EQ(readFile(out() + "/Test Session.csv"), expected);
     EXPECT_EQ(r.errors, "");

@@ -98,7 +98,8 @@ TEST_F(LeqRunTest, TwoSessionsDoNotMix)
 {
     InfoFile first;
     first.name = "First";
-    // The first session ends at 14:15:05.0: its tail values stay in its own file.
+    // The first session ends at 14:15:05.0: its tail values stay in its own file, the last step
+    // cut short there.
     const auto a = records(14, 0, 0, 1, 9050, [](unsigned) { return 50.0F; });
     writeSession(session("a"), a, first);
     InfoFile second;
@@ -109,8 +110,9 @@ TEST_F(LeqRunTest, TwoSessionsDoNotMix)
     ASSERT_EQ(run({"-leq", "10"}).exitStatus, 0);
 
     const auto firstLines = splitCrlfLines(readFile(out() + "/First_LEQ.csv"));
-    ASSERT_EQ(firstLines.size(), 21U + 90U);
-    EXPECT_EQ(firstLines.back(), "\"05/03/2026\",\"'14:15:00.0\",\"50.0\",\"0\",");
+    ASSERT_EQ(firstLines.size(), 21U + 91U);
+    EXPECT_EQ(firstLines[firstLines.size() - 2], "\"05/03/2026\",\"'14:15:00.0\",\"50.0\",\"0\",");
+    EXPECT_EQ(firstLines.back(), "\"05/03/2026\",\"'14:15:05.0\",\"50.0\",\"0\",");
     const auto secondLines = splitCrlfLines(readFile(out() + "/Second_LEQ.csv"));
     ASSERT_GT(secondLines.size(), 22U);
     EXPECT_EQ(secondLines[21], "\"05/03/2026\",\"'14:15:10.0\",\"70.0\",\"0\",");

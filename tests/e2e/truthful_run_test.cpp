@@ -1,5 +1,5 @@
-// What the built program says about time: band Leq rows around gaps, the records after the last
-// interval end, and a run stopped by a signal.
+// What the built program says about time: band Leq rows around gaps, and a run stopped by a
+// signal.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -62,28 +62,6 @@ TEST_F(TruthfulRunTest, BandLeqRowsAroundGapsCarryTheBroadbandTimes)
     EXPECT_EQ(column(broadband, 1)[3], "\"'11:30:40.0\"");
     EXPECT_EQ(broadbandLevels[3], "\"77.0\"");
     EXPECT_EQ(band1k[3], "\"77.0\"");
-}
-
-// Records after the last interval end make no row, and the console says which; nothing is said
-// when the last record ends an interval.
-TEST_F(TruthfulRunTest, RecordsAfterTheLastIntervalEndAreNamed)
-{
-    synth({"-name", "Short", "-start", "2026-03-05T11:30:00", "-dur", "5m", "-pink", "50", "-noaudio"});
-    struct Case {
-        const char* interval;
-        bool named;
-    } cases[] = {{"15", true}, {"5", false}, {"2", true}};
-    for (const Case& c : cases) {
-        const RunResult r = run({"-i", c.interval}, std::string("out") + c.interval);
-        ASSERT_EQ(r.exitStatus, 0) << r.output;
-        const std::string line = c.interval == std::string("15")
-                                     ? "MSG: Session Short - records 2026-03-05 11:30:00.1 to 2026-03-05 11:35:00.0 "
-                                       "(300.0 s) end before the next interval end - in no statistics row\r\n"
-                                     : "MSG: Session Short - records 2026-03-05 11:34:00.1 to 2026-03-05 11:35:00.0 "
-                                       "(60.0 s) end before the next interval end - in no statistics row\r\n";
-        EXPECT_EQ(r.output.find(line) != std::string::npos, c.named) << c.interval << "\n" << r.output;
-        EXPECT_EQ(r.output.find("MSG: Session Short") != std::string::npos, c.named) << c.interval;
-    }
 }
 
 // A real signal to the running program, once its first level file is done: it stops handing

@@ -332,7 +332,9 @@ FileTime at(unsigned minute, unsigned second, unsigned tenth)
 
 // A work item whose records have a gap: the seconds before it are stamped where that audio
 // ended, on the same clock steps as the broadband rows, never inside the gap. Each row's
-// overload counts its seconds (every second is flagged), so the groups show.
+// overload counts its seconds (every second is flagged), so the groups show. The worker feeds
+// 2,974 records as a chunk of 574 (57 seconds and 0.4 s) and then whole seconds: the second
+// ending 0.2 s before the gap is the stretch's.
 TEST(BandLeqRowsTest, RowsBeforeAGapEndWhereTheirAudioEnded)
 {
     struct Case {
@@ -351,7 +353,7 @@ TEST(BandLeqRowsTest, RowsBeforeAGapEndWhereTheirAudioEnded)
         // the stretch after the gap.
         {"tenths inside a step", {{603, at(31, 0, 3)}, {2393, at(35, 0, 0)}}, 300, {"30:10.0/10", "35:00.0/10"}, 30},
         {"tenths across a step boundary", {{586, at(30, 58, 6)}, {2388, at(35, 0, 0)}}, 298,
-         {"30:10.0/10", "30:50.0/10", "30:58.6/8", "31:10.0/10", "35:00.0/10"}, 30},
+         {"30:10.0/10", "30:50.0/10", "30:58.6/9", "31:10.0/9", "35:00.0/10"}, 30},
     };
     for (const Case& c : cases) {
         std::vector<Sonalib::Leq> band(c.seconds, Sonalib::Leq(48000.0, 48000));
