@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "platform/console.h"
+#include "platform/file_identity.h"
 #include "platform/files.h"
 #include "sonalib/fweight.h"
 #include "sonalib/tweight.h"
@@ -17,7 +19,6 @@ namespace {
 
 constexpr size_t kMaxOutputPathChars = 258;   // the full path must stay below 259 characters
 const float kDefaultPercentiles[] = {1, 5, 10, 25, 50, 75, 90, 99};
-const char* const kMissingWord = "(null)";
 
 // The usage text, shown when the command line is refused.
 const char* const kUsageText =
@@ -134,9 +135,83 @@ bool readWholeNumber(const char* word, unsigned& value)
     return true;
 }
 
-const char* shown(const char* word)
+// The explanations below each print one "MSG: " line right after the line of the option
+// concerned: what the program will actually do with it, and why. The lines before them are
+// kept as they were, since controlling programs read them.
+
+// Intervals are stored with 0 standing for 60.
+unsigned shownInterval(unsigned value)
 {
-    return word != nullptr ? word : kMissingWord;
+    return value == 0 ? 60U : value;
+}
+
+void explainInterval(const structRunOptions& options, bool leq, bool accepted)
+{
+    if (leq && accepted) {
+        consolePrint("MSG: Leq interval is %u seconds\r\n", shownInterval(options.leqInterval.value_or(0)));
+    } else if (leq && options.leqInterval) {
+        consolePrint("MSG: -leq accepts 1, 2, 4, 10, 20, 30 or 60 seconds - Leq interval stays %u seconds\r\n",
+                     shownInterval(*options.leqInterval));
+    } else if (leq) {
+        consolePrint("MSG: -leq accepts 1, 2, 4, 10, 20, 30 or 60 seconds - No Leq series will be written\r\n");
+    } else if (!accepted) {
+        consolePrint("MSG: -i accepts 1, 2, 3, 4, 5, 10, 15, 20, 30 or 60 minutes - Statistics interval stays "
+                     "%u minutes\r\n",
+                     shownInterval(options.statisticsInterval));
+    } else if (options.statisticsInterval == 0) {
+        consolePrint("MSG: Statistics interval is 60 minutes\r\n");
+    }
+}
+
+void explainPercentiles(const structRunOptions& options, const char* refused)
+{
+    std::string kept;
+    for (const float p : options.percentiles) {
+        char number[32];
+        std::snprintf(number, sizeof number, " %g", static_cast<double>(p));
+        kept += number;
+    }
+    consolePrint("MSG: -p takes numbers only, %s is not one - Percentiles stay%s\r\n", refused,
+                 kept.empty() ? " none" : kept.c_str());
+}
+
+void explainOctaveRefused(const structRunOptions& options)
+{
+    consolePrint("MSG: -oct needs three words (-oct 1|3 A|C|Z F|S|N) - %s\r\n",
+                 options.octave.bandCount == 0 ? "Octave band analysis off"
+                                               : "Octave band analysis keeps its earlier settings");
+}
+
+void explainAuxRefused(const structRunOptions& options, FilterType type)
+{
+    const char* form = "-apf takes no frequency, only its weightings (-apf A|C F|S|N)";
+    switch (type) {
+    case FilterType::LowPass: form = "-lpf needs three words (-lpf <f> A|C F|S|N)"; break;
+    case FilterType::HighPass: form = "-hpf needs three words (-hpf <f> A|C F|S|N)"; break;
+    case FilterType::BandPass: form = "-bpf needs four words (-bpf <f1> <f2> A|C F|S|N)"; break;
+    case FilterType::BandStop: form = "-bsf needs four words (-bsf <f1> <f2> A|C F|S|N)"; break;
+    default: break;
+    }
+    consolePrint("MSG: %s - %s\r\n", form,
+                 options.aux.filterType == FilterType::None ? "No additional filtered channel"
+                                                            : "The earlier additional filter stays");
+}
+
+void explainOutputDirectory(const char* path)
+{
+    if (path == nullptr) {
+        consolePrint("MSG: -d needs the output directory after it - No sessions are processed\r\n");
+        return;
+    }
+    structFileIdentity identity;
+    if (!fileIdentity(path, identity))
+        consolePrint("MSG: \"%s\" could not be created - No sessions are processed\r\n", path);
+    else if (!isDirectory(path))
+        consolePrint("MSG: \"%s\" exists and is not a directory - No sessions are processed\r\n", path);
+    else
+        consolePrint("MSG: \"%s\" cannot be entered or its full path is longer than %zu characters - No sessions "
+                     "are processed\r\n",
+                     path, kMaxOutputPathChars);
 }
 
 // The parser's walk over the words, one index.
@@ -151,13 +226,18 @@ public:
 
 private:
     const char* word(int i) const { return i < argc_ ? argv_[i] : nullptr; }
+    // A missing word is shown as the option that wanted it.
+    const char* shown(const char* w) const { return w != nullptr ? w : option_; }
     void parseSearchPaths();
     void parsePercentiles();
     void parseInterval(bool leq);
     void parseGeneralWeighting();
     void parseOutputDirectory();
     void parseOctave();
+    bool readOctave();
     void parseAuxFilter(FilterType type, unsigned frequencyWords);
+    bool readAuxFilter(FilterType type, unsigned frequencyWords);
+    void parsePipeName();
     void parseTrigger();
 
     int argc_;
@@ -165,6 +245,7 @@ private:
     SessionSearchRequests& search_;
     structRunOptions& options_;
     int i_ = 1;                 // the current word
+    const char* option_ = "";   // the option word being handled
     bool ok_ = true;            // cleared by a fatal error
     bool pathAccepted_ = false;
     bool directoryAccepted_ = false;
@@ -180,9 +261,12 @@ bool CommandLine::parse()
             continue;   // a stray word
         if (!ok_)
             return false;
+        option_ = w;
         const size_t length = std::strlen(w);
-        if (length != 2 && length != 4)
+        if (length != 2 && length != 4) {
+            consolePrint("MSG: %s is not an option - No sessions are processed\r\n", w);
             return false;
+        }
         auto is2 = [&](const char* name) { return strncasecmp(w, name, 2) == 0; };
         auto is4 = [&](const char* name) { return length == 4 && strncasecmp(w, name, 4) == 0; };
         if (is2("-s")) {
@@ -192,9 +276,7 @@ bool CommandLine::parse()
         } else if (is2("-i")) {
             parseInterval(false);
         } else if (is4("-npn")) {
-            ++i_;
-            if (word(i_) != nullptr)
-                options_.pipeName = word(i_);
+            parsePipeName();
         } else if (is4("-bin")) {
             options_.binMode = true;
             search_.enableAudioFiles();
@@ -225,8 +307,14 @@ bool CommandLine::parse()
             parseTrigger();
         } else {
             ok_ = false;   // unknown option, "-h" included
+            if (!is2("-h"))
+                consolePrint("MSG: %s is not an option - No sessions are processed\r\n", w);
         }
     }
+    if (ok_ && !pathAccepted_)
+        consolePrint("MSG: No session path given (-s <dir>) - No sessions are processed\r\n");
+    else if (ok_ && !directoryAccepted_)
+        consolePrint("MSG: No output directory given (-d <dir>) - No sessions are processed\r\n");
     return ok_ && pathAccepted_ && directoryAccepted_;
 }
 
@@ -264,6 +352,7 @@ void CommandLine::parsePercentiles()
     }
     if (!valid) {
         consolePrint("ERROR - Unable to set percentiles - Using defaults\r\n");
+        explainPercentiles(options_, word(i_));
         return;
     }
     if (!setPercentileList(options_, values.data(), static_cast<unsigned>(values.size())))
@@ -279,6 +368,7 @@ void CommandLine::parseInterval(bool leq)
         consolePrint(leq ? "ERROR - %s is an invalid Leq interval - Using default\r\n"
                          : "ERROR - %s is an invalid interval - Using default\r\n",
                      shown(w));
+        explainInterval(options_, leq, false);
         return;
     }
     const bool accepted = leq ? setLeqInterval(options_, n) : setStatisticsInterval(options_, n);
@@ -286,6 +376,7 @@ void CommandLine::parseInterval(bool leq)
         consolePrint(leq ? "ERROR - %u is an invalid Leq interval - Using default\r\n"
                          : "ERROR - %u is an invalid interval - Using default\r\n",
                      n);
+    explainInterval(options_, leq, accepted);
 }
 
 void CommandLine::parseGeneralWeighting()
@@ -298,8 +389,21 @@ void CommandLine::parseGeneralWeighting()
         options_.generalFrequencyWeighting = 2;
     } else {
         consolePrint("ERROR - %s is an invalid frequency weighting - Using default\r\n", shown(w));
+        consolePrint("MSG: -w accepts A or C - General statistics A-weighted\r\n");
         options_.generalFrequencyWeighting = 1;
     }
+}
+
+void CommandLine::parsePipeName()
+{
+    ++i_;
+    if (word(i_) != nullptr)
+        options_.pipeName = word(i_);
+    else if (options_.pipeName.empty())
+        consolePrint("MSG: -npn needs a pipe name after it - No progress pipe\r\n");
+    else
+        consolePrint("MSG: -npn needs a pipe name after it - Progress pipe stays \"%s\"\r\n",
+                     options_.pipeName.c_str());
 }
 
 void CommandLine::parseOutputDirectory()
@@ -313,6 +417,7 @@ void CommandLine::parseOutputDirectory()
     }
     if (w == nullptr || !createOutputDirectory(options_, w)) {
         consolePrint("ERROR - %s is an invalid output directory\r\n", shown(w));
+        explainOutputDirectory(w);
         ok_ = false;
         return;
     }
@@ -321,34 +426,49 @@ void CommandLine::parseOutputDirectory()
 
 void CommandLine::parseOctave()
 {
+    if (!readOctave())
+        explainOctaveRefused(options_);
+}
+
+// False when the option is refused and the octave settings are left as they were.
+bool CommandLine::readOctave()
+{
     const char* typeWord = word(i_ + 1);
     unsigned type = 0;
     if (!readWholeNumber(typeWord, type) || (type != 1 && type != 3)) {
         consolePrint("ERROR - %s is an invalid octave type - Disabling Octaves\r\n", shown(typeWord));
-        return;   // the type word is handled like any other word
+        return false;   // the type word is handled like any other word
     }
     ++i_;
     const char* fw = word(i_ + 1);
     if (fw == nullptr || isOptionWord(fw))
-        return;
+        return false;
     ++i_;
     unsigned frequencyCode = 1;
     if (!parseFrequencyWeighting(fw, frequencyCode))
-        return;
+        return false;
     const char* tw = word(i_ + 1);
     if (tw == nullptr || isOptionWord(tw))
-        return;
+        return false;
     ++i_;
     unsigned timeCode = 2;
     if (!parseTimeWeighting(tw, timeCode))
-        return;
+        return false;
     setOctaveType(options_, type);
     setOctaveTimeWeighting(options_, timeCode);
     setOctaveFrequencyWeighting(options_, frequencyCode);
     search_.enableAudioFiles();
+    return true;
 }
 
 void CommandLine::parseAuxFilter(FilterType type, unsigned frequencyWords)
+{
+    if (!readAuxFilter(type, frequencyWords))
+        explainAuxRefused(options_, type);
+}
+
+// False when the option is refused and the extra filter settings are left as they were.
+bool CommandLine::readAuxFilter(FilterType type, unsigned frequencyWords)
 {
     float edges[2] = {0.0F, 0.0F};
     unsigned indexes[2] = {0, 0};
@@ -360,7 +480,7 @@ void CommandLine::parseAuxFilter(FilterType type, unsigned frequencyWords)
         const unsigned which = type == FilterType::LowPass ? 1U : (type == FilterType::HighPass ? 0U : k);
         if (!readWholeNumber(fw, n) || !lookUpBandFrequency(static_cast<int32_t>(n), which, edges[k], indexes[k])) {
             consolePrint("ERROR - %s is an invalid frequency - Disabling Additional Filtering\r\n", shown(fw));
-            return;   // the word is handled like any other word
+            return false;   // the word is handled like any other word
         }
         ++i_;
     }
@@ -374,17 +494,18 @@ void CommandLine::parseAuxFilter(FilterType type, unsigned frequencyWords)
     if (!weightingOk) {
         if (type == FilterType::AllPass)
             consolePrint("ERROR - %s is an invalid frequency - Disabling Additional Filtering\r\n", shown(fw));
-        return;
+        return false;
     }
     const char* tw = word(i_ + 1);
     if (tw == nullptr || isOptionWord(tw))
-        return;
+        return false;
     ++i_;
     unsigned timeCode = 2;
     if (!parseTimeWeighting(tw, timeCode))
-        return;
+        return false;
     setAuxFilter(options_, type, edges, indexes, frequencyCode, timeCode);
     search_.enableAudioFiles();
+    return true;
 }
 
 void CommandLine::parseTrigger()
@@ -398,6 +519,7 @@ void CommandLine::parseTrigger()
         options_.triggerHandling = TriggerHandling::Split;
     } else {
         consolePrint("ERROR - %s is an invalid selection for triggered file handling - Using default\r\n", shown(w));
+        consolePrint("MSG: -trg accepts S or C - Split handling of triggered files\r\n");
         // A word that begins with "-" is handled as the next option; any other is consumed.
         if (w != nullptr && !isOptionWord(w))
             ++i_;

@@ -1,6 +1,7 @@
 #include "input/discovery.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <set>
 #include <utility>
@@ -14,6 +15,25 @@
 #include "platform/files.h"
 
 namespace {
+
+// A search path that is not a directory yields no session and the run goes on with the others;
+// said when the path is given, so that "Found 0 Session(s)" is not the only word about it.
+void explainSearchPath(const char* path)
+{
+    if (isDirectory(path))
+        return;
+    structFileIdentity identity;
+    if (fileIdentity(path, identity)) {
+        consolePrint("MSG: Search path \"%s\" is not a directory - No sessions will be found there\r\n", path);
+        return;
+    }
+    const int error = lastError();
+    if (error == ENOENT || error == ENOTDIR)
+        consolePrint("MSG: Search path \"%s\" does not exist - No sessions will be found there\r\n", path);
+    else
+        consolePrint("MSG: Search path \"%s\" cannot be reached (%s) - No sessions will be found there\r\n", path,
+                     errorText(error).c_str());
+}
 
 std::string joinPath(const std::string& dir, const std::string& name)
 {
@@ -190,10 +210,11 @@ bool SessionSearch::addSearchPath(const char* path)
             }
         }
         searchPaths_.push_back(text);
-        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
+    explainSearchPath(path);
+    return true;
 }
 
 unsigned SessionSearch::findSessions()
