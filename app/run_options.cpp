@@ -148,7 +148,8 @@ unsigned shownInterval(unsigned value)
 void explainInterval(const structRunOptions& options, bool leq, bool accepted)
 {
     if (leq && accepted) {
-        consolePrint("MSG: Leq interval is %u seconds\r\n", shownInterval(options.leqInterval.value_or(0)));
+        const unsigned seconds = shownInterval(options.leqInterval.value_or(0));
+        consolePrint("MSG: Leq interval is %u second%s\r\n", seconds, seconds == 1 ? "" : "s");
     } else if (leq && options.leqInterval) {
         consolePrint("MSG: -leq accepts 1, 2, 4, 10, 20, 30 or 60 seconds - Leq interval stays %u seconds\r\n",
                      shownInterval(*options.leqInterval));

@@ -280,17 +280,10 @@ void SessionRun::noteAudioStretch(structThrdParam& item, const structLevelRecord
 bool SessionRun::addRecordToWorkItem(structThrdParam& item, const structLevelRecord& record)
 {
     bool stretchEnded = false;
-    bool available = audio_.checkAudioBlock(levels_.header(), record, item.blockTime, stretchEnded);
-    // The item's audio is read when it is handed over: a record has audio only while the files
-    // hold more than the records already gathered will take. Past the end of the last file the
-    // audio has run out before the level records.
-    const uint64_t claimedBytes = item.recordFlags.size() * kSamplesPerRecord * 2;
-    if (available && !audio_.audioFilesLeft() && audio_.audioBytesRemaining() <= claimedBytes)
-        available = false;
-    if (!available) {
-        queue_->markAudioBreak(item);
+    // A record has audio when a file holds its own 100 ms; the item's audio is read by time when
+    // it is handed over.
+    if (!audio_.checkAudioBlock(levels_.header(), record, item.blockTime, stretchEnded))
         return stretchEnded;
-    }
     item.minimumBattery = std::min(item.minimumBattery, record.battery);
     item.error |= record.errorFlag;
     item.recordFlags.push_back(static_cast<int32_t>(record.overloadFlag));

@@ -150,6 +150,38 @@ uint64_t AudioMap::read(FileTime from, uint64_t count, int16_t* out) const
     return covered;
 }
 
+bool AudioMap::covers(FileTime from, FileTime to) const
+{
+    // Files are in time order and do not overlap: walk from file to file while each starts where
+    // the one before ended.
+    FileTime reached = from;
+    for (const auto& f : files_) {
+        if (f.end() <= reached)
+            continue;
+        if (f.start > reached)
+            return false;
+        reached = f.end();
+        if (reached >= to)
+            return true;
+    }
+    return false;
+}
+
+uint64_t AudioMap::contiguousBefore(FileTime t, uint64_t most) const
+{
+    uint64_t samples = 0;
+    FileTime reached = t;
+    for (auto f = files_.rbegin(); f != files_.rend() && samples < most; ++f) {
+        if (f->start >= reached)
+            continue;
+        if (f->end() < reached)
+            break;
+        samples += samplesBetween(f->start, reached);
+        reached = f->start;
+    }
+    return std::min(samples, most);
+}
+
 bool AudioMap::recordingAt(FileTime t, FileTime& start, FileTime& end) const
 {
     const auto holder = std::find_if(files_.begin(), files_.end(),

@@ -56,6 +56,10 @@ public:
     // holds, or that cannot be read, are zero. Returns how many samples files held and gave.
     // Safe from any thread: every call opens what it reads.
     uint64_t read(FileTime from, uint64_t count, int16_t* out) const;
+    // Whether files hold every sample from from to to, without a break.
+    bool covers(FileTime from, FileTime to) const;
+    // Samples of unbroken audio that end at t, at most most of them.
+    uint64_t contiguousBefore(FileTime t, uint64_t most) const;
     // The recording that holds the time t (the sample starting at t): its first and end times.
     // False when no file holds t.
     bool recordingAt(FileTime t, FileTime& start, FileTime& end) const;

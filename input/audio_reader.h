@@ -1,6 +1,7 @@
-// The audio reader: the session's audio files (RIFF wave, 48,000 samples per second, 16-bit,
-// one channel) read as one stream of samples that runs on from one file to the next, with the
-// overlap between files skipped and the trigger range of each file tested.
+// The audio reader: the session's audio files taken in list order as the level records reach
+// them (each is checked, announced and its trigger range tested when the records come to it),
+// and their samples read by time through the session's audio map, so every record gets the
+// sound of its own 100 ms whatever records or files are missing.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input/audio_map.h"
 #include "input/level_file.h"
 #include "input/session.h"
 #include "input/timestamps.h"
@@ -23,55 +25,43 @@ public:
     // start. rawDataDisabled is called when a file cannot be used (after "Raw Data Disabled -
     // Error Opening PCM Data file"), so that the session switches its band work off.
     AudioReader(const structSession& session, uint32_t preRecordSeconds, std::function<void()> rawDataDisabled);
-    ~AudioReader() { close(); }
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;
 
-    // Opens the next audio file when none is open (or the open one is used up). True when audio
-    // can be read or nothing is left to open, false when a file cannot be used.
+    // Takes up the next audio file when none is current (or the records have passed the current
+    // one's end): checks it and announces it. True when it can be used or nothing is left, false
+    // when a file cannot be used.
     bool openNextAudioFile();
-    // Whether audio is there for the level record of the level file header: opens files as needed,
-    // tests the trigger range for a triggered session, and fills blockTime with the record's time
-    // (the tenth in the milliseconds field). True when audio is available; stretchEnded is set
-    // when a triggered stretch of audio has just ended, else cleared.
+    // Whether audio is there for the level record of the level file header: takes up files as
+    // the records reach them, tests the trigger range for a triggered session and whether a file
+    // holds the record's 100 ms, and fills blockTime with the record's time (the tenth in the
+    // milliseconds field). True when audio is available; stretchEnded is set when a triggered
+    // stretch of audio has just ended, else cleared.
     bool checkAudioBlock(const structLevelFileHeader& header, const structLevelRecord& record,
                          structCalendarTime& blockTime, bool& stretchEnded);
-    // Reads count samples into buffer, running on into the following files when one ends (tested
-    // against the record checked last). True when samples were read (a part of the buffer that no
-    // file could fill is zeroed), false when nothing could be read.
-    bool readAudioSamples(int16_t* buffer, uint64_t count, structCalendarTime& blockTime);
-    void close();
+    // Reads count samples from the time from on into buffer (zeros where no file holds audio).
+    // Returns the samples files gave. Safe from any thread.
+    uint64_t readAudioAt(FileTime from, uint64_t count, int16_t* buffer) const { return map_.read(from, count, buffer); }
+    // Samples of unbroken audio that end at t, at most most of them.
+    uint64_t audioBefore(FileTime t, uint64_t most) const { return map_.contiguousBefore(t, most); }
+    // The current file is done with: the next check takes up the next one.
+    void close() { current_ = false; }
 
-    // An audio file is open now.
-    bool audioFileOpen() const { return file_ != kInvalidHandle; }
-    // Entries of the audio file list not yet opened.
-    bool audioFilesLeft() const { return nextEntry_ < entries_.size(); }
-    // Data bytes of the open file not yet read.
-    uint64_t audioBytesRemaining() const { return remainingBytes_; }
+    // A file is current now.
+    bool audioFileOpen() const { return current_; }
     // The times of the audio files.
     const AudioTimes& times() const { return times_; }
 
 private:
-    struct structWaveFormat {
-        uint16_t channels = 0;
-        uint32_t sampleRateHz = 0;
-        uint32_t avgBytesPerSecond = 0;
-        uint16_t bitsPerSample = 0;
-    };
-    bool readWaveHeader(const std::string& entry, structWaveFormat& format);
     std::string pathOf(const std::string& entry) const;
-    uint64_t readData(unsigned char* buffer, uint64_t bytes);
 
     std::string directory_;
     std::vector<std::string> entries_;
     size_t nextEntry_ = 0;
-    FileHandle file_ = kInvalidHandle;
-    uint64_t remainingBytes_ = 0;
+    bool current_ = false;
     bool triggerOn_ = false;
     bool inside_ = false;   // the last availability check found audio inside the trigger range
     AudioTimes times_;
+    AudioMap map_;
     std::function<void()> rawDataDisabled_;
-    // The record checked last, for the run-on of a read into the next file.
-    const structLevelFileHeader* lastHeader_ = nullptr;
-    structLevelRecord lastRecord_;
 };

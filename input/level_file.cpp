@@ -140,10 +140,12 @@ bool parseRecord(const char*& p, const char* end, structLevelRecord& r)
 } // namespace
 
 bool parseLevelFile(const char* data, size_t size, structLevelFileHeader& header,
-                    std::vector<structLevelRecord>& records, size_t* badLine)
+                    std::vector<structLevelRecord>& records, size_t* badLine, size_t* badCount)
 {
     if (badLine != nullptr)
         *badLine = 0;
+    if (badCount != nullptr)
+        *badCount = 0;
     const char* p = data;
     const char* end = data + size;
     structLevelFileHeader read;
@@ -155,12 +157,18 @@ bool parseLevelFile(const char* data, size_t size, structLevelFileHeader& header
     structLevelRecord r;
     while (p != end) {
         const char* line = p;
-        if (!parseRecord(p, end, r)) {
-            if (badLine != nullptr)
-                *badLine = 1 + static_cast<size_t>(std::count(data, line, '\n'));
-            break;
+        if (parseRecord(p, end, r)) {
+            records.push_back(r);
+            continue;
         }
-        records.push_back(r);
+        // A damaged line (a record written in part, say) costs only itself.
+        if (badLine != nullptr && *badLine == 0)
+            *badLine = 1 + static_cast<size_t>(std::count(data, line, '\n'));
+        if (badCount != nullptr)
+            ++*badCount;
+        p = std::find(line, end, '\n');
+        if (p != end)
+            ++p;
     }
     return true;
 }
@@ -191,12 +199,15 @@ bool LevelReader::open(const std::string& path)
     }
     records_.reserve(data.size() / 40);
     size_t badLine = 0;
-    headerRead_ = parseLevelFile(data.data(), data.size(), header_, records_, &badLine);
+    size_t badCount = 0;
+    headerRead_ = parseLevelFile(data.data(), data.size(), header_, records_, &badLine, &badCount);
     if (!headerRead_)
         consolePrint("ERR: No header in level file %s - file skipped\r\n", path.c_str());
-    else if (badLine != 0)
-        consolePrint("ERR: Unreadable record at line %zu of level file %s - rest of file skipped\r\n", badLine,
-                     path.c_str());
+    else if (badCount == 1)
+        consolePrint("ERR: Malformed level record - %s line %zu skipped\r\n", path.c_str(), badLine);
+    else if (badCount > 1)
+        consolePrint("ERR: Malformed level record - %s line %zu skipped, %zu malformed lines in all\r\n",
+                     path.c_str(), badLine, badCount);
     open_ = true;
     return true;
 }

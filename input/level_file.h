@@ -58,8 +58,10 @@ private:
 };
 
 // Parses level file contents (for openLevelFile and for tests): fills header and appends the
-// records. Returns false when the header does not parse: header is cleared, no records. When
-// badLine is given it is set to the 1-based line number of a faulty data line that ended the
-// records before the end of the data, else to 0.
+// records. Returns false when the header does not parse: header is cleared, no records. A
+// malformed data line costs only itself: the records after it are read on. When badLine is given
+// it is set to the 1-based line number of the first malformed line, else to 0; badCount to the
+// number of malformed lines.
 bool parseLevelFile(const char* data, size_t size, structLevelFileHeader& header,
-                    std::vector<structLevelRecord>& records, size_t* badLine = nullptr);
+                    std::vector<structLevelRecord>& records, size_t* badLine = nullptr,
+                    size_t* badCount = nullptr);

@@ -96,6 +96,32 @@ uint64_t firstPieceRecords(uint64_t records)
     return remainder != 0 ? remainder : std::min(records, kRecordsPerPiece);
 }
 
+std::vector<structPiecePlan> planPieces(const std::vector<structAudioStretch>& stretches)
+{
+    constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
+    std::vector<structPiecePlan> plans;
+    uint64_t itemRecord = 0;
+    for (const auto& stretch : stretches) {
+        if (stretch.records == 0)
+            continue;
+        const FileTime stretchStart = stretch.lastRecord - stretch.records * kTicksPerRecord;
+        for (uint64_t first = 0, count = firstPieceRecords(stretch.records); first < stretch.records;
+             first += count, count = kRecordsPerPiece) {
+            structPiecePlan plan;
+            plan.firstRecord = itemRecord + first;
+            plan.count = count;
+            plan.audioStart = stretchStart + first * kTicksPerRecord;
+            plan.stretchOffset = first;
+            plan.startsStretch = first == 0;
+            plans.push_back(plan);
+        }
+        itemRecord += stretch.records;
+    }
+    if (!plans.empty())
+        plans.back().lastOfItem = true;
+    return plans;
+}
+
 uint64_t pieceWarmUpLength(uint64_t available, uint64_t fedBefore)
 {
     if (fedBefore <= available)

@@ -40,6 +40,22 @@ struct structPieceResults {
 // blocks and statistics steps as the whole item would be.
 uint64_t firstPieceRecords(uint64_t records);
 
+// One piece of a work item: which of its records, where their audio starts, and how it stands to
+// the item's runs of records 100 ms apart (its stretches).
+struct structPiecePlan {
+    uint64_t firstRecord = 0;
+    uint64_t count = 0;
+    FileTime audioStart = 0;       // the start of its first record's 100 ms
+    uint64_t stretchOffset = 0;    // records of its stretch before it
+    bool startsStretch = false;
+    bool lastOfItem = false;
+};
+
+// The pieces of an item whose records run in the given stretches: each stretch on its own, cut
+// as firstPieceRecords says, so a piece's audio is one run of time. An item without gaps is one
+// stretch.
+std::vector<structPiecePlan> planPieces(const std::vector<structAudioStretch>& stretches);
+
 // The warm-up length of a later piece of an item, given the audio available before it and the
 // samples the item's meter would have been fed by then (its warm-up and the earlier pieces):
 // all of them when available, else kPieceWarmUpSamples or a little more, in the same phase of the

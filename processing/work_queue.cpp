@@ -54,14 +54,6 @@ std::shared_ptr<structThrdParam> WorkQueue::newWorkItem() const
     return item;
 }
 
-void WorkQueue::markAudioBreak(const structThrdParam& current)
-{
-    // A break before the item's first record separates it from the item before; a break in the
-    // middle does not (its audio is read as one stretch of the stream).
-    if (current.recordFlags.empty())
-        streamContinues_ = false;
-}
-
 void WorkQueue::writeItemResults(const structItemResults& results)
 {
     if (!results.hasResults)
@@ -154,8 +146,11 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structThrdParam& item, s
         std::vector<const std::vector<Sonalib::Leq>*> lists;
         for (const auto& band : all.bands)
             lists.push_back(&band.shortLeq);
-        results.leqRows =
-            bandLeqRows(settings_.leqSeconds, key, lists, all.overloadFlags, item.stretches, item.closedEarly);
+        std::vector<uint64_t> pieceRecords;
+        for (const auto& plan : planPieces(item.stretches))
+            pieceRecords.push_back(plan.count);
+        results.leqRows = bandLeqRows(settings_.leqSeconds, key, lists, all.overloadFlags, item.stretches,
+                                      item.closedEarly, pieceRecords);
     }
     fileTimeToCalendar(key, results.end);
     results.bandCount = bandCount;
@@ -328,61 +323,68 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float t
     const bool bandWork = item.octave.bandCount != 0 || item.aux.filterType != FilterType::None;
     item.temperature = temperature;
     item.sequence = nextSequence_;
-    const uint64_t records = item.recordFlags.size();
-    const uint64_t firstCount = firstPieceRecords(records);
-    const auto pieceCount = static_cast<uint32_t>(1 + (records - firstCount) / kRecordsPerPiece);
+    // An item gathered without its runs of records is taken as one run ending at its last record.
+    // (blockTime holds the tenth in its milliseconds field.)
+    structCalendarTime lastRecord = item.blockTime;
+    lastRecord.milliseconds = static_cast<uint16_t>(lastRecord.milliseconds * 100U);
+    FileTime last = 0;
+    if (item.stretches.empty() && calendarToFileTime(lastRecord, last))
+        item.stretches.push_back(structAudioStretch{item.recordFlags.size(), last});
+    const std::vector<structPiecePlan> plans = planPieces(item.stretches);
+    const auto pieceCount = static_cast<uint32_t>(plans.size());
     auto fresh = newWorkItem();
 
-    uint64_t itemWarmUp = 0;   // the warm-up of the item's first piece
-    std::vector<int16_t> carried;   // the start of the next piece, read with the one before
-    uint32_t index = 0;
-    for (uint64_t first = 0, count = firstCount; first < records; first += count, count = kRecordsPerPiece, ++index) {
+    uint64_t stretchWarmUp = 0;   // the warm-up of the first piece of the stretch being read
+    for (uint32_t index = 0; index < pieceCount; ++index) {
+        const structPiecePlan& plan = plans[index];
         if (bandWork)
             waitForWorkCapacity();   // before the read, so at most one piece's audio waits unprocessed
-        auto piece = pieceOf(item, first, count);
+        auto piece = pieceOf(item, plan.firstRecord, plan.count);
         piece->piece = index;
-        piece->continuesItem = index > 0;
-        // A piece before the last is read with the start of the next one, which closes its last
-        // statistics steps; the next piece starts with those samples.
-        const uint64_t length = count * kSamplesPerRecord;
-        const uint64_t lookahead = first + count < records ? kStepLookaheadSamples : 0;
-        // A kept buffer is filled whole below: the carried samples, then the reader's audio and
-        // its zeros past the audio's end, or zeros where nothing could be read.
+        piece->continuesItem = !plan.startsStretch;
+        // A piece before the item's last is read with the audio just after it, which closes its
+        // last statistics steps as one meter running on would close them.
+        const uint64_t length = plan.count * kSamplesPerRecord;
+        const uint64_t lookahead = plan.lastOfItem ? 0 : kStepLookaheadSamples;
+        // A kept buffer is filled whole by the read: audio, or zeros where no file holds any.
         piece->samples = takeSpareSamples();
         if (piece->samples.capacity() < length + lookahead)
             piece->samples.clear();   // grown from empty: nothing stale is copied
         piece->samples.resize(length + lookahead);
-        std::copy(carried.begin(), carried.end(), piece->samples.begin());
-        // The pieces are read one after another from the stream; one that finds the audio ended
-        // stays silent as the end of a whole item's read would (the item was read in part).
-        const bool got = audio_.readAudioSamples(piece->samples.data() + carried.size(),
-                                                 piece->samples.size() - carried.size(), item.blockTime);
-        if (!got)
-            std::fill(piece->samples.begin() + static_cast<std::ptrdiff_t>(carried.size()), piece->samples.end(),
-                      int16_t{0});
-        const bool read = got || !carried.empty();
-        carried.assign(piece->samples.end() - static_cast<std::ptrdiff_t>(lookahead), piece->samples.end());
-        piece->lookaheadSamples = carried;
+        const bool read = audio_.readAudioAt(plan.audioStart, length + lookahead, piece->samples.data()) > 0;
+        piece->lookaheadSamples.assign(piece->samples.end() - static_cast<std::ptrdiff_t>(lookahead),
+                                       piece->samples.end());
         piece->samples.resize(length);
         if (audioReadObserver_)
             audioReadObserver_(*piece, read);
         if (!read && index == 0) {
-            // Dropped: re-reading it later would take audio from the wrong place in the stream.
-            audio_.close();
-            streamContinues_ = false;
+            // Dropped: nothing of its audio could be read.
+            previousRead_ = false;
             current = fresh;
             return false;
         }
-        if (streamContinues_) {
+        const bool continues = previousRead_ && plan.audioStart == previousEnd_;
+        if (continues && !plan.startsStretch) {
+            // Inside a stretch: warm up in the decimation phase the stretch's meter would be in.
             const uint64_t warmUp =
-                index == 0 ? std::min<uint64_t>(kWarmUpSamples, previousTail_.size())
-                           : pieceWarmUpLength(previousTail_.size(), itemWarmUp + first * kSamplesPerRecord);
+                pieceWarmUpLength(previousTail_.size(), stretchWarmUp + plan.stretchOffset * kSamplesPerRecord);
             piece->warmUpSamples.assign(previousTail_.end() - static_cast<std::ptrdiff_t>(warmUp), previousTail_.end());
-            if (index == 0)
-                itemWarmUp = warmUp;
+        } else if (continues) {
+            stretchWarmUp = std::min<uint64_t>(kWarmUpSamples, previousTail_.size());
+            piece->warmUpSamples.assign(previousTail_.end() - static_cast<std::ptrdiff_t>(stretchWarmUp),
+                                        previousTail_.end());
+        } else {
+            // After a gap in the records, or a first read: the audio recorded just before, if any,
+            // settles the filters uncounted.
+            stretchWarmUp = audio_.audioBefore(plan.audioStart, kWarmUpSamples);
+            piece->warmUpSamples.resize(stretchWarmUp);
+            if (stretchWarmUp != 0)
+                audio_.readAudioAt(plan.audioStart - (timeAfterSamples(0, stretchWarmUp)), stretchWarmUp,
+                                   piece->warmUpSamples.data());
         }
         keepWarmUpTail(*piece);
-        streamContinues_ = true;
+        previousEnd_ = plan.audioStart + plan.count * (kTicksPerSecond / 10);
+        previousRead_ = true;
         if (!bandWork) {
             keepSpareSamples(std::move(piece->samples));
             continue;

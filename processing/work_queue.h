@@ -52,13 +52,12 @@ public:
     void dropBandWork();
     // A fresh item gathering records, with its own copy of the settings.
     std::shared_ptr<structThrdParam> newWorkItem() const;
-    // The audio stream was broken (a record without audio): the next item does not continue the
-    // audio of the one before, so it gets no warm-up audio.
-    void markAudioBreak(const structThrdParam& current);
     void setAudioReadObserver(AudioReadObserver observer) { audioReadObserver_ = std::move(observer); }
 
-    // Reads the current item's audio piece by piece and hands each piece to a worker; current is
-    // then a fresh item. An item without records stays current (returns true). An item whose audio
+    // Reads the current item's audio piece by piece, by time (each run of records 100 ms apart
+    // its own pieces), and hands each piece to a worker; current is then a fresh item. A piece
+    // whose audio does not continue the audio read last warms up on the audio recorded before it,
+    // where there is any. An item without records stays current (returns true). An item whose audio
     // cannot be read at all is dropped (returns false). An item without band or extra channel work
     // is not handed over (its pieces only go to the audio read observer).
     bool queueWorkItem(std::shared_ptr<structThrdParam>& current, float temperature);
@@ -114,11 +113,12 @@ private:
     structAuxSettings itemAux_;
 
     // Run thread only: the threads started, the sequence counter, and audio continuity (the end
-    // of the last queued item's audio).
+    // of the audio read last, its time, and whether there is any).
     std::vector<structRunningItem> running_;
     uint64_t nextSequence_ = 0;
     std::vector<int16_t> previousTail_;
-    bool streamContinues_ = false;
+    FileTime previousEnd_ = 0;
+    bool previousRead_ = false;
     AudioReadObserver audioReadObserver_;
 
     // queueMutex_ guards pending_ for the waits (also read without the lock, hence atomic).

@@ -1,5 +1,6 @@
 #include "statistics/band_statistics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/console.h"
@@ -92,19 +93,25 @@ void appendGroupsBackFromEnd(unsigned leqSeconds, FileTime end, size_t first, si
     }
 }
 
-// Where in the item's audio short Leq j ends. The worker feeds an item of records records in
-// chunks of 600 records, the first taking the remainder, each chunk in one-second blocks of
-// which the chunk's last may be shorter.
-uint64_t blockEndSample(size_t j, uint64_t records)
+// Where in the item's audio each short Leq ends. A worker feeds a piece of r records in chunks
+// of 600 records, the first taking the remainder, each chunk in one-second blocks of which the
+// chunk's last may be shorter; the pieces follow one another.
+std::vector<uint64_t> blockEndSamples(const std::vector<uint64_t>& pieceRecords)
 {
-    const uint64_t firstChunk = records % 600;
-    const uint64_t firstFull = firstChunk / 10;
-    const uint64_t firstBlocks = firstFull + (firstChunk % 10 != 0 ? 1 : 0);
-    if (j < firstFull)
-        return (j + 1) * kSamplesPerSecondForLeq;
-    if (j < firstBlocks)
-        return firstChunk * kSamplesPerRecordForLeq;
-    return firstChunk * kSamplesPerRecordForLeq + (j - firstBlocks + 1) * kSamplesPerSecondForLeq;
+    std::vector<uint64_t> ends;
+    uint64_t pieceStart = 0;
+    for (const uint64_t records : pieceRecords) {
+        uint64_t chunkStart = pieceStart;
+        for (uint64_t first = 0, count = records % 600 != 0 ? records % 600 : 600; first < records;
+             first += count, count = 600) {
+            const uint64_t length = std::min(count, records - first) * kSamplesPerRecordForLeq;
+            for (uint64_t p = 0; p < length; p += kSamplesPerSecondForLeq)
+                ends.push_back(chunkStart + std::min(p + kSamplesPerSecondForLeq, length));
+            chunkStart += length;
+        }
+        pieceStart = chunkStart;
+    }
+    return ends;
 }
 
 // The seconds [first, first + count) of a stretch that ends before the item's end time (a gap,
@@ -112,15 +119,16 @@ uint64_t blockEndSample(size_t j, uint64_t records)
 // item and at its last record's time: each second ends where its last sample lies; they are
 // grouped by the series' clock steps (ending at whole multiples of leqSeconds, as the broadband
 // rows are), and the step the stretch's end cuts short is stamped at its last record.
-void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t stretchEndSample, uint64_t records,
-                           size_t first, size_t count,
+void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t stretchEndSample,
+                           const std::vector<uint64_t>& blockEnds, size_t first, size_t count,
                            const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
                            const std::vector<int32_t>& overloadFlags, std::vector<structLeqRow>& rows)
 {
     const FileTime step = static_cast<FileTime>(leqSeconds) * kTicksPerSecond;
     auto stepEnd = [&](size_t j) {
         // 4,800 samples (one record) are 1,000,000 ticks; both ends lie on record boundaries.
-        const uint64_t samplesAfter = stretchEndSample - std::min(stretchEndSample, blockEndSample(j, records));
+        const uint64_t blockEnd = j < blockEnds.size() ? blockEnds[j] : (j + 1) * kSamplesPerSecondForLeq;
+        const uint64_t samplesAfter = stretchEndSample - std::min(stretchEndSample, blockEnd);
         const FileTime secondEnd = stretchEnd - samplesAfter / kSamplesPerRecordForLeq * (kTicksPerSecond / 10);
         return (secondEnd + step - 1) / step * step;
     };
@@ -141,7 +149,8 @@ void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t st
 std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
                                       const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
                                       const std::vector<int32_t>& overloadFlags,
-                                      const std::vector<structAudioStretch>& stretches, bool lastStretchCut)
+                                      const std::vector<structAudioStretch>& stretches, bool lastStretchCut,
+                                      const std::vector<uint64_t>& pieceRecords)
 {
     std::vector<structLeqRow> rows;
     if (leqSeconds == 0 || bandShortLeqs.empty() || bandShortLeqs[0]->empty())
@@ -150,9 +159,13 @@ std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
     // Every stretch before the last ends at its own last record; the seconds it owns are those
     // whose last sample lies in it. The last stretch ends at the item's end, as without gaps,
     // unless the item was closed before that end: then it owns the rest.
-    uint64_t records = 0;
-    for (const auto& stretch : stretches)
-        records += stretch.records;
+    std::vector<uint64_t> pieces = pieceRecords;
+    if (pieces.empty()) {
+        pieces.push_back(0);
+        for (const auto& stretch : stretches)
+            pieces.back() += stretch.records;
+    }
+    const std::vector<uint64_t> blockEnds = blockEndSamples(pieces);
     const size_t cutStretches = lastStretchCut ? stretches.size() : (stretches.empty() ? 0 : stretches.size() - 1);
     size_t first = 0;
     uint64_t stretchEndSample = 0;
@@ -161,9 +174,9 @@ std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
         size_t owned = 0;
         if (k + 1 == stretches.size())
             owned = count - first;
-        while (first + owned < count && blockEndSample(first + owned, records) <= stretchEndSample)
+        while (first + owned < count && first + owned < blockEnds.size() && blockEnds[first + owned] <= stretchEndSample)
             ++owned;
-        appendGroupsBeforeGap(leqSeconds, stretches[k].lastRecord, stretchEndSample, records, first, owned,
+        appendGroupsBeforeGap(leqSeconds, stretches[k].lastRecord, stretchEndSample, blockEnds, first, owned,
                               bandShortLeqs, overloadFlags, rows);
         first += owned;
     }

@@ -54,9 +54,11 @@ struct structAudioStretch {
 // record: no row is stamped inside a gap. A second that spans a gap belongs to the stretch
 // that holds its end. With lastStretchCut (the item was closed before its end time came: a gap
 // across its end, or the session's end) the last stretch ends at its own last record the same
-// way. Rows whose time cannot be converted print "date error" and are left out.
+// way. pieceRecords: the records of each piece the item was measured in (empty: one piece), which
+// tell where each one-second Leq ends. Rows whose time cannot be converted print "date error"
+// and are left out.
 std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
                                       const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
                                       const std::vector<int32_t>& overloadFlags,
                                       const std::vector<structAudioStretch>& stretches = {},
-                                      bool lastStretchCut = false);
+                                      bool lastStretchCut = false, const std::vector<uint64_t>& pieceRecords = {});

@@ -125,7 +125,7 @@ TEST_F(BadInputTest, EmptyCutAndHeaderlessLevelFiles)
         {"headeronly", level.substr(0, recordsStart), nullptr, "Test Session"},
         // Cut inside its third record, the rest of the block zeros, as a card pulled mid-write leaves it.
         {"recordcut", level.substr(0, recordsStart + 80) + std::string(512, '\0'),
-         "ERR: Unreadable record at line 9 of level file ", "Test Session"},
+         "ERR: Malformed level record - ", "Test Session"},
     };
     for (const auto& c : cases) {
         InfoFile info;
@@ -161,8 +161,31 @@ TEST_F(BadInputTest, LastRecordsCutMidWriteKeepEveryCompleteInterval)
     const RunResult r = run();
     ASSERT_EQ(r.exitStatus, 0) << r.output;
     expectRows("Cut.csv", "Cut", {"14:01", "14:02"});
-    EXPECT_TRUE(contains(r.output, " of level file " + path + " - rest of file skipped\r\n")) << r.output;
+    EXPECT_TRUE(contains(r.output, "ERR: Malformed level record - " + path + " line ")) << r.output;
     EXPECT_TRUE(contains(r.output, "100.0 % Complete\r\n")) << r.output;
+}
+
+// A damaged record inside an hour costs only itself: the records after it are in the results,
+// and the row that lost it carries the gap marker.
+TEST_F(BadInputTest, ADamagedLineCostsOnlyItself)
+{
+    InfoFile info;
+    info.name = "Damaged";
+    writeSession(session("damaged"), records(14, 0, 0, 1, 1200, [](unsigned) { return 50.0F; }), info);
+    const std::string path = session("damaged") + "/data.000/20260305_14.csv";
+    std::string text = readFile(path);
+    const size_t line = text.find("0:30.0,");
+    ASSERT_NE(line, std::string::npos);
+    text.replace(line, text.find("\r\n", line) - line, "0:30.0,50.0,5");
+    writeFile(path, text);
+    const RunResult r = run();
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "ERR: Malformed level record - " + path + " line ")) << r.output;
+    expectRows("Damaged.csv", "Damaged", {"14:01", "14:02"});
+    const auto lines = splitCrlfLines(readFile(out() + "/Damaged.csv"));
+    ASSERT_EQ(lines.size(), 23U);
+    EXPECT_TRUE(contains(lines[21], "\"1\",\"Errors Found in Interval\"")) << lines[21];
+    EXPECT_FALSE(contains(lines[22], "Errors Found")) << lines[22];
 }
 
 TEST_F(BadInputTest, BinaryGarbageNamedCsvAndInf)

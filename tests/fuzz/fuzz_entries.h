@@ -237,10 +237,11 @@ inline std::string runAudioReader(const uint8_t* data, size_t size)
         while (levels.takeRecord(record)) {
             structCalendarTime blockTime;
             bool stretchEnded = false;
-            if (audio.checkAudioBlock(levels.header(), record, blockTime, stretchEnded))
-                audio.readAudioSamples(buffer.data(), count, blockTime);
-            if (audio.audioBytesRemaining() > size)
-                broken = "more audio bytes remain than the file holds";
+            FileTime time = 0;
+            if (audio.checkAudioBlock(levels.header(), record, blockTime, stretchEnded) &&
+                recordFileTime(levels.header(), record.minute, record.second, record.tenth, time) &&
+                audio.readAudioAt(time - kTicksPerSecond / 10, count, buffer.data()) > count)
+                broken = "more samples read than asked for";
         }
     }
     endConsoleCapture();

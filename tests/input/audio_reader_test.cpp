@@ -35,21 +35,34 @@ protected:
         return s;
     }
 
-    // checkAudioBlock with its printed text.
-    int check(std::string& printed, bool& ended)
+    // checkAudioBlock with its printed text, for the record hh:mm:ss.t of 2026-03-05.
+    int check(std::string& printed, bool& ended, unsigned hour = 14, unsigned minute = 0, unsigned second = 0,
+              unsigned tenth = 1)
     {
+        structLevelFileHeader header;
+        header.year = 2026;
+        header.month = 3;
+        header.day = 5;
+        header.hour = static_cast<uint16_t>(hour);
+        record_.minute = static_cast<uint16_t>(minute);
+        record_.second = static_cast<uint16_t>(second);
+        record_.tenth = static_cast<uint16_t>(tenth);
         structCalendarTime blockTime;
         beginConsoleCapture();
-        const int rc = reader_->checkAudioBlock(levels_.header(), record_, blockTime, ended) ? 1 : 0;
+        const int rc = reader_->checkAudioBlock(header, record_, blockTime, ended) ? 1 : 0;
         printed = endConsoleCapture();
         return rc;
     }
 
-    std::vector<int16_t> read(uint64_t count, int expected = 1)
+    // count samples from 2026-03-05 14:mm:ss.t on.
+    std::vector<int16_t> readAt(unsigned second, unsigned tenth, uint64_t count, unsigned minute = 0) const
     {
+        FileTime t = 0;
+        calendarToFileTime(structCalendarTime{2026, 3, 0, 5, 14, static_cast<uint16_t>(minute),
+                                              static_cast<uint16_t>(second), static_cast<uint16_t>(tenth * 100)},
+                           t);
         std::vector<int16_t> buffer(count, 12345);
-        structCalendarTime blockTime;
-        EXPECT_EQ(reader_->readAudioSamples(buffer.data(), count, blockTime) ? 1 : 0, expected);
+        reader_->readAudioAt(t, count, buffer.data());
         return buffer;
     }
 
@@ -65,7 +78,7 @@ std::vector<int16_t> slice(const std::vector<int16_t>& v, size_t from, size_t co
                                 v.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
-TEST_F(AudioReaderTest, ReadRunsSeamlesslyIntoTheNextFile)
+TEST_F(AudioReaderTest, FilesAreTakenUpAsTheRecordsReachThemAndReadByTime)
 {
     TempDir dir;
     const auto first = rampSamples(kSecond, 0);
@@ -81,19 +94,19 @@ TEST_F(AudioReaderTest, ReadRunsSeamlesslyIntoTheNextFile)
     ASSERT_EQ(check(printed, ended), 1);
     EXPECT_FALSE(ended);
     EXPECT_EQ(printed, "20260305_140000.wav - 2026-03-05 14:00:00.00 -> 2026-03-05 14:00:01.00\r\n");
-    EXPECT_EQ(reader_->audioBytesRemaining(), 2 * kSecond);
+    ASSERT_EQ(check(printed, ended, 14, 0, 1, 0), 1);
+    EXPECT_EQ(printed, "");
+    // The first record past the first file's end takes up the continuation.
+    ASSERT_EQ(check(printed, ended, 14, 0, 1, 1), 1);
+    EXPECT_EQ(printed, "20260305_140000_1.wav - 2026-03-05 14:00:01.00 -> 2026-03-05 14:00:02.00\r\n");
 
-    EXPECT_EQ(read(43200), slice(first, 0, 43200));
-    beginConsoleCapture();
-    const auto crossing = read(9600);
-    EXPECT_EQ(endConsoleCapture(), "20260305_140000_1.wav - 2026-03-05 14:00:01.00 -> 2026-03-05 14:00:02.00\r\n");
+    EXPECT_EQ(readAt(0, 0, 43200), slice(first, 0, 43200));
+    const auto crossing = readAt(0, 9, 9600);
     EXPECT_EQ(slice(crossing, 0, 4800), slice(first, 43200, 4800));
     EXPECT_EQ(slice(crossing, 4800, 4800), slice(second, 0, 4800));
-    EXPECT_EQ(read(43200), slice(second, 4800, 43200));
-    // Both files used up: nothing is left, and the buffer is not left with stale samples.
-    EXPECT_EQ(read(10, 0), std::vector<int16_t>(10, 0));
-    EXPECT_FALSE(reader_->audioFileOpen());
-    EXPECT_FALSE(reader_->audioFilesLeft());
+    // Past the audio: zeros, never stale samples; a record there has no audio.
+    EXPECT_EQ(readAt(2, 0, 10), std::vector<int16_t>(10, 0));
+    EXPECT_EQ(check(printed, ended, 14, 0, 2, 1), 0);
     EXPECT_EQ(disabledCalls_, 0);
 }
 
@@ -122,8 +135,7 @@ TEST_F(AudioReaderTest, SizeMismatchTakesTheFileSize)
         const std::string announced = "20260305_140000.wav - 2026-03-05 14:00:00.00 -> 2026-03-05 14:00:01.00\r\n";
         EXPECT_EQ(printed, c.message ? "\rERR: File size mismatch on data.000/20260305_140000.wav\r\n" + announced
                                      : announced);
-        EXPECT_EQ(reader_->audioBytesRemaining(), 96000U);
-        EXPECT_EQ(read(kSecond), rampSamples(kSecond, 7));
+        EXPECT_EQ(readAt(0, 0, kSecond), rampSamples(kSecond, 7));
     }
 }
 
@@ -168,22 +180,22 @@ TEST_F(AudioReaderTest, UnreadableFileFailsUnlessItIsTheLast)
     open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_150000.wav"}));
     EXPECT_EQ(check(printed, ended), 0);
     EXPECT_EQ(printed, "Raw Data Disabled - Error Opening PCM Data file\r\n");
-    EXPECT_EQ(check(printed, ended), 1);   // the next check goes on with the next file
+    EXPECT_EQ(check(printed, ended, 15), 1);   // the next check goes on with the next file
     EXPECT_TRUE(reader_->audioFileOpen());
 
     // The last entry does not switch the audio off, but it is said that it was skipped; then no
     // file is open and none is left.
     for (const char* last : {"data.000/20260305_140000.wav", "data.000/bad_name.wav", "data.000/missing.wav"}) {
         open(session(dir, {last}));
-        EXPECT_EQ(check(printed, ended), 1) << last;
+        EXPECT_EQ(check(printed, ended), 0) << last;
         EXPECT_EQ(printed, std::string("ERR: Unreadable PCM Data file ") + last + " - skipped\r\n") << last;
         EXPECT_FALSE(reader_->audioFileOpen()) << last;
-        EXPECT_FALSE(reader_->audioFilesLeft()) << last;
-        read(10, 0);
+        EXPECT_EQ(disabledCalls_, 1) << last;
+        EXPECT_EQ(readAt(0, 0, 10), std::vector<int16_t>(10, 0)) << last;
     }
 }
 
-TEST_F(AudioReaderTest, OverlapIsSkippedAndCountsAgainstTheFile)
+TEST_F(AudioReaderTest, OverlapStaysTheEarlierFiles)
 {
     TempDir dir;
     const auto first = rampSamples(2 * kSecond, 0);
@@ -194,34 +206,22 @@ TEST_F(AudioReaderTest, OverlapIsSkippedAndCountsAgainstTheFile)
     std::string printed;
     bool ended = false;
     ASSERT_EQ(check(printed, ended), 1);
-    EXPECT_EQ(read(2 * kSecond), first);
-    // The second file starts one second before the first ends: its first second is dropped.
-    beginConsoleCapture();
-    EXPECT_EQ(read(kSecond), slice(second, kSecond, kSecond));
-    EXPECT_EQ(endConsoleCapture(), "20260305_140001.wav - 2026-03-05 14:00:01.00 -> 2026-03-05 14:00:03.00\r\n");
-    EXPECT_EQ(reader_->audioBytesRemaining(), 0U);
-    read(1, 0);
-}
+    EXPECT_EQ(readAt(0, 0, 2 * kSecond), first);
+    // The second file starts one second before the first ends: its first second is the first's.
+    EXPECT_EQ(readAt(2, 0, kSecond), slice(second, kSecond, kSecond));
+    ASSERT_EQ(check(printed, ended, 14, 0, 2, 1), 1);
+    EXPECT_EQ(printed, "20260305_140001.wav - 2026-03-05 14:00:01.00 -> 2026-03-05 14:00:03.00\r\n");
 
-TEST_F(AudioReaderTest, FileWhollyInsideTheOverlapIsPassedOver)
-{
-    TempDir dir;
+    // A continuation from 14:00:02 and a file wholly inside the audio before it: passed over.
+    TempDir more;
     const auto third = rampSamples(kSecond, 3000);
-    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(rampSamples(2 * kSecond, 0)));
-    testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", waveBytes(rampSamples(kSecond, 1000)));
-    testsupport::writeFile(dir / "data.000/20260305_140001.wav", waveBytes(rampSamples(kSecond, 2000)));
-    testsupport::writeFile(dir / "data.000/20260305_140003.wav", waveBytes(third));
-    // The second file continues the first; the third starts at 14:00:01 and lasts 1 s, wholly
-    // before the end at 14:00:03, so all of it is overlap; the fourth follows the third's end.
-    open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav",
-                                   "data.000/20260305_140001.wav", "data.000/20260305_140003.wav"}));
-    std::string printed;
-    bool ended = false;
-    ASSERT_EQ(check(printed, ended), 1);
-    read(2 * kSecond);
-    beginConsoleCapture();
-    const auto samples = read(2 * kSecond);
-    endConsoleCapture();
+    testsupport::writeFile(more / "data.000/20260305_140000.wav", waveBytes(rampSamples(2 * kSecond, 0)));
+    testsupport::writeFile(more / "data.000/20260305_140000_1.wav", waveBytes(rampSamples(kSecond, 1000)));
+    testsupport::writeFile(more / "data.000/20260305_140001.wav", waveBytes(rampSamples(kSecond, 2000)));
+    testsupport::writeFile(more / "data.000/20260305_140003.wav", waveBytes(third));
+    open(session(more, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav",
+                        "data.000/20260305_140001.wav", "data.000/20260305_140003.wav"}));
+    const auto samples = readAt(2, 0, 2 * kSecond);
     EXPECT_EQ(slice(samples, 0, kSecond), rampSamples(kSecond, 1000));
     EXPECT_EQ(slice(samples, kSecond, kSecond), third);
 }
@@ -236,13 +236,11 @@ TEST_F(AudioReaderTest, EverySessionStartsAfresh)
     bool ended = false;
     open(session(a, {"data.000/20260305_140000.wav"}));
     ASSERT_EQ(check(printed, ended), 1);
-    read(kSecond);
-    // A second logger's session over the same time: nothing of it is skipped, and the file of
-    // the first session (still open) is closed.
+    // A second logger's session over the same time: nothing of it is skipped.
     open(session(b, {"data.000/20260305_140000.wav"}));
     EXPECT_FALSE(reader_->audioFileOpen());
     ASSERT_EQ(check(printed, ended), 1);
-    EXPECT_EQ(read(10 * kSecond), rampSamples(10 * kSecond, 500));
+    EXPECT_EQ(readAt(0, 0, 10 * kSecond), rampSamples(10 * kSecond, 500));
 }
 
 TEST_F(AudioReaderTest, TriggeredRecordingHasAudioOnlyInsideItsRange)
@@ -301,12 +299,8 @@ TEST_F(AudioReaderTest, EveryCutOfAWaveFileIsHandled)
             std::string printed;
             bool ended = false;
             check(printed, ended);
-            std::vector<int16_t> buffer(300);
-            structCalendarTime blockTime;
-            beginConsoleCapture();
-            reader_->readAudioSamples(buffer.data(), buffer.size(), blockTime);
-            endConsoleCapture();
-            EXPECT_LE(reader_->audioBytesRemaining(), full.size());
+            const auto samples = readAt(0, 0, 300);
+            EXPECT_EQ(samples.size(), 300U);
         }
     }
 }

@@ -67,7 +67,7 @@ TEST(LevelFileTest, SignalConditionsAndNegativeLevels)
     EXPECT_FLOAT_EQ(records[2].battery, -2.0f);   // the battery value is kept as written
 }
 
-TEST(LevelFileTest, AFaultyLineEndsTheRecords)
+TEST(LevelFileTest, AFaultyLineCostsOnlyItself)
 {
     const std::string good = levelLine(0, 0, 0) + levelLine(0, 0, 1);
     struct Case {
@@ -77,14 +77,14 @@ TEST(LevelFileTest, AFaultyLineEndsTheRecords)
     const Case cases[] = {
         {"", 2},
         {levelLine(0, 0, 2), 3},
-        {"0:0.2,45.2,52.0,47.1,0,7.1\r\n" + levelLine(0, 0, 3), 2},      // a level missing
+        {"0:0.2,45.2,52.0,47.1,0,7.1\r\n" + levelLine(0, 0, 3), 3},      // a level missing
         {"0:0.2,45.2,,47.1,53.3,0,7.1\r\n", 2},                          // an empty field
         {"0:0.2,45.2,52.0,47.1,53.3,0,7.1", 2},                          // last line without end
         {"0:0.2,45.2,52.0,47.1,53.3,0,", 2},
         {"0-0.2,45.2,52.0,47.1,53.3,0,7.1\r\n", 2},
         {"0:0.2,45.2,52.0,47.1,53.3,0,7.1\n" + levelLine(0, 0, 3), 4},  // LF alone ends a line
         {"\r\n\r\n" + levelLine(0, 0, 2), 3},                             // blank lines between records
-        {"garbage\r\n" + levelLine(0, 0, 2), 2},
+        {"garbage\r\n" + levelLine(0, 0, 2), 3},
     };
     for (const auto& c : cases) {
         structLevelFileHeader h;

@@ -18,7 +18,7 @@ std::string levelFile(unsigned rows)
                                                                          [](unsigned) { return 50.0F; }));
 }
 
-TEST(SkippedInputTest, ParseLevelFileGivesTheLineThatEndedTheRecords)
+TEST(SkippedInputTest, ParseLevelFileSkipsOnlyMalformedLines)
 {
     const std::string good = levelFile(3);   // six header lines, records on lines 7 to 9
     const struct {
@@ -33,6 +33,8 @@ TEST(SkippedInputTest, ParseLevelFileGivesTheLineThatEndedTheRecords)
         {"last record without its line end", good.substr(0, good.size() - 2), true, 2, 9},
         {"zeros after the records", good + std::string(64, '\0'), true, 3, 10},
         {"missing field", good.substr(0, good.find("0:0.2,")) + "0:0.2,50.0,50.0\r\n", true, 1, 8},
+        {"a damaged line among good ones",
+         good.substr(0, good.find("0:0.2,")) + "0:0.2,50.0,5\r\n" + good.substr(good.find("0:0.3,")), true, 2, 8},
         {"header only", good.substr(0, good.find("0:0.1,")), true, 0, 0},
         {"cut in the header", good.substr(0, 40), false, 0, 0},
     };
@@ -62,7 +64,9 @@ TEST(SkippedInputTest, OpenLevelFileSaysWhatItSkipped)
         {"missing.csv", "", 0, false, "ERR: Unable to open level file %s - No such file or directory\r\n"},
         {"empty.csv", "", 1, false, "ERR: No header in level file %s - file skipped\r\n"},
         {"cut.csv", good.substr(0, good.size() - 5), 1, true,
-         "ERR: Unreadable record at line 8 of level file %s - rest of file skipped\r\n"},
+         "ERR: Malformed level record - %s line 8 skipped\r\n"},
+        {"damaged.csv", levelFile(1) + "0:0.2,5\r\n0:0.3,x,1\r\n" + levelFile(3).substr(levelFile(2).size()), 1, true,
+         "ERR: Malformed level record - %s line 8 skipped, 2 malformed lines in all\r\n"},
     };
     LevelReader reader;
     for (const auto& c : cases) {

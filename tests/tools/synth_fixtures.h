@@ -105,8 +105,16 @@ inline std::vector<structWalkedRecord> walkSession(const structSession& s, std::
             w.record = record;
             structCalendarTime blockTime;
             bool ended = false;
-            if (audio.checkAudioBlock(levels.header(), record, blockTime, ended) &&
-                audio.readAudioSamples(buffer.data(), 4800, blockTime)) {
+            FileTime time = 0;
+            const bool timed = recordFileTime(levels.header(), record.minute, record.second, record.tenth, time);
+            bool available = audio.checkAudioBlock(levels.header(), record, blockTime, ended);
+            // As the session run does: a triggered file the records have passed gives way to the next.
+            if (!available && timed && s.triggerOn && audio.audioFileOpen() && time > audio.times().currentAudioEnd()) {
+                audio.close();
+                available = audio.checkAudioBlock(levels.header(), record, blockTime, ended);
+            }
+            if (available && timed &&
+                audio.readAudioAt(time - kTicksPerSecond / 10, 4800, buffer.data()) == 4800) {
                 w.audio = true;
                 double sum = 0.0;
                 for (int16_t v : buffer) {
