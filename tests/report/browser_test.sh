@@ -160,25 +160,25 @@ set -- $scale
 echo "zoomed to the alarm: $points points of the 1 s series, spectrogram scale $1 to $2 dB"
 
 # The PDFs: every page printed; every hourly row in the text, the last one too; pages render.
-for pdf in North.pdf South.pdf index.pdf; do
-    [ -s "$report/$pdf" ] || fail "ob_report -pdf wrote no $pdf"
-done
-if command -v pdftotext >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1; then
-    for session in North South; do
-        pdftotext -layout "$report/$session.pdf" "$work/$session.pdf.txt" || fail "pdftotext $session.pdf"
-        hours=$(grep -o '"hour":"[^"]*"' "$report/$session.data.js" | sed 's/"hour":"\(.*\)"/\1/')
-        echo "$hours" | while read -r d t; do
-            grep -q "$d $t" "$work/$session.pdf.txt" || { echo "FAIL: hourly row $d $t is not in $session.pdf"; exit 1; }
-        done || exit 1
-        count=$(echo "$hours" | wc -l)
-        rm -f "$work/$session-page"*.png
-        pdftoppm -r 60 -png "$report/$session.pdf" "$work/$session-page" || fail "pdftoppm $session.pdf"
-        pages=$(ls "$work/$session-page"*.png | wc -l)
-        echo "$session.pdf: $pages page(s), all $count hourly rows in its text"
-    done
-else
-    echo "pdftotext/pdftoppm missing (poppler-utils): the PDFs were not read back"
-fi
+check_pdf() { # check_pdf <report dir> <session page name>
+    [ -s "$1/$2.pdf" ] || fail "ob_report -pdf wrote no $2.pdf"
+    if ! command -v pdftotext >/dev/null 2>&1 || ! command -v pdftoppm >/dev/null 2>&1; then
+        echo "pdftotext/pdftoppm missing (poppler-utils): $2.pdf was not read back"
+        return
+    fi
+    pdftotext -layout "$1/$2.pdf" "$work/$2.pdf.txt" || fail "pdftotext $2.pdf"
+    hours=$(grep -o '"hour":"[^"]*"' "$1/$2.data.js" | sed 's/"hour":"\(.*\)"/\1/')
+    [ -n "$hours" ] || fail "$2 has no hourly rows"
+    echo "$hours" | while read -r d t; do
+        grep -q "$d $t" "$work/$2.pdf.txt" || { echo "FAIL: hourly row $d $t is not in $2.pdf"; exit 1; }
+    done || exit 1
+    rm -f "$work/$2-page"*.png
+    pdftoppm -r 60 -png "$1/$2.pdf" "$work/$2-page" || fail "pdftoppm $2.pdf"
+    echo "$2.pdf: $(ls "$work/$2-page"*.png | wc -l) page(s), all $(echo "$hours" | wc -l) hourly rows in its text"
+}
+[ -s "$report/index.pdf" ] || fail "ob_report -pdf wrote no index.pdf"
+check_pdf "$report" North
+check_pdf "$report" South
 
 # Screenshots for the README: the survey page and the session page zoomed to the alarm.
 run_browser shot-survey "file://$report/index.html" --window-size=1400,1500 --screenshot="$work/survey-page.png" >/dev/null ||
@@ -195,7 +195,7 @@ done
 season="$work/season"
 mkdir -p "$season"
 python3 "$source/bench/make_season.py" "$season" Season 3 || fail "make_season.py"
-"$build/report/ob_report" "$season" >"$season/report.log" 2>&1 || fail "ob_report on the season: $(cat "$season/report.log")"
+"$build/report/ob_report" "$season" -pdf >"$season/report.log" 2>&1 || fail "ob_report on the season: $(cat "$season/report.log")"
 ls "$season/report/Season.chunks/leq-2026-03-09.js" >/dev/null 2>&1 || fail "no day files of the 1 s series"
 report="$season/report"
 check_page season Season.html 2
@@ -203,3 +203,4 @@ check_page season-zoom "Season.html#from=2026-03-09T12:00:00&to=2026-03-09T12:10
 points=$(sed -n 's/.*data-leq-points="\([0-9]*\)".*/\1/p' "$work/season-zoom.dom.html" | head -1)
 [ -n "$points" ] && [ "$points" -ge 600 ] || fail "zoomed into a day file the 1 s series drew ${points:-no} points"
 echo "season: day files load when zoomed in ($points points in 10 minutes)"
+check_pdf "$report" Season
