@@ -303,6 +303,15 @@ TEST(ReportFiles, OneSessionTwoResultSetsAndOnlyThisRunsFiles)
     EXPECT_NE(csv.find("\r\n2026-03-05,day,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\n2026-03-05,dn,"), std::string::npos) << csv;
     EXPECT_EQ(csv.find("evening"), std::string::npos) << csv;
+
+    // -pdf without Chromium on the path: said plainly, exit status 1, the pages written.
+    std::filesystem::remove(dir / "report/index.html");
+    const testsupport::RunResult noBrowser =
+        testsupport::runProgram("/usr/bin/env", {"PATH=" + dir.path() + "/no-such-dir", OB_REPORT_PATH, dir.path(), "-pdf"});
+    EXPECT_EQ(noBrowser.exitStatus, 1);
+    EXPECT_NE(noBrowser.output.find("-pdf needs headless Chromium"), std::string::npos) << noBrowser.output;
+    EXPECT_TRUE(testsupport::fileExists(dir / "report/index.html"));
+    EXPECT_FALSE(testsupport::fileExists(dir / "report/index.pdf"));
 }
 
 // The page data of a session page: the object its data script assigns.
