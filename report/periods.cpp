@@ -57,12 +57,66 @@ std::vector<structLevelSpan> rowSpans(const structResultFile& file, int levelCol
             span.start = std::max(span.start, file.sessionStart);
         else
             span.start = std::max(span.start, previousEnd);
+        if (file.sessionStop > file.sessionStart)
+            span.end = std::min(span.end, file.sessionStop);
         // Rows out of time order or repeated are not counted twice.
         if (span.end <= span.start)
             continue;
         span.levelDb = levelColumn >= 0 ? row.values[static_cast<size_t>(levelColumn)] : std::nan("");
         span.row = i;
         previousEnd = span.end;
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+std::vector<structLevelSpan> measuredSpans(const structResultFile& file, int levelColumn,
+                                           const std::vector<structFinerCover>& finer)
+{
+    std::vector<structLevelSpan> spans = rowSpans(file, levelColumn);
+    if (finer.size() != file.rows.size())
+        return spans;
+    for (structLevelSpan& span : spans) {
+        const structFinerCover& cover = finer[span.row];
+        if (!file.rows[span.row].errorMarker || cover.seconds == 0)
+            continue;
+        span.start = std::max(span.start, cover.first);
+        span.end = std::min(span.end, cover.last);
+    }
+    // A cut row never holds less than one second of what its records measured.
+    spans.erase(std::remove_if(spans.begin(), spans.end(), [](const structLevelSpan& s) { return s.end <= s.start; }),
+                spans.end());
+    return spans;
+}
+
+void structHourSums::add(ClockSeconds start, ClockSeconds end, double levelDb)
+{
+    while (start < end) {
+        const int64_t hour = floorDiv(start, kSecondsPerHour);
+        const ClockSeconds hourEnd = (hour + 1) * kSecondsPerHour;
+        hours[hour].add(levelDb, std::min(end, hourEnd) - start);
+        start = hourEnd;
+    }
+}
+
+int64_t structHourSums::seconds() const
+{
+    int64_t total = 0;
+    for (const auto& [hour, sum] : hours)
+        total += sum.seconds;
+    return total;
+}
+
+std::vector<structLevelSpan> hourSpans(const structHourSums& sums)
+{
+    std::vector<structLevelSpan> spans;
+    for (const auto& [hour, sum] : sums.hours) {
+        if (sum.empty())
+            continue;
+        structLevelSpan span;
+        span.start = hour * kSecondsPerHour;
+        span.end = span.start + sum.seconds;
+        span.levelDb = sum.leqDb();
         spans.push_back(span);
     }
     return spans;
@@ -94,6 +148,18 @@ const char* periodName(PeriodKind kind)
     return "?";
 }
 
+std::string compositeName(const structPeriodSettings& settings)
+{
+    unsigned lengths[3];
+    if (!periodLengths(settings, lengths))
+        return "den";
+    std::string name;
+    for (int p = 0; p < 3; ++p)
+        if (lengths[p] > 0)
+            name += "den"[p];
+    return name;
+}
+
 std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& spans,
                                             const structPeriodSettings& settings)
 {
@@ -106,6 +172,7 @@ std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& 
     const int64_t lastDay = floorDiv(spans.back().end - 1 - dayOffset, kSecondsPerDay);
     const double penalties[3] = {settings.dayPenaltyDb, settings.eveningPenaltyDb, settings.nightPenaltyDb};
     const PeriodKind kinds[3] = {PeriodKind::Day, PeriodKind::Evening, PeriodKind::Night};
+    const std::string composite = compositeName(settings);
 
     size_t firstSpan = 0;
     for (int64_t day = firstDay; day <= lastDay; ++day) {
@@ -125,6 +192,7 @@ std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& 
         structPeriodRow den;
         den.day = day * kSecondsPerDay;
         den.kind = PeriodKind::Den;
+        den.name = composite;
         den.start = bounds[0];
         den.end = bounds[3];
         den.periodMinutes = 24 * 60;
@@ -136,6 +204,7 @@ std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& 
             structPeriodRow row;
             row.day = den.day;
             row.kind = kinds[p];
+            row.name = periodName(kinds[p]);
             row.start = bounds[p];
             row.end = bounds[p + 1];
             row.hasLevel = !sums[p].empty();
@@ -156,47 +225,74 @@ std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& 
     return rows;
 }
 
+std::vector<structPeriodSummary> summarisePeriods(const std::vector<structPeriodRow>& rows)
+{
+    std::vector<structPeriodSummary> out;
+    std::vector<double> energy;
+    for (const structPeriodRow& row : rows) {
+        size_t i = 0;
+        while (i < out.size() && out[i].name != row.name)
+            ++i;
+        if (i == out.size()) {
+            structPeriodSummary entry;
+            entry.name = row.name;
+            entry.composite = row.kind == PeriodKind::Den;
+            out.push_back(entry);
+            energy.push_back(0.0);
+        }
+        if (!row.hasLevel)
+            continue;
+        out[i].days += 1;
+        energy[i] += std::pow(10.0, row.leqDb / 10.0);
+        out[i].measuredMinutes += row.measuredMinutes;
+        out[i].periodMinutes += row.periodMinutes;
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].hasLevel = out[i].days > 0;
+        out[i].leqDb = out[i].hasLevel ? 10.0 * std::log10(energy[i] / out[i].days) : std::nan("");
+    }
+    return out;
+}
+
 std::string formatPeriodsCsv(const std::vector<structPeriodRow>& rows)
 {
-    std::string text = "Day,Period,Start,End,Leq,Measured min,Period min\n";
+    std::string text = "Day,Period,Start,End,Leq,Measured min,Period min\r\n";
     for (const structPeriodRow& row : rows) {
         char leq[32] = "";
         if (row.hasLevel)
             std::snprintf(leq, sizeof leq, "%.2f", row.leqDb);
         char line[160];
-        std::snprintf(line, sizeof line, "%s,%s,%s,%s,%s,%lld,%lld\n", formatDate(row.day).c_str(),
-                      periodName(row.kind), formatClock(row.start).c_str(), formatClock(row.end).c_str(), leq,
+        std::snprintf(line, sizeof line, "%s,%s,%s,%s,%s,%lld,%lld\r\n", formatDate(row.day).c_str(),
+                      row.name.c_str(), formatClock(row.start).c_str(), formatClock(row.end).c_str(), leq,
                       static_cast<long long>(row.measuredMinutes), static_cast<long long>(row.periodMinutes));
         text += line;
     }
     return text;
 }
 
-std::vector<structHourRow> computeHourly(const structResultFile& general)
+std::vector<structHourRow> computeHourly(const structHourSums& sums, const structResultFile& general,
+                                         const std::vector<structLevelSpan>& spans)
 {
     std::vector<structHourRow> hours;
-    const std::vector<structLevelSpan> spans = rowSpans(general, general.column("Leq"));
-    if (spans.empty())
-        return hours;
     const int lmax = general.column("Lmax");
     const int l90 = general.column("L90");
-    const int64_t firstHour = floorDiv(spans.front().start, kSecondsPerHour);
-    const int64_t lastHour = floorDiv(spans.back().end - 1, kSecondsPerHour);
     size_t firstSpan = 0;
-    for (int64_t hour = firstHour; hour <= lastHour; ++hour) {
+    for (const auto& [hour, sum] : sums.hours) {
+        if (sum.empty())
+            continue;    // hours inside a gap are left out of the table
         const ClockSeconds start = hour * kSecondsPerHour;
         const ClockSeconds end = start + kSecondsPerHour;
-        while (firstSpan < spans.size() && spans[firstSpan].end <= start)
-            ++firstSpan;
-        structEnergySum sum;
         structHourRow row;
         row.hour = start;
+        row.leqDb = sum.leqDb();
+        row.measuredSeconds = sum.seconds;
+        row.measuredMinutes = roundedMinutes(sum.seconds);
         row.lmaxDb = row.l90LowDb = row.l90HighDb = std::nan("");
+        while (firstSpan < spans.size() && spans[firstSpan].end <= start)
+            ++firstSpan;
         for (size_t s = firstSpan; s < spans.size() && spans[s].start < end; ++s) {
-            const int64_t seconds = overlap(spans[s], start, end);
-            if (seconds == 0)
+            if (overlap(spans[s], start, end) == 0)
                 continue;
-            sum.add(spans[s].levelDb, seconds);
             const std::vector<double>& values = general.rows[spans[s].row].values;
             // fmax/fmin keep the number when the other side is NaN.
             if (lmax >= 0)
@@ -206,11 +302,16 @@ std::vector<structHourRow> computeHourly(const structResultFile& general)
                 row.l90HighDb = std::fmax(row.l90HighDb, values[static_cast<size_t>(l90)]);
             }
         }
-        if (sum.empty())
-            continue;    // hours inside a gap are left out of the table
-        row.leqDb = sum.leqDb();
-        row.measuredMinutes = roundedMinutes(sum.seconds);
         hours.push_back(row);
     }
     return hours;
+}
+
+std::vector<structHourRow> computeHourly(const structResultFile& general)
+{
+    const std::vector<structLevelSpan> spans = rowSpans(general, general.column("Leq"));
+    structHourSums sums;
+    for (const structLevelSpan& span : spans)
+        sums.add(span.start, span.end, span.levelDb);
+    return computeHourly(sums, general, spans);
 }

@@ -3,6 +3,7 @@
 // hourly and period tables and the data-quality notes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,26 @@
 #include "report/periods.h"
 #include "report/session_scan.h"
 
+// Where the day files of a long series go: a folder beside the page (its name as the page links
+// it) and the function that writes one file into it. Without a sink every series stays whole.
+struct structChunkSink {
+    std::string directory;
+    std::function<bool(const std::string& name, const std::string& text)> write;
+};
+
 struct structSessionReport {
     nlohmann::json data;                     // everything the session page draws
     nlohmann::json summary;                  // the session's entry on the index page
     std::vector<structPeriodRow> periods;
     bool hasGeneral = false;                 // a general statistics file was read
+    bool chunksFailed = false;               // a day file of a long series could not be written
 };
 
 // Reads every file of the session (one at a time) and builds its page data. A file that cannot
 // be read, or is read only in part, is named with the reason; the rest is shown.
-structSessionReport buildSessionReport(const structReportSession& session, const structPeriodSettings& settings);
+// Long series are read row by row and never held whole.
+structSessionReport buildSessionReport(const structReportSession& session, const structPeriodSettings& settings,
+                                       const structChunkSink* sink = nullptr);
 
 // The weighting letter of a "Frequency Weighting" header value: "A-Weighted" gives "A".
 std::string weightingLetter(const std::string& headerValue);

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
+#include "platform/child_process.h"
 #include "platform/console.h"
 #include "report/report_assets.h"
 #include "report/report_data.h"
@@ -85,6 +87,86 @@ bool writeWholeFile(const fs::path& path, std::string_view text)
     return true;
 }
 
+// The report folder: what this run writes, and the files of earlier runs that it removes, so the
+// folder holds this run's report only. Only files of the kinds the report writes are removed.
+class ReportFolder {
+public:
+    explicit ReportFolder(fs::path dir) : dir_(std::move(dir)) {}
+    const fs::path& path() const { return dir_; }
+    bool write(const std::string& name, std::string_view text)
+    {
+        written_.insert(name);
+        return writeWholeFile(dir_ / name, text);
+    }
+    void keep(const std::string& name) { written_.insert(name); }
+    void removeStale() const
+    {
+        static const std::set<std::string> kKinds = {".html", ".js", ".css", ".csv", ".txt", ".pdf"};
+        std::error_code ec;
+        std::vector<fs::path> stale;
+        for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (written_.count(name))
+                continue;
+            std::error_code typeError;
+            if (it->is_symlink(typeError) || (it->is_regular_file(typeError) && kKinds.count(it->path().extension().string())))
+                stale.push_back(it->path());
+            else if (it->is_directory(typeError) && name.size() > 7 && name.compare(name.size() - 7, 7, ".chunks") == 0)
+                stale.push_back(it->path());
+        }
+        for (const fs::path& path : stale)
+            fs::remove_all(path, ec);
+    }
+
+private:
+    fs::path dir_;
+    std::set<std::string> written_;
+};
+
+// Prints pages to PDF with headless Chromium: each page opened from file:// in print mode (charts
+// sized to the paper, no toolbars or sliders), with no network (no name resolution, a closed
+// proxy) and a profile of its own that is removed afterwards. Returns false with a message when
+// Chromium is missing or a page could not be printed.
+bool printPdfs(const fs::path& reportDir, const std::vector<std::pair<std::string, std::string>>& pages, ReportFolder& folder)
+{
+    std::string browser = findProgram("chromium");
+    if (browser.empty())
+        browser = findProgram("chromium-browser");
+    if (browser.empty()) {
+        consolePrint("ERR: -pdf needs headless Chromium (Debian package chromium), which is not installed: no PDF was written\r\n");
+        return false;
+    }
+    const std::string profile = makeTemporaryDirectory("ob_report_pdf.");
+    if (profile.empty()) {
+        consolePrint("ERR: Unable to make a temporary folder for Chromium: no PDF was written\r\n");
+        return false;
+    }
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(reportDir, ec);
+    bool all = true;
+    for (const auto& [page, pdf] : pages) {
+        const fs::path out = absolute / pdf;
+        fs::remove(out, ec);
+        std::vector<std::string> argv = {browser, "--headless", "--disable-gpu", "--no-first-run",
+                                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                         "--disable-default-apps", "--disable-extensions", "--mute-audio",
+                                         "--user-data-dir=" + profile, "--host-resolver-rules=MAP * ~NOTFOUND",
+                                         "--proxy-server=http://127.0.0.1:9", "--no-pdf-header-footer",
+                                         "--virtual-time-budget=30000", "--print-to-pdf=" + out.string(),
+                                         "file://" + (absolute / page).string() + "#print"};
+        if (runningAsRoot())
+            argv.insert(argv.begin() + 1, "--no-sandbox");
+        const int status = runChildProcess(argv, 180, profile + "/chromium.log");
+        folder.keep(pdf);
+        if (status != 0 || !fs::is_regular_file(out, ec) || fs::file_size(out, ec) == 0) {
+            consolePrint("ERR: Chromium could not print %s to %s\r\n", page.c_str(), out.string().c_str());
+            all = false;
+        }
+    }
+    removeTemporaryDirectory(profile);
+    return all;
+}
+
 // The data of a page as a script: file:// pages may not fetch JSON, but they may load scripts.
 std::string dataScript(const char* variable, const nlohmann::json& data)
 {
@@ -109,10 +191,11 @@ std::string safeFileName(const std::string& name)
 void printReportUsage()
 {
     consolePrint("Usage: ob_report <results dir> [-periods <day start> <evening start> <night start>]\r\n"
-                 "                 [-penalties <day> <evening> <night>]\r\n"
+                 "                 [-penalties <day> <evening> <night>] [-pdf]\r\n"
                  "Writes <results dir>/report/index.html and one page per session from the result files of ob_cmd.\r\n"
                  "  -periods    start hours of the day, evening and night periods (default 7 19 23)\r\n"
-                 "  -penalties  dB added to each period in Lden (default 0 5 10)\r\n");
+                 "  -penalties  dB added to each period in Lden (default 0 5 10)\r\n"
+                 "  -pdf        also report/<session>.pdf and report/index.pdf, printed by headless Chromium\r\n");
 }
 
 bool parseReportOptions(int argc, char** argv, structReportOptions& options)
@@ -145,6 +228,8 @@ bool parseReportOptions(int argc, char** argv, structReportOptions& options)
                 return false;
             }
             i += 3;
+        } else if (arg == "-pdf") {
+            options.pdf = true;
         } else if (!arg.empty() && arg[0] == '-') {
             consolePrint("ERROR - unknown option %s\r\n", arg.c_str());
             return false;
@@ -182,21 +267,50 @@ int writeReport(const structReportOptions& options)
         consolePrint("ERR: Unable to create %s\r\n", reportDir.string().c_str());
         return 1;
     }
+    ReportFolder folder(reportDir);
     bool written = true;
     for (const char* asset : {"report.css", "report.js", "echarts.min.js", "echarts-LICENSE.txt",
                               "echarts-NOTICE.txt", "echarts-LICENSE-d3.txt", "echarts-LICENSE-zrender.txt"})
-        written = writeWholeFile(reportDir / asset, reportAsset(asset)) && written;
+        written = folder.write(asset, reportAsset(asset)) && written;
+
+    // The result sets of each session: every page of one session offers the others.
+    std::map<std::string, nlohmann::json> resultSets;
+    for (const structReportSession& session : sessions)
+        if (!session.resultSet.empty())
+            resultSets[session.name].push_back({{"label", session.resultSet}, {"page", session.pageName + ".html"}});
 
     nlohmann::json index;
     index["directory"] = fs::absolute(options.resultsDirectory, ec).lexically_normal().string();
     index["sessions"] = nlohmann::json::array();
     std::set<std::string> periodFiles;
     for (const structReportSession& session : sessions) {
-        const structSessionReport report = buildSessionReport(session, options.periods);
+        // Day files of long series go into a folder of the page's own, made anew each run.
+        const std::string chunkDir = session.pageName + ".chunks";
+        std::error_code chunkError;
+        fs::remove_all(reportDir / chunkDir, chunkError);
+        bool chunkDirMade = false;
+        structChunkSink sink;
+        sink.directory = chunkDir;
+        sink.write = [&](const std::string& name, const std::string& text) {
+            if (!chunkDirMade) {
+                std::error_code ec2;
+                fs::create_directory(reportDir / chunkDir, ec2);
+                chunkDirMade = true;
+                folder.keep(chunkDir);
+            }
+            return writeWholeFile(reportDir / chunkDir / name, text);
+        };
+        structSessionReport report = buildSessionReport(session, options.periods, &sink);
+        written = !report.chunksFailed && written;
+        if (!session.resultSet.empty()) {
+            report.data["resultSet"] = session.resultSet;
+            report.data["resultSets"] = resultSets[session.name];
+            report.summary["resultSet"] = session.resultSet;
+        }
         const std::string dataName = session.pageName + ".data.js";
-        written = writeWholeFile(reportDir / dataName, dataScript("obReport", report.data)) && written;
+        written = folder.write(dataName, dataScript("obReport", report.data)) && written;
         const std::string title = report.data.value("title", session.name);
-        written = writeWholeFile(reportDir / (session.pageName + ".html"),
+        written = folder.write(session.pageName + ".html",
                                  fillTemplate(reportAsset("session.html"), title, dataName)) && written;
         if (report.hasGeneral) {
             std::string csvName = safeFileName(session.name) + "_periods.csv";
@@ -204,15 +318,26 @@ int writeReport(const structReportOptions& options)
                 csvName = session.pageName + "_periods.csv";
                 periodFiles.insert(csvName);
             }
-            written = writeWholeFile(reportDir / csvName, formatPeriodsCsv(report.periods)) && written;
+            written = folder.write(csvName, formatPeriodsCsv(report.periods)) && written;
         }
         for (const auto& problem : report.data["problems"])
             consolePrint("%s: %s\r\n", session.name.c_str(), problem.get<std::string>().c_str());
         index["sessions"].push_back(report.summary);
     }
-    written = writeWholeFile(reportDir / "index.data.js", dataScript("obIndex", index)) && written;
-    written = writeWholeFile(reportDir / "index.html",
+    written = folder.write("index.data.js", dataScript("obIndex", index)) && written;
+    written = folder.write("index.html",
                              fillTemplate(reportAsset("index.html"), "Session reports", "index.data.js")) && written;
+    if (options.pdf) {
+        std::vector<std::pair<std::string, std::string>> pages;
+        for (const structReportSession& session : sessions)
+            pages.emplace_back(session.pageName + ".html", session.pageName + ".pdf");
+        pages.emplace_back("index.html", "index.pdf");
+        if (printPdfs(reportDir, pages, folder))
+            consolePrint("PDF of every page: %s\r\n", (reportDir / "index.pdf").string().c_str());
+        else
+            written = false;
+    }
+    folder.removeStale();
     consolePrint("Report of %zu session(s): %s\r\n", sessions.size(), (reportDir / "index.html").string().c_str());
     return written ? 0 : 1;
 }

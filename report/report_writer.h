@@ -10,9 +10,10 @@ struct structReportOptions {
     std::string resultsDirectory;
     structPeriodSettings periods;
     bool help = false;          // -h: the usage text only
+    bool pdf = false;           // -pdf: also every page as PDF, printed by headless Chromium
 };
 
-// Parses "ob_report <results dir> [-periods d e n] [-penalties pd pe pn]" or "-h". Prints what is
+// Parses "ob_report <results dir> [-periods d e n] [-penalties pd pe pn] [-pdf]" or "-h". Prints what is
 // wrong and returns false for a bad command line.
 bool parseReportOptions(int argc, char** argv, structReportOptions& options);
 void printReportUsage();

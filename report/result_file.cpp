@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,9 @@ public:
         return true;
     }
 
+    size_t position() const { return pos_; }
+    size_t line() const { return line_; }
+
 private:
     const std::string& text_;
     size_t pos_ = 0;
@@ -135,11 +139,14 @@ bool splitNumbers(const std::string& text, char sep, unsigned* out, size_t count
     return true;
 }
 
+// A clock time of a day that exists: 29/02 only in leap years, no 31/04.
 bool validClock(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second)
 {
-    static const unsigned kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return year >= 1601 && year <= 30827 && month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1] &&
-           hour <= 23 && minute <= 59 && second <= 59;
+    if (year < 1601 || year > 30827 || month > 12 || day > 31)
+        return false;
+    const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(year)), std::chrono::month(month),
+                                           std::chrono::day(day)};
+    return date.ok() && hour <= 23 && minute <= 59 && second <= 59;
 }
 
 // "05/03/2026" and "14:05", "14:05:00" or "'14:05:00.0".
@@ -267,7 +274,40 @@ structResultFile readResultFile(const std::string& path)
     return parseResultText(path, text);
 }
 
-structResultFile parseResultText(const std::string& path, const std::string& text)
+namespace {
+
+enum class RowVerdict { Row, Blank, BrokenOff, Bad };
+
+// One row record: the date, the time, one field per level column, the overload, then an empty
+// last field or the error marker.
+RowVerdict parseRow(const structRecord& record, size_t levelCount, structResultRow& row)
+{
+    if (!record.complete)
+        return RowVerdict::BrokenOff;
+    const std::vector<std::string>& f = record.fields;
+    if (f.empty() || (f.size() == 1 && f[0].empty()))
+        return RowVerdict::Blank;
+    bool good = f.size() == levelCount + 4 && parseRowTime(f[0], f[1], row.endTime) &&
+                parseWhole(f[2 + levelCount], row.overload) &&
+                (f.back().empty() || f.back() == "Errors Found in Interval");
+    row.values.resize(levelCount);
+    for (size_t i = 0; good && i < levelCount; ++i)
+        good = parseLevel(f[2 + i], row.values[i]);
+    if (!good)
+        return RowVerdict::Bad;
+    row.errorMarker = !f.back().empty();
+    return RowVerdict::Row;
+}
+
+std::string rowProblem(RowVerdict verdict, size_t line)
+{
+    return verdict == RowVerdict::BrokenOff ? "the file breaks off in " + lineText(line) + "; the rows before it are shown"
+                                            : lineText(line) + " is not a row of this file; the rows before it are shown";
+}
+
+// The header block and column header; with rowsOffset, stops there and gives the offset of the
+// first row and the line it is on.
+structResultFile parseResult(const std::string& path, const std::string& text, size_t* rowsOffset, size_t* rowsLine)
 {
     structResultFile file;
     file.path = path;
@@ -367,31 +407,80 @@ structResultFile parseResultText(const std::string& path, const std::string& tex
         return file;
     }
     file.headerRead = true;
+    if (rowsOffset) {
+        *rowsOffset = reader.position();
+        *rowsLine = reader.line();
+        return file;
+    }
 
     // Rows: the date, the time, one field per value column, the overload, then an empty last
     // field or the error marker.
-    const size_t levelCount = file.valueColumns.size();
+    structResultRow row;
     while (reader.next(record)) {
-        if (!record.complete) {
-            file.problem = "the file breaks off in " + lineText(record.line) + "; the rows before it are shown";
+        const RowVerdict verdict = parseRow(record, file.valueColumns.size(), row);
+        if (verdict == RowVerdict::Blank)
+            continue;
+        if (verdict != RowVerdict::Row) {
+            file.problem = rowProblem(verdict, record.line);
             break;
         }
-        const std::vector<std::string>& f = record.fields;
-        if (f.empty() || (f.size() == 1 && f[0].empty()))
-            continue;    // a blank line
-        structResultRow row;
-        bool good = f.size() == levelCount + 4 && parseRowTime(f[0], f[1], row.endTime) &&
-                    parseWhole(f[2 + levelCount], row.overload) &&
-                    (f.back().empty() || f.back() == "Errors Found in Interval");
-        row.values.resize(levelCount);
-        for (size_t i = 0; good && i < levelCount; ++i)
-            good = parseLevel(f[2 + i], row.values[i]);
-        if (!good) {
-            file.problem = lineText(record.line) + " is not a row of this file; the rows before it are shown";
-            break;
-        }
-        row.errorMarker = !f.back().empty();
-        file.rows.push_back(std::move(row));
+        file.rows.push_back(row);
     }
+    return file;
+}
+
+} // namespace
+
+structResultFile parseResultText(const std::string& path, const std::string& text)
+{
+    return parseResult(path, text, nullptr, nullptr);
+}
+
+structResultFile streamResultFile(const std::string& path, const std::function<void(const structResultRow&)>& onRow,
+                                  const std::function<bool(const structResultFile&)>& onHeader)
+{
+    std::ifstream in(path, std::ios::binary);
+    structResultFile file;
+    file.path = path;
+    file.fileName = path.substr(path.find_last_of('/') + 1);
+    if (!in) {
+        file.problem = "the file cannot be opened";
+        return file;
+    }
+    // The header block fits well inside the first 64 kB (titles are at most 80 characters).
+    std::string head(65536, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    size_t offset = 0, line = 1;
+    file = parseResult(path, head, &offset, &line);
+    if (!file.headerRead || (onHeader && !onHeader(file)))
+        return file;
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    const size_t levelCount = file.valueColumns.size();
+    std::string text;
+    structRecord record;
+    structResultRow row;
+    for (; std::getline(in, text); ++line) {
+        const bool complete = !in.eof();
+        if (complete)
+            text += '\n';
+        RecordReader reader(text);
+        if (!reader.next(record)) {
+            record.fields.clear();
+            record.complete = complete;
+        }
+        record.line = line;
+        const RowVerdict verdict = parseRow(record, levelCount, row);
+        if (verdict == RowVerdict::Blank)
+            continue;
+        if (verdict != RowVerdict::Row) {
+            file.problem = rowProblem(verdict, line);
+            break;
+        }
+        onRow(row);
+    }
+    if (in.bad())
+        file.problem = "the file cannot be read";
     return file;
 }

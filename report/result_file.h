@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,3 +62,9 @@ bool looksLikeResultFile(const std::string& firstBytes);
 structResultFile readResultFile(const std::string& path);
 // The same from text already in memory (the tests use it).
 structResultFile parseResultText(const std::string& path, const std::string& text);
+// Reads a result file row by row without keeping its rows: onRow sees each row in file order;
+// the returned file has the header and a problem as readResultFile would, and no rows. A long
+// series of months is read in the memory of one row.
+// onHeader, when given, sees the header first and may refuse the rows (returns false).
+structResultFile streamResultFile(const std::string& path, const std::function<void(const structResultRow&)>& onRow,
+                                  const std::function<bool(const structResultFile&)>& onHeader = nullptr);

@@ -76,6 +76,7 @@ bool examineFile(const fs::path& path, structFoundFile& found)
     found.bandName = file.bandName;
     found.bandHz = bandFrequencyHz(file.bandName);
     found.firstRow = file.rows.empty() ? file.sessionStart : file.rows.front().endTime;
+    found.intervalSeconds = file.intervalSeconds;
     auto value = [&](const char* key) {
         auto it = file.header.find(key);
         return it == file.header.end() ? std::string() : it->second;
@@ -219,7 +220,8 @@ void scanFolder(const fs::path& dir, std::vector<structReportSession>& sessions)
         if (!generals.empty()) {
             found[i].general.push_back(generals[i]);
             if (generals.size() > 1)
-                found[i].name = name + " (" + fs::path(generals[i].fileName).stem().string() + ")";
+                found[i].resultSet = std::to_string(generals[i].intervalSeconds / 60) + " min statistics (" +
+                                     fs::path(generals[i].fileName).stem().string() + ")";
         }
     }
     auto interval = [](const structFoundFile& f) {
@@ -324,8 +326,10 @@ bool findReportSessions(const std::string& directory, std::vector<structReportSe
     for (const fs::path& sub : sortedEntries(dir, true, ec))
         scanFolder(sub, sessions);
 
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [](const structReportSession& a, const structReportSession& b) { return a.name < b.name; });
+    auto interval = [](const structReportSession& s) { return s.general.empty() ? 0 : s.general.front().intervalSeconds; };
+    std::stable_sort(sessions.begin(), sessions.end(), [&](const structReportSession& a, const structReportSession& b) {
+        return a.name != b.name ? a.name < b.name : interval(a) < interval(b);
+    });
     std::set<std::string> used;
     for (size_t i = 0; i < sessions.size(); ++i) {
         orderSession(sessions[i]);
@@ -335,6 +339,8 @@ bool findReportSessions(const std::string& directory, std::vector<structReportSe
             stem += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.') ? c : '_';
         if (stem.empty() || stem[0] == '.')
             stem = "session" + stem;
+        if (!sessions[i].resultSet.empty() && i > 0 && sessions[i - 1].name == sessions[i].name)
+            stem += "-" + std::to_string(interval(sessions[i]) / 60) + "min";
         std::string page = stem;
         for (int n = 2; used.count(page) || page == "index"; ++n)
             page = stem + "-" + std::to_string(n);

@@ -18,11 +18,16 @@ struct structFoundFile {
     std::string groupKey;       // files of one run and one analysis share it
     double bandHz = 0.0;        // band files: the nominal mid-band frequency
     ClockSeconds firstRow = 0;
+    int intervalSeconds = 0;    // statistics files: the statistics interval
 };
 
 struct structReportSession {
     std::string name;           // the session name as ob_cmd used it in the file names
     std::string pageName;       // the session page's file name stem, unique in the report
+    // A folder holding the results of several runs of one session (-i 15 and -i 60 into one
+    // -bin folder): one report session per result set, all with the session's name, told apart
+    // by this label ("15 min statistics"); empty when the session has one result set.
+    std::string resultSet;
     std::string directory;
     bool folderLayout = false;  // written with -bin
     std::vector<structFoundFile> general;     // at most one used; more are named in the notes
@@ -37,7 +42,8 @@ struct structReportSession {
 // The nominal frequency of a band name: "31.5Hz" 31.5, "1.25kHz" 1250; 0 when it is none.
 double bandFrequencyHz(const std::string& name);
 
-// Every session of the directory (and of its sub-directories one level down), sorted by name.
+// Every session of the directory (and of its sub-directories one level down), sorted by name and
+// the result sets of one session by their statistics interval.
 // Returns false with a message when the directory cannot be read.
 bool findReportSessions(const std::string& directory, std::vector<structReportSession>& sessions,
                         std::string& message);

@@ -25,6 +25,8 @@ build)
     need nlohmann-json3-dev test -f /usr/include/nlohmann/json.hpp
     # The report's browser test opens the pages in headless Chromium.
     want chromium sh -c 'command -v chromium || command -v chromium-browser'
+    # ... and reads the PDFs of ob_report -pdf back with pdftotext and pdftoppm.
+    want poppler-utils sh -c 'command -v pdftotext && command -v pdftoppm'
     need python3-pandas /usr/bin/python3 -c "import pandas"
     ;;
 fuzz)

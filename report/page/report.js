@@ -46,12 +46,17 @@
     return t;
   }
 
-  // Sets the marker the browser test waits for once every chart has drawn.
+  // Sets the marker the browser test waits for once every chart has drawn and nothing is pending
+  // (a zoom being applied, day files of a long series being loaded).
+  var busy = 0;
+  var historyZoom = null;    // the time history, which the other time charts follow
   function chartDrawn() {
     pendingCharts -= 1;
-    if (pendingCharts === 0 && !building) setReady();
+    maybeReady();
   }
-
+  function maybeReady() {
+    if (pendingCharts <= 0 && busy === 0 && !building) setReady();
+  }
   function setReady() {
     if (document.getElementById('charts-drawn')) return;
     var marker = el('div', { id: 'charts-drawn', 'data-charts': String(charts.length), hidden: '' });
@@ -61,7 +66,107 @@
     document.documentElement.setAttribute('data-charts-drawn', String(charts.length));
   }
 
+  // ---- Day files of long series ----
+  // A long series comes as an overview in the page data and one script per day beside the page
+  // (pages opened from file:// may load scripts, not fetch files). Each script calls obChunk.
+  var chunkStore = {};
+  var chunkWaiters = {};
+  window.obChunk = function (dir, key, data) {
+    chunkStore[dir + '/' + key] = data;
+  };
+  function loadChunk(dir, key, done) {
+    var id = dir + '/' + key;
+    if (chunkStore[id]) { done(); return; }
+    if (chunkWaiters[id]) { chunkWaiters[id].push(done); return; }
+    chunkWaiters[id] = [done];
+    busy += 1;
+    var script = document.createElement('script');
+    function finish(ok) {
+      if (!ok) chunkStore[id] = { t0: 0, t: [], v: [], failed: true };
+      var waiters = chunkWaiters[id];
+      delete chunkWaiters[id];
+      waiters.forEach(function (f) { f(); });
+      busy -= 1;
+      maybeReady();
+    }
+    script.onload = function () { finish(!!chunkStore[id]); };
+    script.onerror = function () { finish(false); };
+    script.src = encodeURI(dir) + '/' + encodeURIComponent(key) + '.js';
+    document.head.appendChild(script);
+  }
+
+  var DAY_MS = 86400000;
+  var DETAIL_MS = 2.5 * DAY_MS;      // zoomed to this span or less, the day files are drawn
+
+  // What a chart draws of a series between t0 and t1: {times (ms), values (width per time),
+  // stepMs, starts (intervals only)}. Whole series give themselves; long ones their overview,
+  // or the day files in view once they are loaded (redraw is called then).
+  function seriesSource(s, name, width, seconds) {
+    var stepMs = seconds * 1000;
+    if (!s.days) {
+      var whole = { times: absoluteTimes(s.t0, s.t), values: s.v, stepMs: stepMs };
+      return { stepMs: stepMs, whole: true, get: function () { return whole; } };
+    }
+    var ov = s.overview, wMs = ov.w * 1000;
+    var overview = { times: [], values: [], stepMs: width === 1 ? wMs / 2 : wMs, overview: true };
+    for (var k = 0; k < ov.t.length; k++) {
+      var te = (s.t0 + ov.t[k]) * 1000;
+      if (width === 1) {
+        // A column's lowest and highest value, a quarter column apart, so no peak is lost.
+        overview.times.push(te - 0.75 * wMs, te - 0.25 * wMs);
+        overview.values.push(ov.low[k], ov.high[k]);
+      } else {
+        overview.times.push(te);
+        for (var b = 0; b < width; b++) overview.values.push(ov.high[k * width + b]);
+      }
+    }
+    var cached = null, cachedKey = '';
+    return {
+      stepMs: stepMs, whole: false, first: overview.times[0], last: overview.times[overview.times.length - 1],
+      get: function (t0, t1, redraw) {
+        if (t0 === null || t1 - t0 > DETAIL_MS) return overview;
+        var days = s.days.filter(function (day) {
+          var d0 = Date.parse(day + 'T00:00:00Z');
+          return d0 < t1 + stepMs && d0 + DAY_MS > t0 - stepMs;
+        });
+        var missing = days.filter(function (day) { return !chunkStore[s.chunks + '/' + name + '-' + day]; });
+        if (missing.length) {
+          var left = missing.length;
+          missing.forEach(function (day) {
+            loadChunk(s.chunks, name + '-' + day, function () { left -= 1; if (left === 0 && redraw) redraw(); });
+          });
+          return overview;
+        }
+        var key = days.join(',');
+        if (key !== cachedKey) {
+          var times = [], values = [];
+          days.forEach(function (day) {
+            var c = chunkStore[s.chunks + '/' + name + '-' + day];
+            for (var i = 0; i < c.t.length; i++) times.push((c.t0 + c.t[i]) * 1000);
+            for (var j = 0; j < c.v.length; j++) values.push(c.v[j]);
+          });
+          cached = { times: times, values: values, stepMs: stepMs };
+          cachedKey = key;
+        }
+        return cached;
+      }
+    };
+  }
+
+  // Print mode ("#print", as ob_report -pdf opens the pages): charts sized to the paper, without
+  // toolbars and sliders.
+  var printMode = /(^#|&)print(&|$)/.test(location.hash);
+
   function makeChart(id, option) {
+    if (printMode) {
+      option.toolbox = { show: false };
+      if (option.legend) option.legend.type = 'plain';
+      if (option.dataZoom) {
+        option.dataZoom = option.dataZoom.filter(function (z) { return z.type !== 'slider'; });
+        if (option.grid) option.grid.bottom = 28;
+      }
+      if (option.visualMap) option.visualMap.calculable = false;
+    }
     var chart = echarts.init(document.getElementById(id), null, { renderer: 'canvas' });
     charts.push(chart);
     pendingCharts += 1;
@@ -89,10 +194,13 @@
 
   // ---- Reducing long series to what a screen column can show ----
 
-  // Series as columns: times (ms) and values; step is the nominal spacing in ms. Returns
-  // [time, value] points between t0 and t1 with at most two points (lowest and highest) per
-  // column of width (t1 - t0) / columns, and null points where the data has a gap.
-  function reduceSeries(times, values, stepMs, t0, t1, columns, intervals) {
+  // Series as columns: times (ms) and values; src.stepMs is the nominal spacing in ms; with
+  // src.starts each value holds from its start to its time (a statistics row over the span its
+  // records cover). Returns [time, value] points between t0 and t1 with at most two points
+  // (lowest and highest) per column of width (t1 - t0) / columns, and null points where the
+  // data has a gap.
+  function reduceSeries(src, t0, t1, columns) {
+    var times = src.times, values = src.values, starts = src.starts, stepMs = src.stepMs;
     var out = [];
     var n = times.length;
     if (n === 0) return out;
@@ -103,15 +211,18 @@
     while (lo < hi) { var m2 = (lo + hi) >> 1; if (times[m2] <= t1) lo = m2 + 1; else hi = m2; }
     var last = Math.min(n - 1, lo);
     var width = (t1 - t0) / Math.max(1, columns);
-    var gapMs = stepMs * 1.5;
+    function gapBefore(i) {
+      return i > first && (starts ? starts[i] > times[i - 1] : times[i] - times[i - 1] > stepMs * 1.5);
+    }
     var i;
     if (width <= stepMs * 2 || last - first < columns * 2) {
       for (i = first; i <= last; i++) {
-        var gapBefore = i > first && times[i] - times[i - 1] > gapMs;
-        if (gapBefore) out.push([times[i - 1] + (intervals ? 0 : stepMs), null]);
-        // A statistics row holds its value over the interval that ends at its time.
-        if (intervals && values[i] !== null && (i === first || gapBefore || values[i - 1] === null || values[i - 1] !== values[i]))
-          out.push([times[i] - stepMs, values[i]]);
+        if (gapBefore(i)) out.push([times[i - 1] + (starts ? 0 : stepMs / 2), null]);
+        if (starts) {
+          // A statistics row holds its value over the span its records cover.
+          if (values[i] !== null && (i === first || gapBefore(i) || values[i - 1] === null || values[i - 1] !== values[i]))
+            out.push([starts[i], values[i]]);
+        }
         out.push([times[i], values[i]]);
       }
       return out;
@@ -126,10 +237,10 @@
     }
     for (i = first; i <= last; i++) {
       var b = Math.floor((times[i] - t0) / width);
-      var gap = i > first && times[i] - times[i - 1] > gapMs;
+      var gap = gapBefore(i);
       if (b !== bucket || gap) {
         flush();
-        if (gap) out.push([times[i - 1] + stepMs, null]);
+        if (gap) out.push([times[i - 1] + (starts ? 0 : stepMs / 2), null]);
         bucket = b;
       }
       var v = values[i];
@@ -151,44 +262,67 @@
     return out;
   }
 
-  // A chart whose line series are reduced anew for the visible time range at every zoom.
+  // A chart whose line series are reduced anew for the visible time range at every zoom. Each
+  // line has a source (seriesSource, or whole columns). Returns the chart; chart.zoomTo(t0, t1)
+  // zooms it, and chart.lastDrawn tells how many points each line drew.
   function zoomableLines(id, lines, extra, onZoom) {
     var tMin = Infinity, tMax = -Infinity;
     lines.forEach(function (l) {
-      if (l.times.length) {
-        tMin = Math.min(tMin, l.times[0] - l.stepMs);
-        tMax = Math.max(tMax, l.times[l.times.length - 1]);
+      var src = l.source.get(null, null);
+      if (src.times.length) {
+        tMin = Math.min(tMin, src.starts ? src.starts[0] : src.times[0] - l.source.stepMs);
+        tMax = Math.max(tMax, src.times[src.times.length - 1]);
       }
     });
     var dom = document.getElementById(id);
     function columns() { return Math.max(200, Math.round(dom.clientWidth || 1000)); }
+    var chart = null;
+    var view = [tMin, tMax];
     function seriesFor(t0, t1) {
-      return lines.map(function (l) {
-        return { id: l.name, data: reduceSeries(l.times, l.values, l.stepMs, t0, t1, columns(), l.intervals) };
+      var drawn = {};
+      var series = lines.map(function (l) {
+        var data = reduceSeries(l.source.get(t0, t1, redraw), t0, t1, columns());
+        drawn[l.name] = data.length;
+        return { id: l.name, data: data };
       });
+      if (chart) chart.lastDrawn = drawn;
+      return series;
+    }
+    // Day files that were loading have come: the current view again, at full resolution.
+    function redraw() {
+      if (!chart) return;
+      chart.setOption({ series: seriesFor(view[0], view[1]) });
+      if (onZoom) onZoom(view[0], view[1]);
     }
     var option = extra(tMin, tMax);
     option.series = lines.map(function (l, i) {
       return {
         id: l.name, name: l.name, type: 'line', showSymbol: false, connectNulls: false,
         lineStyle: { width: l.width || 1.3 }, color: l.color || PALETTE[i % PALETTE.length],
-        z: l.z || 2, emphasis: { disabled: true },
-        data: reduceSeries(l.times, l.values, l.stepMs, tMin, tMax, columns(), l.intervals)
+        z: l.z || 2, emphasis: { disabled: true }, data: reduceSeries(l.source.get(tMin, tMax, null), tMin, tMax, columns())
       };
     }).concat(option.extraSeries || []);
     delete option.extraSeries;
-    var chart = makeChart(id, option);
+    chart = makeChart(id, option);
     var timer = null;
     chart.on('datazoom', function () {
-      if (timer) clearTimeout(timer);
+      if (timer) clearTimeout(timer); else busy += 1;
       timer = setTimeout(function () {
+        timer = null;
         var dz = chart.getOption().dataZoom[0];
         var t0 = dz.startValue !== undefined ? dz.startValue : tMin + (tMax - tMin) * dz.start / 100;
         var t1 = dz.endValue !== undefined ? dz.endValue : tMin + (tMax - tMin) * dz.end / 100;
+        view = [t0, t1];
         chart.setOption({ series: seriesFor(t0, t1) });
         if (onZoom) onZoom(t0, t1);
+        busy -= 1;
+        maybeReady();
       }, 60);
     });
+    chart.zoomTo = function (t0, t1) {
+      chart.dispatchAction({ type: 'dataZoom', dataZoomIndex: 0, startValue: t0, endValue: t1 });
+    };
+    chart.span = [tMin, tMax];
     return chart;
   }
 
@@ -227,6 +361,12 @@
     };
   }
 
+  // "Day", "Evening", "Night", or the composite row named after the periods it combines: "Lden", "Ldn".
+  function periodLabel(p) {
+    if (p.composite) return 'L' + p.period;
+    return p.period.charAt(0).toUpperCase() + p.period.slice(1);
+  }
+
   // ---- Session page ----
 
   function sessionPage(d) {
@@ -235,6 +375,14 @@
     if (d.start) sub.push(d.start + ' to ' + d.stop);
     if (d.serial) sub.push('logger ' + d.serial);
     document.getElementById('subheading').textContent = sub.join(' · ');
+    if (d.resultSets && d.resultSets.length > 1) {
+      var chooser = el('div', { 'class': 'sets' }, 'Result sets: ');
+      d.resultSets.forEach(function (r, k) {
+        if (k) chooser.appendChild(document.createTextNode(' · '));
+        chooser.appendChild(r.label === d.resultSet ? el('strong', null, r.label) : el('a', { href: r.page }, r.label));
+      });
+      document.getElementById('subheading').appendChild(chooser);
+    }
 
     // Problems first: a consultant must see at once what could not be read.
     var problems = (d.problems || []).concat(d.notes || []);
@@ -289,8 +437,24 @@
     if (d.hourly && d.hourly.length) hourlyTable(d);
     if (d.quality) qualityNotes(d);
     if (spectrogram) spectrogram.draw(null, null);
+    // "#from=2026-03-05T14:00:00&to=2026-03-05T14:10:00" opens the page zoomed to that span.
+    var m = /from=([0-9T:-]+)&to=([0-9T:-]+)/.exec(location.hash);
+    if (m && historyZoom) historyZoom.zoomTo(Date.parse(m[1] + 'Z'), Date.parse(m[2] + 'Z'));
     building = false;
-    if (pendingCharts === 0) setReady();
+    maybeReady();
+  }
+
+  // The general rows that cover something, as columns: ends and starts of the spans their
+  // records cover (ms) and the values of each level column.
+  function generalRows(g) {
+    var keep = [];
+    for (var i = 0; i < g.t.length; i++) if (g.from[i] !== null) keep.push(i);
+    var ends = keep.map(function (i) { return (g.t0 + g.to[i]) * 1000; });
+    var starts = keep.map(function (i) { return (g.t0 + g.from[i]) * 1000; });
+    return {
+      ends: ends, starts: starts, index: keep,
+      column: function (c) { return keep.map(function (i) { return g.values[c][i]; }); }
+    };
   }
 
   function historyChart(d, spectrogram) {
@@ -299,48 +463,69 @@
     var lines = [];
     var legendSelected = {};
     var g = d.general;
+    var rows = g ? generalRows(g) : null;
     if (g) {
-      var times = absoluteTimes(g.t0, g.t);
       var step = g.intervalSeconds * 1000;
       g.columns.forEach(function (name, c) {
         var shown = name === 'Leq' || name === 'Lmax' || name === 'L10' || name === 'L90' || name === 'Lmin';
         var label = name === 'Leq' ? 'L' + w + 'eq' : name;
         legendSelected[label] = shown;
         var colors = { Leq: '#1d4e89', Lmax: '#c0392b', L10: '#e9a23b', L90: '#2a9d8f', Lmin: '#7b8794' };
+        var src = { times: rows.ends, starts: rows.starts, values: rows.column(c), stepMs: step };
         lines.push({
-          name: label, times: times, values: g.values[c], stepMs: step, intervals: true,
+          name: label, source: { stepMs: step, whole: true, get: function () { return src; } },
           color: colors[name] || PALETTE[(c + 4) % PALETTE.length], width: name === 'Leq' ? 2.2 : 1.3, z: name === 'Leq' ? 4 : 2
         });
       });
     }
+    var leqLabel = null;
     if (d.leq) {
-      var lt = absoluteTimes(d.leq.t0, d.leq.t);
-      var label = 'L' + (d.leq.weighting || w) + 'eq,' + d.leq.seconds + 's';
-      legendSelected[label] = true;
-      lines.push({ name: label, times: lt, values: d.leq.v, stepMs: d.leq.seconds * 1000, color: '#90a4c0', width: 0.8, z: 1 });
+      leqLabel = 'L' + (d.leq.weighting || w) + 'eq,' + d.leq.seconds + 's';
+      legendSelected[leqLabel] = true;
+      lines.push({ name: leqLabel, source: seriesSource(d.leq, 'leq', 1, d.leq.seconds), color: '#90a4c0', width: 0.8, z: 1 });
     }
+    // Flags: what each one counts is named in the legend and the tooltip.
     var marks = [];
+    var fmtTime = function (ms, sec) { return echarts.time.format(ms, sec ? '{yyyy}-{MM}-{dd} {HH}:{mm}:{ss}' : '{yyyy}-{MM}-{dd} {HH}:{mm}', true); };
+    var top = null;
     if (g) {
       var lmaxIndex = g.columns.indexOf('Lmax');
-      var top = lmaxIndex >= 0 ? g.values[lmaxIndex] : g.values[0];
-      var ot = absoluteTimes(g.t0, g.t);
+      top = lmaxIndex >= 0 ? g.values[lmaxIndex] : g.values[0];
+      var rowTime = function (i) { return (g.t0 + (g.to[i] !== null ? g.to[i] : g.t[i])) * 1000; };
       if (g.overload.length) {
         marks.push({
-          name: 'Overload', type: 'scatter', symbol: 'triangle', symbolSize: 9, color: '#b00020', z: 6,
-          data: g.overload.map(function (i) { return [ot[i], top[i]]; }),
-          tooltip: { trigger: 'item', formatter: function (p) { return 'Overload in the interval ending ' + echarts.time.format(p.value[0], '{yyyy}-{MM}-{dd} {HH}:{mm}', true); } }
+          name: 'Error records or gaps', type: 'scatter', symbol: 'triangle', symbolSize: 9, color: '#b44d12', z: 6,
+          data: g.overload.map(function (i) { return [rowTime(i), top[i]]; }),
+          tooltip: { trigger: 'item', formatter: function (p) { return 'Error records or a gap in the interval ending ' + fmtTime(p.value[0]); } }
         });
-        legendSelected.Overload = true;
+        legendSelected['Error records or gaps'] = true;
       }
       if (g.errors.length) {
         marks.push({
-          name: 'Gap in interval', type: 'scatter', symbol: 'diamond', symbolSize: 8, color: '#6b2fa0', z: 6,
-          data: g.errors.map(function (i) { return [ot[i], top[i]]; })
+          name: 'Gap in the records', type: 'scatter', symbol: 'diamond', symbolSize: 8, color: '#6b2fa0', z: 6,
+          data: g.errors.map(function (i) { return [rowTime(i), top[i]]; }),
+          tooltip: { trigger: 'item', formatter: function (p) { return 'The records of the interval ending ' + fmtTime(p.value[0]) + ' have a gap'; } }
         });
-        legendSelected['Gap in interval'] = true;
+        legendSelected['Gap in the records'] = true;
       }
     }
-    zoomableLines('chart-history', lines, function (tMin, tMax) {
+    var clipped = d.quality && d.quality.clipped ? d.quality.clipped : [];
+    if (clipped.length) {
+      // Marked at the highest level drawn around them: the row's Lmax, else the top of the axis.
+      var clipY = function (t) {
+        if (!rows) return null;
+        for (var k = 0; k < rows.ends.length; k++)
+          if (rows.starts[k] <= t && t <= rows.ends[k]) return top[rows.index[k]];
+        return null;
+      };
+      marks.push({
+        name: 'Audio over the overload threshold', type: 'scatter', symbol: 'pin', symbolSize: 18, color: '#d00000', z: 7,
+        data: clipped.map(function (c) { var t = c.t * 1000; return [t, clipY(t), c.seconds, c.from, c.to]; }),
+        tooltip: { trigger: 'item', formatter: function (p) { return p.value[2] + ' s of audio over the overload threshold, ' + p.value[3] + ' – ' + p.value[4].slice(11); } }
+      });
+      legendSelected['Audio over the overload threshold'] = true;
+    }
+    var chart = zoomableLines('chart-history', lines, function (tMin, tMax) {
       return {
         color: PALETTE,
         legend: { type: 'scroll', top: 0, left: 0, right: 120, selected: legendSelected },
@@ -352,18 +537,23 @@
         yAxis: levelAxis('dB' + (w ? '(' + w + ')' : '')),
         extraSeries: marks
       };
-    }, spectrogram ? function (t0, t1) { spectrogram.draw(t0, t1); } : null);
+    }, function (t0, t1) {
+      if (spectrogram) spectrogram.draw(t0, t1);
+      var root = document.documentElement;
+      root.setAttribute('data-zoom', Math.round(t0) + '/' + Math.round(t1));
+      if (leqLabel && chart.lastDrawn) root.setAttribute('data-leq-points', String(chart.lastDrawn[leqLabel]));
+    });
+    historyZoom = chart;
   }
 
   function periodsTable(d, target) {
     show('periods-card');
     var w = d.weighting || '';
     var s = d.settings;
-    var names = { day: 'Day', evening: 'Evening', night: 'Night', den: 'Lden' };
     var pad = function (h) { return (h < 10 ? '0' : '') + h + ':00'; };
     document.getElementById('periods-heading').textContent = 'Day, evening and night levels, dB(' + w + ')';
     var rows = d.periods.map(function (p) {
-      return [p.period === 'den' ? p.day : p.day, names[p.period],
+      return [p.day, periodLabel(p),
               p.start.slice(5) + ' – ' + p.end.slice(5), fmt(p.leq, 1),
               p.measured + ' of ' + p.length + ' min',
               p.length ? (100 * p.measured / p.length).toFixed(0) + ' %' : ''];
@@ -371,10 +561,11 @@
     target.appendChild(el('p', { 'class': 'hint' },
       'Periods: day from ' + pad(s.dayStart) + ' (' + s.hours[0] + ' h), evening from ' + pad(s.eveningStart) +
       ' (' + s.hours[1] + ' h), night from ' + pad(s.nightStart) + ' (' + s.hours[2] + ' h); Lden penalties ' +
-      s.penalties.join(', ') + ' dB. A night belongs to the day on which it began. Lden is given only when every period holds data; nothing is extrapolated.'));
+      s.penalties.join(', ') + ' dB. A night belongs to the day on which it began. Lden is given only when every period holds data; nothing is extrapolated. ' +
+      coverageText(d)));
     var div = el('div', { 'class': 'scroll' });
     div.appendChild(table(['Assessment day', 'Period', 'From – to', 'L' + w + 'eq, dB', 'Measured', 'Coverage'], rows,
-      function (n) { return d.periods[n].period === 'den' ? 'den' : ''; }, 3));
+      function (n) { return d.periods[n].composite ? 'den' : ''; }, 3));
     target.appendChild(div);
   }
 
@@ -397,68 +588,91 @@
     });
   }
 
-  // The spectrogram: one column per screen column at most, each holding per band the highest
-  // Leq of the series values inside it, so a short loud event stays visible at any zoom.
+  // Round durations (ms) for spectrogram columns and time labels.
+  var ROUND_MS = [1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400,
+                  172800, 604800].map(function (x) { return x * 1000; });
+  function roundAtLeast(ms) {
+    for (var i = 0; i < ROUND_MS.length; i++) if (ROUND_MS[i] >= ms) return ROUND_MS[i];
+    return ROUND_MS[ROUND_MS.length - 1];
+  }
+
+  // The spectrogram: columns of a round duration (one per few screen pixels at most, aligned on
+  // the clock), each holding per band the highest Leq of the series values inside it, so a short
+  // loud event stays visible at any zoom. The colour scale spans the levels drawn: from the 2nd
+  // percentile to the highest, taken anew at every zoom.
   function spectrogramChart(s) {
     show('spectrogram-card');
     var bands = s.bands.length;
-    var times = absoluteTimes(s.t0, s.t);
-    // The colour scale spans the 2nd to the 99.8th percentile of all values, from a histogram
-    // in whole decibels (sorting millions of values would stall the page).
-    var histogram = {}, count = 0, k;
-    for (k = 0; k < s.v.length; k++) {
-      if (s.v[k] === null) continue;
-      var bin = Math.floor(s.v[k]);
-      histogram[bin] = (histogram[bin] || 0) + 1;
-      count++;
-    }
-    var bins = Object.keys(histogram).map(Number).sort(function (a, b) { return a - b; });
-    function percentile(p) {
-      var seen = 0;
-      for (var j = 0; j < bins.length; j++) {
-        seen += histogram[bins[j]];
-        if (seen >= p * count) return bins[j];
-      }
-      return bins.length ? bins[bins.length - 1] : 0;
-    }
-    var lowDb = count ? percentile(0.02) : 0;
-    var highDb = count ? percentile(0.998) + 1 : 100;
+    var source = seriesSource(s, 'spectrogram', bands, s.seconds);
     var stepMs = s.seconds * 1000;
     var dom = document.getElementById('chart-spectrogram');
     var chart = null;
+    var whole = source.get(null, null);
+    var span = [whole.times[0] - whole.stepMs, whole.times[whole.times.length - 1]];
+    var view = null;
     function build(t0, t1) {
-      if (t0 === null) { t0 = times[0] - stepMs; t1 = times[times.length - 1]; }
-      var cols = Math.max(20, Math.min(480, Math.round((dom.clientWidth || 600) - 90)));
-      var width = Math.max(stepMs, (t1 - t0) / cols);
-      cols = Math.max(1, Math.ceil((t1 - t0) / width));
+      var src = source.get(t0, t1, function () { if (view) draw(view[0], view[1]); });
+      var times = src.times, values = src.values, srcStep = src.stepMs;
+      var plotWidth = Math.max(100, (dom.clientWidth || 600) - 90);
+      var width = roundAtLeast(Math.max(srcStep, (t1 - t0) / Math.min(480, plotWidth / 2)));
+      var c0 = Math.floor(t0 / width) * width;
+      var cols = Math.max(1, Math.ceil((t1 - c0) / width));
       var labels = new Array(cols);
+      for (var c = 0; c < cols; c++) labels[c] = c0 + c * width;
       var cells = [];
       var colMax = new Array(bands);
       var current = -1, i, b;
+      var histogram = {}, count = 0, highest = -Infinity;
       function flush() {
         if (current < 0) return;
-        for (b = 0; b < bands; b++) if (colMax[b] !== null) cells.push([current, b, colMax[b]]);
+        for (b = 0; b < bands; b++) {
+          var v = colMax[b];
+          if (v === null) continue;
+          cells.push([current, b, v]);
+          var bin = Math.floor(v);
+          histogram[bin] = (histogram[bin] || 0) + 1;
+          count++;
+          if (v > highest) highest = v;
+        }
       }
-      for (var c = 0; c < cols; c++) labels[c] = t0 + c * width;
-      for (i = 0; i < times.length; i++) {
-        if (times[i] <= t0 || times[i] > t1 + 1) continue;
-        var col = Math.min(cols - 1, Math.floor((times[i] - stepMs - t0) / width + 1e-9));
+      // A value stands for the Leq length before its time: it falls in the column of its start.
+      var lo = 0, hi = times.length;
+      while (lo < hi) { var mid = (lo + hi) >> 1; if (times[mid] <= c0) lo = mid + 1; else hi = mid; }
+      for (i = lo; i < times.length && times[i] - srcStep < t1; i++) {
+        var col = Math.floor((times[i] - srcStep - c0) / width + 1e-9);
         if (col < 0) col = 0;
+        if (col >= cols) break;
         if (col !== current) {
           flush();
           current = col;
           for (b = 0; b < bands; b++) colMax[b] = null;
         }
         for (b = 0; b < bands; b++) {
-          var v = s.v[i * bands + b];
-          if (v !== null && (colMax[b] === null || v > colMax[b])) colMax[b] = v;
+          var x = values[i * bands + b];
+          if (x !== null && (colMax[b] === null || x > colMax[b])) colMax[b] = x;
         }
       }
       flush();
-      return { labels: labels, cells: cells, width: width };
+      var bins = Object.keys(histogram).map(Number).sort(function (p, q) { return p - q; });
+      var low = 0, seen = 0;
+      for (var j = 0; j < bins.length; j++) {
+        seen += histogram[bins[j]];
+        if (seen >= 0.05 * count) { low = bins[j]; break; }
+      }
+      // At most 60 dB from the highest: bands far below the sound would otherwise take the scale.
+      var high = count ? Math.ceil(highest) : 100;
+      low = Math.max(low, high - 60);
+      if (high - low < 10) low = high - 10;
+      // Labels every round step of at least 90 pixels.
+      var labelMs = Math.max(width, roundAtLeast((cols * width) / Math.max(1, plotWidth / 90)));
+      return { labels: labels, cells: cells, width: width, low: low, high: high, labelMs: labelMs, overview: !!src.overview };
     }
     function timeLabel(ms, withSeconds) {
       return echarts.time.format(ms, withSeconds ? '{MM}-{dd} {HH}:{mm}:{ss}' : '{MM}-{dd} {HH}:{mm}', true);
+    }
+    function axisLabel(ms, labelMs) {
+      if (labelMs >= DAY_MS || ms % DAY_MS === 0) return echarts.time.format(ms, '{MM}-{dd}', true);
+      return echarts.time.format(ms, labelMs < 60000 ? '{HH}:{mm}:{ss}' : '{HH}:{mm}', true);
     }
     function option(grid) {
       return {
@@ -474,25 +688,34 @@
         grid: { left: 64, right: 24, top: 30, bottom: 78 },
         toolbox: { right: 8, top: 0, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
         xAxis: {
-          type: 'category', data: grid.labels.map(function (t) { return timeLabel(t, false); }),
-          axisLabel: { color: '#52606d', hideOverlap: true }, splitArea: { show: false }
+          type: 'category', data: grid.labels,
+          axisTick: { interval: function (i, v) { return Number(v) % grid.labelMs === 0; } },
+          axisLabel: {
+            color: '#52606d', interval: function (i, v) { return Number(v) % grid.labelMs === 0; },
+            formatter: function (v) { return axisLabel(Number(v), grid.labelMs); }
+          },
+          splitArea: { show: false }
         },
         yAxis: { type: 'category', data: s.bands, name: 'Hz', axisLabel: { color: '#52606d', fontSize: 10 } },
         visualMap: {
-          min: Math.floor(lowDb), max: Math.ceil(highDb), calculable: true, orient: 'horizontal', left: 'center',
-          bottom: 0, itemHeight: 160, itemWidth: 12, text: ['dB(' + s.weighting + ')', ''],
+          min: grid.low, max: grid.high, calculable: false, orient: 'horizontal', left: 'center',
+          bottom: 0, itemHeight: 160, itemWidth: 12, text: [grid.high + ' dB(' + s.weighting + ')', String(grid.low)],
           inRange: { color: ['#0d0887', '#5302a3', '#8b0aa5', '#b83289', '#db5c68', '#f48849', '#febd2a', '#f0f921'] }
         },
         series: [{ type: 'heatmap', data: grid.cells, progressive: 0, emphasis: { disabled: true } }]
       };
     }
-    return {
-      draw: function (t0, t1) {
-        var grid = build(t0, t1);
-        if (!chart) chart = makeChart('chart-spectrogram', option(grid));
-        else chart.setOption(option(grid), { replaceMerge: ['series'] });
-      }
-    };
+    function draw(t0, t1) {
+      if (t0 === null) { t0 = span[0]; t1 = span[1]; }
+      view = [t0, t1];
+      var grid = build(t0, t1);
+      var root = document.documentElement;
+      root.setAttribute('data-spectrogram-scale', grid.low + '/' + grid.high);
+      root.setAttribute('data-spectrogram-column-s', String(grid.width / 1000));
+      if (!chart) chart = makeChart('chart-spectrogram', option(grid));
+      else chart.setOption(option(grid), { replaceMerge: ['series'] });
+    }
+    return { draw: draw };
   }
 
   function filteredChart(f) {
@@ -500,9 +723,14 @@
     document.getElementById('filtered-heading').textContent = 'Filtered channel: ' + f.name;
     var times = absoluteTimes(f.t0, f.t);
     var step = f.intervalSeconds * 1000;
+    var starts = times.map(function (t) { return t - step; });
+    function rowsOf(values) {
+      var src = { times: times, starts: starts, values: values, stepMs: step };
+      return { stepMs: step, whole: true, get: function () { return src; } };
+    }
     zoomableLines('chart-filtered', [
-      { name: 'Leq', times: times, values: f.leq, stepMs: step, intervals: true, color: '#1d4e89', width: 2 },
-      { name: 'Lmax', times: times, values: f.lmax, stepMs: step, intervals: true, color: '#c0392b' }
+      { name: 'Leq', source: rowsOf(f.leq), color: '#1d4e89', width: 2 },
+      { name: 'Lmax', source: rowsOf(f.lmax), color: '#c0392b' }
     ], function (tMin, tMax) {
       return {
         legend: { top: 0, left: 0 },
@@ -516,15 +744,24 @@
     }, null);
   }
 
+  // "from the 1 s Leq series, to the second" and the like.
+  function coverageText(d) {
+    if (!d.coverage) return '';
+    var r = d.coverage.resolution;
+    return 'Measured time from ' + d.coverage.source + ', to ' + (r === 1 ? 'the second' : r < 60 ? r + ' s' : r / 60 + ' min') + '.';
+  }
+
   function hourlyTable(d) {
     show('hourly-card');
     var w = d.weighting || '';
     var rows = d.hourly.map(function (h) {
       var l90 = h.l90Low === null ? '' : (h.l90Low === h.l90High ? fmt(h.l90Low) : fmt(h.l90Low) + ' – ' + fmt(h.l90High));
-      return [h.hour, fmt(h.leq, 1), fmt(h.lmax), l90, String(h.minutes)];
+      return [h.hour, fmt(h.leq, 1), fmt(h.lmax), l90, Number.isInteger(h.minutes) ? String(h.minutes) : fmt(h.minutes, 1)];
     });
-    var t = table(['Hour from', 'L' + w + 'eq', 'L' + w + 'max', 'L' + w + '90 (lowest – highest)', 'Minutes'], rows);
-    document.getElementById('hourly').appendChild(t);
+    var target = document.getElementById('hourly');
+    target.appendChild(el('p', { 'class': 'hint' }, 'Leq and ' + coverageText(d).charAt(0).toLowerCase() + coverageText(d).slice(1) +
+      ' Lmax and L90 from the statistics rows that reach into the hour.'));
+    target.appendChild(table(['Hour from', 'L' + w + 'eq', 'L' + w + 'max', 'L' + w + '90 (lowest – highest)', 'Minutes'], rows));
   }
 
   function qualityNotes(d) {
@@ -535,67 +772,240 @@
       dl.appendChild(el('dt', null, title));
       dl.appendChild(el('dd', cls ? { 'class': cls } : null, text));
     }
-    function list(times) {
+    function list(times, total) {
+      var n = total === undefined ? times.length : total;
       var shown = times.slice(0, 12).join(', ');
-      return times.length > 12 ? shown + ' and ' + (times.length - 12) + ' more' : shown;
+      return n > 12 ? shown + ' and ' + (n - 12) + ' more' : shown;
     }
-    item('Intervals with overload', q.overload.length ? q.overload.length + ': ' + list(q.overload) : 'none',
-         q.overload.length ? 'warn' : 'ok');
-    item('Intervals with a gap in the level records', q.errors.length ? q.errors.length + ': ' + list(q.errors) : 'none',
-         q.errors.length ? 'warn' : 'ok');
-    item('Gaps of one interval or longer', q.gaps.length ?
-         q.gaps.slice(0, 12).map(function (g) { return g.from + ' – ' + g.to + ' (' + g.minutes + ' min)'; }).join('; ') +
-         (q.gaps.length > 12 ? ' and ' + (q.gaps.length - 12) + ' more' : '') : 'none', q.gaps.length ? 'warn' : 'ok');
+    function spans(items, total, text) {
+      return items.slice(0, 12).map(text).join('; ') + (total > 12 ? ' and ' + (total - 12) + ' more' : '');
+    }
+    function duration(sec) {
+      if (sec < 60) return sec + ' s';
+      var m = Math.floor(sec / 60), r = sec % 60;
+      return m < 120 ? m + ' min' + (r ? ' ' + r + ' s' : '') : Math.floor(m / 60) + ' h ' + (m % 60) + ' min';
+    }
+    if (q.overload) {
+      item('Intervals with error records or gaps (the Overload column of the statistics rows)',
+           q.overload.length ? q.overload.length + ': ' + list(q.overload) : 'none', q.overload.length ? 'warn' : 'ok');
+      item('Intervals whose records have a gap', q.errors.length ? q.errors.length + ': ' + list(q.errors) : 'none',
+           q.errors.length ? 'warn' : 'ok');
+    }
+    if (q.gaps) {
+      item('Gaps in the records (' + (d.coverage ? d.coverage.source : 'statistics rows') + ')', q.gapCount ?
+           q.gapCount + ': ' + spans(q.gaps, q.gapCount, function (g) { return g.from + ' – ' + g.to.slice(11) + ' (' + duration(g.seconds) + ')'; }) :
+           'none', q.gapCount ? 'warn' : 'ok');
+    }
+    if (q.clipped) {
+      item('Seconds of audio over the overload threshold (band Leq series)', q.clippedSeconds ?
+           q.clippedSeconds + ' s in ' + q.clippedSpans + ' stretch' + (q.clippedSpans === 1 ? '' : 'es') + ': ' +
+           spans(q.clipped, q.clippedSpans, function (c) { return c.from + ' – ' + c.to.slice(11) + ' (' + c.seconds + ' s)'; }) :
+           'none', q.clippedSeconds ? 'warn' : 'ok');
+    }
     if (q.lowestBattery) item('Lowest battery value', fmt(q.lowestBattery.value) + ' at ' + q.lowestBattery.at);
     document.getElementById('quality').appendChild(dl);
   }
 
   // ---- Index page ----
 
+  // Sessions with several result sets (runs at different statistics intervals) appear once,
+  // with a link to each set; the first, finest set stands for the session.
+  function sessionGroups(sessions) {
+    var groups = [], byName = {};
+    sessions.forEach(function (s) {
+      if (!(s.name in byName)) { byName[s.name] = groups.length; groups.push({ name: s.name, sets: [] }); }
+      groups[byName[s.name]].sets.push(s);
+    });
+    return groups;
+  }
+
+  function sessionStatus(s) {
+    if (s.resultsEnd) return s.resultsEnd;
+    return s.problems ? s.problems + ' problem' + (s.problems === 1 ? '' : 's') + ' reading files' : 'all files read';
+  }
+
   function indexPage(x) {
+    var groups = sessionGroups(x.sessions);
     document.getElementById('subheading').textContent =
-      x.sessions.length + ' session' + (x.sessions.length === 1 ? '' : 's') + ' in ' + x.directory;
-    var rows = x.sessions.map(function (s) {
+      groups.length + ' session' + (groups.length === 1 ? '' : 's') + ' in ' + x.directory;
+    var rows = groups.map(function (g) {
+      var s = g.sets[0];
       return [s.name, s.title || '', s.start || '', s.stop || '',
               s.weighting ? s.weighting + ' / ' + (s.timeWeighting || '') : '',
-              s.intervalMinutes ? s.intervalMinutes + ' min' : '',
-              s.problems ? s.problems + ' problem' + (s.problems === 1 ? '' : 's') + ' reading files' : 'all files read'];
+              g.sets.map(function (r) { return r.intervalMinutes ? r.intervalMinutes + ' min' : ''; }).join(', '),
+              g.sets.map(sessionStatus).join('; ')];
     });
     var t = table(['Session', 'Title', 'Start', 'Stop', 'Weighting', 'Interval', 'Files'], rows, null, 5);
     var trs = t.querySelectorAll('tbody tr');
-    x.sessions.forEach(function (s, i) {
+    groups.forEach(function (g, i) {
       var cell = trs[i].firstChild;
       cell.textContent = '';
-      cell.appendChild(el('a', { href: s.page }, s.name));
-      if (s.problems) trs[i].lastChild.className = 'warn';
+      cell.appendChild(el('a', { href: g.sets[0].page }, g.name));
+      if (g.sets.length > 1) {
+        var iv = trs[i].children[5];
+        iv.textContent = '';
+        g.sets.forEach(function (r, k) {
+          if (k) iv.appendChild(document.createTextNode(' · '));
+          iv.appendChild(el('a', { href: r.page, title: r.resultSet || '' }, r.intervalMinutes + ' min'));
+        });
+      }
+      if (g.sets.some(function (r) { return r.problems || r.resultsEnd; })) trs[i].lastChild.className = 'warn';
     });
     document.getElementById('sessions').appendChild(t);
-    var holder = document.getElementById('session-periods');
-    x.sessions.forEach(function (s) {
-      if (!s.periods || !s.periods.length) return;
-      var card = el('section', { 'class': 'card' });
-      var h = el('h2');
-      h.appendChild(el('a', { href: s.page }, s.name));
-      card.appendChild(h);
-      var sub = el('div');
-      card.appendChild(sub);
-      holder.appendChild(card);
-      var w = s.weighting || '';
-      var names = { day: 'Day', evening: 'Evening', night: 'Night', den: 'Lden' };
-      var rows2 = s.periods.map(function (p) {
-        return [p.day, names[p.period], p.start.slice(5) + ' – ' + p.end.slice(5), fmt(p.leq, 1),
-                p.measured + ' of ' + p.length + ' min'];
-      });
-      var div = el('div', { 'class': 'scroll' });
-      div.appendChild(table(['Assessment day', 'Period', 'From – to', 'L' + w + 'eq, dB', 'Measured'], rows2,
-        function (n) { return s.periods[n].period === 'den' ? 'den' : ''; }, 3));
-      sub.appendChild(div);
+    var shown = groups.map(function (g) { return g.sets[0]; });
+    if (shown.some(function (x2) { return x2.series; })) surveyChart(shown);
+    if (shown.some(function (x2) { return x2.periods && x2.periods.length; })) {
+      surveyDays(shown);
+      surveySummary(shown);
+    }
+    building = false;
+    maybeReady();
+  }
+
+  // The finest broadband series of a session as the survey draws it.
+  function surveySource(series) {
+    var src;
+    if (series.kind === 'leq') {
+      var ov = series.overview, wMs = ov.w * 1000;
+      src = { times: [], values: [], stepMs: wMs / 2 };
+      for (var k = 0; k < ov.t.length; k++) {
+        var te = (series.t0 + ov.t[k]) * 1000;
+        src.times.push(te - 0.75 * wMs, te - 0.25 * wMs);
+        src.values.push(ov.low[k], ov.high[k]);
+      }
+    } else {
+      var keep = [];
+      for (var i = 0; i < series.from.length; i++) if (series.from[i] !== null) keep.push(i);
+      src = {
+        times: keep.map(function (j) { return (series.t0 + series.to[j]) * 1000; }),
+        starts: keep.map(function (j) { return (series.t0 + series.from[j]) * 1000; }),
+        values: keep.map(function (j) { return series.v[j]; }),
+        stepMs: series.intervalSeconds * 1000
+      };
+    }
+    return { stepMs: src.stepMs, whole: true, get: function () { return src; } };
+  }
+
+  function surveyChart(sessions) {
+    show('survey-card');
+    var lines = [];
+    sessions.forEach(function (s, i) {
+      if (!s.series) return;
+      var what = s.series.kind === 'leq' ? 'L' + (s.weighting || '') + 'eq,' + s.series.seconds + 's' : 'L' + (s.weighting || '') + 'eq ' + s.intervalMinutes + ' min';
+      lines.push({ name: s.name + ' (' + what + ')', source: surveySource(s.series), color: PALETTE[i % PALETTE.length], width: 1 });
     });
-    setReady();
+    zoomableLines('chart-survey', lines, function (tMin, tMax) {
+      return {
+        legend: { type: 'scroll', top: 0, left: 0, right: 120 },
+        grid: { left: 56, right: 24, top: 44, bottom: 64 },
+        tooltip: levelTooltip(),
+        toolbox: toolbox,
+        dataZoom: timeZoom(),
+        xAxis: timeAxis(tMin, tMax),
+        yAxis: levelAxis('dB')
+      };
+    }, null);
+  }
+
+  // Per assessment day: Lday, Levening, Lnight and the composite, one column per session; the same
+  // figures as each session's _periods.csv.
+  function surveyDays(sessions) {
+    show('days-card');
+    var withPeriods = sessions.filter(function (s) { return s.periods && s.periods.length; });
+    var days = [], periodNames = [];
+    var value = {};
+    withPeriods.forEach(function (s, k) {
+      s.periods.forEach(function (p) {
+        if (days.indexOf(p.day) < 0) days.push(p.day);
+        var label = periodLabel(p);
+        if (periodNames.indexOf(label) < 0) periodNames.push(label);
+        value[p.day + '|' + label + '|' + k] = p;
+      });
+    });
+    days.sort();
+    var composite = periodNames.filter(function (n) { return /^L/.test(n); })[0];
+    var order = periodNames.filter(function (n) { return n !== composite; }).concat(composite ? [composite] : []);
+    var rows = [], rowPeriods = [];
+    days.forEach(function (day) {
+      order.forEach(function (name) {
+        var cells = [day, name];
+        withPeriods.forEach(function (s, k) {
+          var p = value[day + '|' + name + '|' + k];
+          cells.push(p && p.leq !== null ? fmt(p.leq, 1) + (p.measured < p.length ? ' (' + p.measured + ' of ' + p.length + ' min)' : '') : '');
+        });
+        rows.push(cells);
+        rowPeriods.push(name);
+      });
+    });
+    var div = el('div', { 'class': 'scroll' });
+    div.appendChild(table(['Assessment day', 'Period'].concat(withPeriods.map(function (s) { return s.name + ', dB(' + (s.weighting || '') + ')'; })),
+      rows, function (n) { return rowPeriods[n] === composite ? 'den' : ''; }, 2));
+    document.getElementById('days').appendChild(div);
+    // Every period's level per day and session as bars: the session's colour, paler for the
+    // day, evening and night, full for the composite.
+    var shades = [0.75, 0.55, 0.35, 1];
+    makeChart('chart-days', {
+      legend: { type: 'scroll', top: 0, left: 0, right: 40 },
+      grid: { left: 56, right: 24, top: 40, bottom: 40 },
+      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v).toFixed(1) + ' dB'; } },
+      toolbox: { right: 8, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
+      xAxis: { type: 'category', data: days, axisLabel: { color: '#52606d' } },
+      yAxis: levelAxis('dB'),
+      series: [].concat.apply([], withPeriods.map(function (s, k) {
+        return order.map(function (name, n) {
+          return {
+            name: s.name + ': ' + (name === composite ? name : 'L' + name.toLowerCase()), type: 'bar',
+            color: PALETTE[sessions.indexOf(s) % PALETTE.length], itemStyle: { opacity: name === composite ? 1 : shades[n % 3] },
+            data: days.map(function (day) { var p = value[day + '|' + name + '|' + k]; return p && p.leq !== null ? p.leq : null; })
+          };
+        });
+      }))
+    });
+    document.getElementById('days-heading').textContent = 'Levels per assessment day';
+  }
+
+  // Over the whole survey, per session: the energy mean of each period over the days that have a
+  // level for it, with the number of days and the share of those periods measured.
+  function surveySummary(sessions) {
+    show('summary-card');
+    var names = [];
+    sessions.forEach(function (s) { (s.survey || []).forEach(function (p) { if (names.indexOf(periodLabel(p)) < 0) names.push(periodLabel(p)); }); });
+    var rows = sessions.map(function (s) {
+      var cells = [s.name];
+      names.forEach(function (name) {
+        var p = (s.survey || []).filter(function (q) { return periodLabel(q) === name; })[0];
+        cells.push(p && p.leq !== null ? fmt(p.leq, 1) + ' (' + p.days + ' day' + (p.days === 1 ? '' : 's') + ', ' +
+                   (p.length ? Math.round(100 * p.measured / p.length) : 0) + ' %)' : '');
+      });
+      return cells;
+    });
+    document.getElementById('summary').appendChild(table(['Session'].concat(names.map(function (n) { return n + ', dB'; })), rows));
   }
 
   window.addEventListener('resize', function () { charts.forEach(function (c) { c.resize(); }); });
+  // Printing from the browser: the same without toolbars and sliders, charts as wide as the paper.
+  window.addEventListener('beforeprint', function () {
+    if (printMode) return;
+    charts.forEach(function (c) {
+      var o = c.getOption();
+      var change = { toolbox: { show: false } };
+      if (o.dataZoom && o.dataZoom.length > 1) change.dataZoom = o.dataZoom.map(function (z) { return { show: z.type !== 'slider' }; });
+      c.setOption(change);
+      c.resize({ width: 700 });
+    });
+  });
+  window.addEventListener('afterprint', function () {
+    if (printMode) return;
+    charts.forEach(function (c) {
+      var o = c.getOption();
+      var change = { toolbox: { show: true } };
+      if (o.dataZoom && o.dataZoom.length > 1) change.dataZoom = o.dataZoom.map(function () { return { show: true }; });
+      c.setOption(change);
+      c.resize();
+    });
+  });
   document.addEventListener('DOMContentLoaded', function () {
+    if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);
     else if (window.obIndex) indexPage(window.obIndex);
   });

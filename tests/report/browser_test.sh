@@ -3,6 +3,12 @@
 # opens the index and the session page from file:// in headless Chromium. Checks that the page's
 # marker says every chart has drawn, that every chart holds a canvas, that the console stayed
 # silent, that the page asked for nothing but file:// URLs, and that the screenshot is not blank.
+# Then a messy two-position survey (gaps, error records, an alarm, a clipped burst; one position
+# with audio, one of levels only, ending mid-interval): the survey page's per-day table against
+# each session's _periods.csv, a session page zoomed to the alarm (every 1 s value drawn, the
+# spectrogram's scale reaching the alarm), the PDFs of ob_report -pdf read back with poppler
+# (every hourly row printed), and a three-day 1 s series whose day files load when zoomed in.
+# The screenshots of the README (survey page, session page zoomed to an event) come from here.
 # Usage: browser_test.sh <build dir> <source dir> <work dir>. Exit 77: no browser to test with.
 build=$1
 source=$2
@@ -40,7 +46,7 @@ run_browser() { # run_browser <name> <url> <extra flags...>
         --window-size=1400,2300 --virtual-time-budget=20000 "$@" "$url" 2>"$work/$name.console.log"
 }
 
-check_page() { # check_page <name> <file> <expected chart count or "any">
+check_page() { # check_page <name> <file[#hash]> <expected chart count or "any">
     name=$1
     file=$2
     expected=$3
@@ -75,7 +81,7 @@ check_page() { # check_page <name> <file> <expected chart count or "any">
     echo "$name: $count chart(s) drawn, no console message, no request beyond file://"
 }
 
-check_page index index.html 0
+check_page index index.html 2
 check_page session "$page" 4
 
 # The screenshot of the session page; a blank page compresses to a few kilobytes.
@@ -84,3 +90,117 @@ run_browser screenshot "file://$report/$page" --screenshot="$work/session-page.p
 size=$(wc -c <"$work/session-page.png" 2>/dev/null || echo 0)
 [ "$size" -gt 60000 ] || fail "the screenshot looks blank ($size bytes)"
 echo "screenshot: $work/session-page.png ($size bytes)"
+
+# ---- A messy survey of two positions ----
+survey="$work/survey"
+synth="$build/tools/ob_synth"
+mkdir -p "$survey"
+"$synth" -o "$survey/sessions" -name North -serial KS0101 -seed 3 -start 2026-03-09T22:30:00 -dur 1h -pink 50 \
+    -gap 22:40:00 22m -error 23:25:00 1m -burst 23:10:00 30 1000 80 -clip 23:20:00 5 30 >"$survey/north.log" 2>&1 ||
+    fail "ob_synth North: $(tail -3 "$survey/north.log")"
+"$synth" -o "$survey/sessions" -name South -serial KS0102 -seed 4 -start 2026-03-09T21:00:00 -dur 2h50m -pink 55 -noaudio \
+    -gap 21:50:00 25m -error 23:05:00 5m >"$survey/south.log" 2>&1 || fail "ob_synth South: $(tail -3 "$survey/south.log")"
+"$build/ob_cmd" -s "$survey/sessions" -d "$survey/results" -i 15 -oct 3 A F -leq 1 -csv >"$survey/cmd.log" 2>&1 ||
+    fail "ob_cmd on the survey: $(tail -3 "$survey/cmd.log")"
+command -v pdftotext >/dev/null 2>&1 || sh "$source/tools/install-deps.sh" >/dev/null 2>&1
+"$build/report/ob_report" "$survey/results" -pdf >"$survey/report.log" 2>&1 ||
+    fail "ob_report -pdf on the survey: $(cat "$survey/report.log")"
+report="$survey/results/report"
+check_page survey-index index.html 2
+check_page survey-north North.html 3
+check_page survey-south South.html any
+dom="$work/survey-north.dom.html"
+grep -q 'Seconds of audio over the overload threshold' "$dom" || fail "the quality panel names no clipped audio"
+grep -Eq '<dd class="warn">[1-9][0-9]* s in 1 stretch: 2026-03-09 23:20:0' "$dom" ||
+    fail "the clipped burst at 23:20 is not listed: $(grep -o 'Seconds of audio[^/]*' "$dom" | head -1)"
+
+# The per-day table of the survey page holds each session's _periods.csv, to the decimal shown.
+python3 - "$work/survey-index.dom.html" "$report" <<'PY' || fail "the survey's per-day table differs from _periods.csv"
+import csv, html.parser, sys
+class Days(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(); self.depth = 0; self.rows = []; self.cell = None; self.inside = False
+    def handle_starttag(self, tag, attrs):
+        if dict(attrs).get("id") == "days": self.inside = True
+        if self.inside and tag == "tr": self.rows.append([])
+        if self.inside and tag in ("td", "th"): self.cell = ""
+    def handle_endtag(self, tag):
+        if self.inside and tag in ("td", "th"): self.rows[-1].append(self.cell.strip()); self.cell = None
+        if self.inside and tag == "table": self.inside = False
+    def handle_data(self, data):
+        if self.cell is not None: self.cell += data
+p = Days(); p.feed(open(sys.argv[1]).read())
+head, rows = p.rows[0], p.rows[1:]
+labels = {"day": "Day", "evening": "Evening", "night": "Night", "den": "Lden"}
+checked = 0
+for col, name in enumerate(head[2:], 2):
+    session = name.split(",")[0]
+    for line in csv.DictReader(open("%s/%s_periods.csv" % (sys.argv[2], session), newline="")):
+        row = [r for r in rows if r[0] == line["Day"] and r[1] == labels[line["Period"]]]
+        assert len(row) == 1, (session, line)
+        cell = row[0][col]
+        want = "%.1f" % float(line["Leq"]) if line["Leq"] else "–"
+        assert cell.split(" ")[0] == want, (session, line, cell)
+        if line["Leq"] and int(line["Measured min"]) < int(line["Period min"]):
+            assert "(%s of %s min)" % (line["Measured min"], line["Period min"]) in cell, (session, line, cell)
+        checked += 1
+assert checked >= 6, checked
+print("survey per-day table: %d cells equal _periods.csv" % checked)
+PY
+
+# Zoomed to ten minutes around the alarm: every 1 s value is drawn, and the spectrogram's colour
+# scale reaches the alarm's level (80 dB at 1 kHz over a 50 dB pink background).
+check_page survey-zoom "North.html#from=2026-03-09T23:05:00&to=2026-03-09T23:15:00" 3
+points=$(sed -n 's/.*data-leq-points="\([0-9]*\)".*/\1/p' "$work/survey-zoom.dom.html" | head -1)
+[ -n "$points" ] && [ "$points" -ge 600 ] || fail "zoomed to 10 minutes the 1 s series drew ${points:-no} points, 600 expected"
+scale=$(sed -n 's/.*data-spectrogram-scale="\([-0-9]*\)\/\([-0-9]*\)".*/\1 \2/p' "$work/survey-zoom.dom.html" | head -1)
+set -- $scale
+[ -n "$2" ] && [ "$2" -ge 75 ] && [ "$1" -ge $(($2 - 60)) ] && [ "$1" -le 55 ] ||
+    fail "the spectrogram's scale ($scale) does not span the background to the alarm"
+echo "zoomed to the alarm: $points points of the 1 s series, spectrogram scale $1 to $2 dB"
+
+# The PDFs: every page printed; every hourly row in the text, the last one too; pages render.
+check_pdf() { # check_pdf <report dir> <session page name>
+    [ -s "$1/$2.pdf" ] || fail "ob_report -pdf wrote no $2.pdf"
+    if ! command -v pdftotext >/dev/null 2>&1 || ! command -v pdftoppm >/dev/null 2>&1; then
+        echo "pdftotext/pdftoppm missing (poppler-utils): $2.pdf was not read back"
+        return
+    fi
+    pdftotext -layout "$1/$2.pdf" "$work/$2.pdf.txt" || fail "pdftotext $2.pdf"
+    hours=$(grep -o '"hour":"[^"]*"' "$1/$2.data.js" | sed 's/"hour":"\(.*\)"/\1/')
+    [ -n "$hours" ] || fail "$2 has no hourly rows"
+    echo "$hours" | while read -r d t; do
+        grep -q "$d $t" "$work/$2.pdf.txt" || { echo "FAIL: hourly row $d $t is not in $2.pdf"; exit 1; }
+    done || exit 1
+    rm -f "$work/$2-page"*.png
+    pdftoppm -r 60 -png "$1/$2.pdf" "$work/$2-page" || fail "pdftoppm $2.pdf"
+    echo "$2.pdf: $(ls "$work/$2-page"*.png | wc -l) page(s), all $(echo "$hours" | wc -l) hourly rows in its text"
+}
+[ -s "$report/index.pdf" ] || fail "ob_report -pdf wrote no index.pdf"
+check_pdf "$report" North
+check_pdf "$report" South
+
+# Screenshots for the README: the survey page and the session page zoomed to the alarm.
+run_browser shot-survey "file://$report/index.html" --window-size=1400,1500 --screenshot="$work/survey-page.png" >/dev/null ||
+    fail "screenshot of the survey page"
+run_browser shot-event "file://$report/North.html#from=2026-03-09T23:05:00&to=2026-03-09T23:15:00" \
+    --window-size=1400,1800 --screenshot="$work/session-event.png" >/dev/null || fail "screenshot of the zoomed page"
+for shot in survey-page session-event; do
+    size=$(wc -c <"$work/$shot.png" 2>/dev/null || echo 0)
+    [ "$size" -gt 60000 ] || fail "the screenshot $shot looks blank ($size bytes)"
+done
+
+# A three-day 1 s series goes out in day files: the page draws its overview, and zoomed to ten
+# minutes it loads the day's file and draws every value.
+season="$work/season"
+mkdir -p "$season"
+python3 "$source/bench/make_season.py" "$season" Season 3 || fail "make_season.py"
+"$build/report/ob_report" "$season" -pdf >"$season/report.log" 2>&1 || fail "ob_report on the season: $(cat "$season/report.log")"
+ls "$season/report/Season.chunks/leq-2026-03-09.js" >/dev/null 2>&1 || fail "no day files of the 1 s series"
+report="$season/report"
+check_page season Season.html 2
+check_page season-zoom "Season.html#from=2026-03-09T12:00:00&to=2026-03-09T12:10:00" 2
+points=$(sed -n 's/.*data-leq-points="\([0-9]*\)".*/\1/p' "$work/season-zoom.dom.html" | head -1)
+[ -n "$points" ] && [ "$points" -ge 600 ] || fail "zoomed into a day file the 1 s series drew ${points:-no} points"
+echo "season: day files load when zoomed in ($points points in 10 minutes)"
+check_pdf "$report" Season

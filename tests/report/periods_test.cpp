@@ -135,6 +135,7 @@ TEST(Periods, CustomPeriodsAndPenalties)
         const char* name;
         structPeriodSettings settings;
         std::vector<ExpectedRow> rows;
+        const char* composite;   // the composite row is named after the periods it combines
     };
     // 16 h day and 8 h night, 10 dB at night: 10 log10((16 * 10^5 + 8 * 10^5) / 24) = 50.
     // 15 h day (07-22) and 9 h night (22-07, one hour of it at 50 dB): Lnight = 10 log10((10^5 + 8 * 10^4) / 9).
@@ -146,20 +147,26 @@ TEST(Periods, CustomPeriodsAndPenalties)
         {"7 23 23, penalties 0 0 10", {7, 23, 23, 0.0, 0.0, 10.0},
          {{"2026-03-05", PeriodKind::Day, 50.0, 960, 960},
           {"2026-03-05", PeriodKind::Night, 40.0, 480, 480},
-          {"2026-03-05", PeriodKind::Den, 50.0, 1440, 1440}}},
+          {"2026-03-05", PeriodKind::Den, 50.0, 1440, 1440}}, "dn"},
         {"7 22 22, penalties 0 5 10", {7, 22, 22, 0.0, 5.0, 10.0},
          {{"2026-03-05", PeriodKind::Day, 50.0, 900, 900},
           {"2026-03-05", PeriodKind::Night, night22, 540, 540},
-          {"2026-03-05", PeriodKind::Den, den22, 1440, 1440}}},
+          {"2026-03-05", PeriodKind::Den, den22, 1440, 1440}}, "dn"},
         {"7 19 23, penalties 0 3 6", {7, 19, 23, 0.0, 3.0, 6.0},
          {{"2026-03-05", PeriodKind::Day, 50.0, 720, 720},
           {"2026-03-05", PeriodKind::Evening, 50.0, 240, 240},
           {"2026-03-05", PeriodKind::Night, 40.0, 480, 480},
-          {"2026-03-05", PeriodKind::Den, den036, 1440, 1440}}},
+          {"2026-03-05", PeriodKind::Den, den036, 1440, 1440}}, "den"},
+        {"7 7 7: all night", {7, 7, 7, 0.0, 5.0, 10.0},
+         {{"2026-03-05", PeriodKind::Night, 10.0 * std::log10((16.0 * 1e5 + 8.0 * 1e4) / 24.0), 1440, 1440},
+          {"2026-03-05", PeriodKind::Den, 10.0 * std::log10((16.0 * 1e6 + 8.0 * 1e5) / 24.0), 1440, 1440}}, "n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRows(g.periods(c.settings), c.rows);
+        const auto rows = g.periods(c.settings);
+        expectRows(rows, c.rows);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back().name, c.composite);
     }
 }
 
@@ -194,11 +201,11 @@ TEST(Periods, CsvLayout)
     g.rows(at(5, 20, 15), at(5, 20, 15), 50.0);
     g.rows(at(5, 20, 30), at(5, 20, 30), 60.0);
     EXPECT_EQ(formatPeriodsCsv(g.periods()),
-              "Day,Period,Start,End,Leq,Measured min,Period min\n"
-              "2026-03-05,day,2026-03-05 07:00,2026-03-05 19:00,,0,720\n"
-              "2026-03-05,evening,2026-03-05 19:00,2026-03-05 23:00,58.89,20,240\n"
-              "2026-03-05,night,2026-03-05 23:00,2026-03-06 07:00,,0,480\n"
-              "2026-03-05,den,2026-03-05 07:00,2026-03-06 07:00,,20,1440\n");
+              "Day,Period,Start,End,Leq,Measured min,Period min\r\n"
+              "2026-03-05,day,2026-03-05 07:00,2026-03-05 19:00,,0,720\r\n"
+              "2026-03-05,evening,2026-03-05 19:00,2026-03-05 23:00,58.89,20,240\r\n"
+              "2026-03-05,night,2026-03-05 23:00,2026-03-06 07:00,,0,480\r\n"
+              "2026-03-05,den,2026-03-05 07:00,2026-03-06 07:00,,20,1440\r\n");
 }
 
 TEST(Periods, HourlyRowsTakeEnergyMeanAndExtremes)
@@ -215,6 +222,29 @@ TEST(Periods, HourlyRowsTakeEnergyMeanAndExtremes)
     EXPECT_DOUBLE_EQ(hours[0].l90LowDb, 45.0);
     EXPECT_DOUBLE_EQ(hours[0].l90HighDb, 55.0);
     EXPECT_EQ(hours[0].measuredMinutes, 60);
+}
+
+TEST(Periods, SurveySummaryIsTheEnergyMeanOverTheDaysMeasured)
+{
+    // Day periods of 50 and 60 dB on two days and half of a third day's period at 70 dB; nights
+    // only on the first day.
+    GeneralFile g(at(5, 7, 0), 60);
+    g.rows(at(5, 8, 0), at(5, 19, 0), 50.0);
+    g.rows(at(5, 20, 0), at(6, 7, 0), 40.0);
+    g.rows(at(6, 8, 0), at(6, 19, 0), 60.0);
+    g.rows(at(7, 8, 0), at(7, 13, 0), 70.0);
+    const auto summary = summarisePeriods(g.periods());
+    ASSERT_EQ(summary.size(), 4u);
+    EXPECT_EQ(summary[0].name, "day");
+    EXPECT_EQ(summary[0].days, 3);
+    EXPECT_NEAR(summary[0].leqDb, 10.0 * std::log10((1e5 + 1e6 + 1e7) / 3.0), kLevelTolDb);
+    EXPECT_EQ(summary[0].measuredMinutes, 720 + 720 + 360);
+    EXPECT_EQ(summary[0].periodMinutes, 3 * 720);
+    EXPECT_EQ(summary[2].name, "night");
+    EXPECT_EQ(summary[2].days, 1);
+    EXPECT_NEAR(summary[2].leqDb, 40.0, kLevelTolDb);
+    EXPECT_TRUE(summary[3].composite);
+    EXPECT_EQ(summary[3].days, 1);    // Lden only where every period holds data
 }
 
 } // namespace

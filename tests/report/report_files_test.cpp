@@ -1,6 +1,9 @@
 // Reading result files in both layouts, and what the report does with bad input: no result
 // files, a truncated or malformed file among good ones. The result files are never changed.
+#include <cmath>
 #include <filesystem>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -177,9 +180,21 @@ TEST(ReportFiles, EveryCutOfAFileIsReadCleanly)
     const structResultFile whole = parseResultText("S.csv", text);
     ASSERT_TRUE(whole.problem.empty()) << whole.problem;
     ASSERT_EQ(whole.rows.size(), 2u);
+    TempDir dir;
     for (size_t length = 0; length < text.size(); ++length) {
         const structResultFile cut = parseResultText("S.csv", text.substr(0, length));
         SCOPED_TRACE(length);
+        // The row by row reader of long series sees the same rows and says the same.
+        testsupport::writeFile(dir / "S.csv", text.substr(0, length));
+        size_t streamed = 0;
+        const structResultFile stream = streamResultFile(dir / "S.csv", [&](const structResultRow& row) {
+            ASSERT_LT(streamed, cut.rows.size());
+            EXPECT_EQ(row.endTime, cut.rows[streamed].endTime);
+            EXPECT_EQ(row.values, cut.rows[streamed].values);
+            ++streamed;
+        });
+        EXPECT_EQ(streamed, cut.rows.size());
+        EXPECT_EQ(stream.problem, cut.problem);
         // Silence about a shortened file only where the cut falls at a line end.
         const bool atLineEnd = length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r');
         EXPECT_FALSE(cut.problem.empty() && cut.rows.size() < whole.rows.size() && !atLineEnd);
@@ -230,6 +245,8 @@ TEST(ReportFiles, BadFilesAreNamedOnTheirSessionsPageOnly)
         {"cut inside the header", good.substr(0, 300), "the file ends inside its header block", false},
         {"a row with a word for a level", good.substr(0, good.find("\"50.0\"")) + "\"loud\"" + good.substr(good.find("\"50.0\"") + 6), "line 22 is not a row", true},
         {"empty", "", "the file is empty", false},
+        {"a date that does not exist", good.substr(0, good.find("05/03/2026\",\"13:55")) + "29/02/2025" +
+         good.substr(good.find("05/03/2026\",\"13:55") + 10), "line 22 is not a row", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,6 +273,143 @@ TEST(ReportFiles, BadFilesAreNamedOnTheirSessionsPageOnly)
                 EXPECT_EQ(testsupport::readFile(dir / before[i]), contents[i]) << before[i];
             }
     }
+}
+
+TEST(ReportFiles, OneSessionTwoResultSetsAndOnlyThisRunsFiles)
+{
+    // -i 5 and -i 15 runs into one -bin folder; a report of an earlier run left in report/; the
+    // rows end at 14:00 of a session that ran to 14:10; the evening has no hours.
+    TempDir dir;
+    testsupport::writeFile(dir / "Site B/GEN_A_5_F.csv", generalFile(60.0));
+    std::string fifteen = generalFile(61.0);
+    fifteen.replace(fifteen.find("\"5 min\""), 7, "\"15 min\"");
+    testsupport::writeFile(dir / "Site B/GEN_A_15_F.csv", fifteen);
+    testsupport::writeFile(dir / "report/Old_Site.html", "earlier run");
+    testsupport::writeFile(dir / "report/Old_Site_periods.csv", "earlier run");
+    testsupport::writeFile(dir / "report/my notes.odt", "kept");
+    const testsupport::RunResult run = testsupport::runProgram(OB_REPORT_PATH, {dir.path(), "-periods", "7", "23", "23"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_FALSE(testsupport::fileExists(dir / "report/Old_Site.html"));
+    EXPECT_FALSE(testsupport::fileExists(dir / "report/Old_Site_periods.csv"));
+    EXPECT_TRUE(testsupport::fileExists(dir / "report/my notes.odt"));
+
+    const std::string index = testsupport::readFile(dir / "report/index.data.js");
+    EXPECT_EQ(index.find("Site B ("), std::string::npos) << "a result set shown as a session of its own";
+    EXPECT_NE(index.find("\"resultSet\":\"5 min statistics (GEN_A_5_F)\""), std::string::npos);
+    EXPECT_NE(index.find("\"resultSet\":\"15 min statistics (GEN_A_15_F)\""), std::string::npos);
+    EXPECT_NE(index.find("\"resultsEnd\":\"results end at 14:00, the session ran to 14:10\""), std::string::npos);
+
+    const std::string csv = testsupport::readFile(dir / "report/Site B_periods.csv");
+    EXPECT_NE(csv.find("\r\n2026-03-05,day,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n2026-03-05,dn,"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("evening"), std::string::npos) << csv;
+
+    // -pdf without Chromium on the path: said plainly, exit status 1, the pages written.
+    std::filesystem::remove(dir / "report/index.html");
+    const testsupport::RunResult noBrowser =
+        testsupport::runProgram("/usr/bin/env", {"PATH=" + dir.path() + "/no-such-dir", OB_REPORT_PATH, dir.path(), "-pdf"});
+    EXPECT_EQ(noBrowser.exitStatus, 1);
+    EXPECT_NE(noBrowser.output.find("-pdf needs headless Chromium"), std::string::npos) << noBrowser.output;
+    EXPECT_TRUE(testsupport::fileExists(dir / "report/index.html"));
+    EXPECT_FALSE(testsupport::fileExists(dir / "report/index.pdf"));
+}
+
+// The page data of a session page: the object its data script assigns.
+nlohmann::json pageData(const std::filesystem::path& script)
+{
+    const std::string text = testsupport::readFile(script);
+    const size_t start = text.find('{');
+    const size_t end = text.rfind('}');
+    return nlohmann::json::parse(text.substr(start, end - start + 1));
+}
+
+TEST(ReportFiles, RowsAtAGapAreDrawnWhereTheirRecordsAre)
+{
+    // A night session 02:00:00 to 04:00:00 with no records from 02:10:00 to 03:40:00: 15-minute
+    // rows at 02:15 (records to 02:10:00), 03:45 (from 03:40:00) and 04:00, both rows beside the
+    // gap carrying the gap marker; a 1 s Leq series at 50 dB before the gap and 60 dB after it;
+    // a 10 s band Leq series whose Overload counts 3 and 2 seconds of clipped audio at 02:05.
+    auto night = [](std::string text) {
+        text.replace(text.find("05/03/2026 - 13:50:00"), 21, "05/03/2026 - 02:00:00");
+        text.replace(text.find("05/03/2026 - 14:10:00"), 21, "05/03/2026 - 04:00:00");
+        return text;
+    };
+    auto clock = [](int seconds) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        return std::string(text);
+    };
+    const std::vector<std::string> general = {
+        "\"05/03/2026\",\"02:15\",\"50.0\",\"70.0\",\"55.0\",\"40.0\",\"38.0\",\"11.5\",\"7.3\",\"1\",\"Errors Found in Interval\"",
+        "\"05/03/2026\",\"03:45\",\"60.0\",\"70.0\",\"55.0\",\"40.0\",\"38.0\",\"11.5\",\"7.3\",\"1\",\"Errors Found in Interval\"",
+        "\"05/03/2026\",\"04:00\",\"60.0\",\"70.0\",\"55.0\",\"40.0\",\"38.0\",\"11.5\",\"7.2\",\"0\","};
+    std::vector<std::string> leq, bands;
+    for (int t = 2 * 3600 + 1; t <= 4 * 3600; ++t)
+        if (t <= 2 * 3600 + 600 || t > 3 * 3600 + 2400)
+            leq.push_back("\"05/03/2026\",\"'" + clock(t) + ".0\",\"" + (t < 3 * 3600 ? "50.0" : "60.0") + "\",\"0\",");
+    for (int t = 2 * 3600 + 10; t <= 2 * 3600 + 600; t += 10) {
+        const int over = t == 2 * 3600 + 310 ? 3 : t == 2 * 3600 + 320 ? 2 : 0;
+        bands.push_back("\"05/03/2026\",\"'" + clock(t) + ".0\",\"40.0\",\"80.0\",\"" + std::to_string(over) + "\",");
+    }
+    TempDir dir;
+    testsupport::writeFile(dir / "WithSeries.csv", night(resultText("", "A-Weighted", 15, "Not Applicable", kGeneralColumns, general)));
+    testsupport::writeFile(dir / "WithSeries_LEQ.csv", night(resultText("", "A-Weighted", 15, "1 sec", {"Date", "Time", "AP Leq", "Overload"}, leq)));
+    testsupport::writeFile(dir / "WithSeries_LEQ3OCT.csv",
+                           night(resultText("", "A-Weighted", 15, "10 sec", {"Date", "Time", "1kHz", "1.25kHz", "Overload"}, bands)));
+    testsupport::writeFile(dir / "RowsOnly.csv", night(resultText("", "A-Weighted", 15, "Not Applicable", kGeneralColumns, general)));
+    const testsupport::RunResult run = testsupport::runProgram(OB_REPORT_PATH, {dir.path()});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+
+    const ClockSeconds two = clockFromCivil(2026, 3, 5, 2, 0, 0);
+    struct Case {
+        const char* session;
+        std::vector<std::pair<int, int>> drawn;      // each row's span, seconds from 02:00
+        const char* coverage;
+        std::vector<double> hourMinutes;             // hours 02 and 03
+        std::vector<double> hourLeq;
+        std::pair<std::string, std::string> gap;
+        double nightLeq;
+        int nightMinutes;
+    };
+    // With the series the rows beside the gap hold what their records cover; without it they
+    // reach to the ends of their own intervals.
+    const double withSeries = 10.0 * std::log10((600.0 * 1e5 + 1200.0 * 1e6) / 1800.0);
+    const double rowsOnly = 10.0 * std::log10((900.0 * 1e5 + 1800.0 * 1e6) / 2700.0);
+    const std::vector<Case> cases = {
+        {"WithSeries", {{0, 600}, {6000, 6300}, {6300, 7200}}, "the 1 s Leq series", {10.0, 20.0}, {50.0, 60.0},
+         {"2026-03-05 02:10:00", "2026-03-05 03:40:00"}, withSeries, 30},
+        {"RowsOnly", {{0, 900}, {5400, 6300}, {6300, 7200}}, "the 15 min statistics rows", {15.0, 30.0}, {50.0, 60.0},
+         {"2026-03-05 02:15:00", "2026-03-05 03:30:00"}, rowsOnly, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.session);
+        const nlohmann::json d = pageData(dir / ("report/" + std::string(c.session) + ".data.js"));
+        const nlohmann::json& g = d["general"];
+        ASSERT_EQ(g["from"].size(), c.drawn.size());
+        for (size_t i = 0; i < c.drawn.size(); ++i) {
+            EXPECT_EQ(g["t0"].get<ClockSeconds>() + g["from"][i].get<ClockSeconds>(), two + c.drawn[i].first) << i;
+            EXPECT_EQ(g["t0"].get<ClockSeconds>() + g["to"][i].get<ClockSeconds>(), two + c.drawn[i].second) << i;
+        }
+        EXPECT_EQ(d["coverage"]["source"], c.coverage);
+        ASSERT_EQ(d["hourly"].size(), 2u);
+        for (size_t h = 0; h < 2; ++h) {
+            EXPECT_DOUBLE_EQ(d["hourly"][h]["minutes"].get<double>(), c.hourMinutes[h]);
+            EXPECT_NEAR(d["hourly"][h]["leq"].get<double>(), c.hourLeq[h], 0.005);
+        }
+        ASSERT_EQ(d["quality"]["gaps"].size(), 1u);
+        EXPECT_EQ(d["quality"]["gaps"][0]["from"], c.gap.first);
+        EXPECT_EQ(d["quality"]["gaps"][0]["to"], c.gap.second);
+        const nlohmann::json& nightRow = d["periods"][2];
+        EXPECT_EQ(nightRow["period"], "night");
+        EXPECT_NEAR(nightRow["leq"].get<double>(), c.nightLeq, 0.005);
+        EXPECT_EQ(nightRow["measured"], c.nightMinutes);
+    }
+    // The clipped seconds the band Leq series counts: one stretch of 5 s, listed and marked.
+    const nlohmann::json d = pageData(dir / "report/WithSeries.data.js");
+    EXPECT_EQ(d["quality"]["clippedSeconds"], 5);
+    ASSERT_EQ(d["quality"]["clipped"].size(), 1u);
+    EXPECT_EQ(d["quality"]["clipped"][0]["from"], "2026-03-05 02:05:00");
+    EXPECT_EQ(d["quality"]["clipped"][0]["to"], "2026-03-05 02:05:20");
 }
 
 } // namespace
