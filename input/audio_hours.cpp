@@ -1,12 +1,10 @@
 #include "input/audio_hours.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <string>
 
-#include "input/timestamps.h"
-#include "platform/files.h"
+#include "input/audio_map.h"
 
 namespace {
 
@@ -21,90 +19,15 @@ struct structStretch {
     uint64_t last = 0;
 };
 
-uint32_t le32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t le16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-// Whole seconds of audio in the file, read as the audio reader reads it: the samples run from
-// the end of the header to the end of the file, whatever the data chunk's size says. False when
-// the reader would refuse the file.
-bool audioFileSeconds(const std::string& path, uint64_t& seconds)
-{
-    FileHandle file = openFile(path.c_str(), FileAccess::Read);
-    if (file == kInvalidHandle)
-        return false;
-    unsigned char header[72];
-    const int64_t got = readFile(file, header, sizeof header);
-    const int64_t size = fileSize(file);
-    closeFile(file);
-    if (got < 12 || size < 0 || std::memcmp(header, "RIFF", 4) != 0)
-        return false;
-    // The logger's LIST chunk always holds 20 bytes.
-    const int64_t fmt = got >= 20 && std::memcmp(header + 12, "LIST", 4) == 0 ? 40 : 12;
-    if (got < fmt + 32 || std::memcmp(header + fmt, "fmt ", 4) != 0)
-        return false;
-    const unsigned char* f = header + fmt;
-    const uint16_t channels = le16(f + 10);
-    const uint32_t sampleRateHz = le32(f + 12);
-    const uint32_t bytesPerSecond = le32(f + 16);
-    const uint16_t bitsPerSample = le16(f + 22);
-    if (sampleRateHz != 48000 || bytesPerSecond == 0 || channels != 1 || bitsPerSample != 16)
-        return false;
-    const int64_t dataBytes = std::max<int64_t>(size - 32 - fmt, 0);
-    seconds = static_cast<uint64_t>(dataBytes) / bytesPerSecond;
-    return true;
-}
-
-std::string joinPath(const std::string& directory, const std::string& entry)
-{
-    if (directory.empty())
-        return entry;
-    return directory.back() == '/' ? directory + entry : directory + "/" + entry;
-}
-
-std::string fileNameOf(const std::string& entry)
-{
-    const size_t slash = entry.rfind('/');
-    return slash == std::string::npos ? entry : entry.substr(slash + 1);
-}
-
-// The records each audio file gives, in list order, with the start and overlap arithmetic of
-// the audio reader: a continuation file starts where its recording's files so far end, and the
-// part of a file that overlaps the file before it is skipped.
-std::vector<structStretch> audioStretches(const structSession& session, bool triggered)
+// The records the session's audio gives, file by file, placed as the run places them (the audio
+// map): a record has audio when a file holds its whole 100 ms.
+std::vector<structStretch> audioStretches(const structSession& session)
 {
     std::vector<structStretch> stretches;
-    // Audio starts are moved back by the session's pre-record whenever audio is read.
-    const uint64_t preRecordTicks = uint64_t{session.preRecordSeconds} * kTicksPerSecond;
-    uint64_t continuationSeconds = 0;
-    FileTime previousEnd = 0;
-    for (const std::string& entry : session.audioFiles) {
-        uint64_t seconds = 0;
-        FileTime named = 0;
-        bool first = false;
-        if (!audioFileSeconds(joinPath(session.directory, entry), seconds) ||
-            !readAudioName(fileNameOf(entry), named, first))
-            continue;
-        const uint64_t offset = first ? 0 : continuationSeconds;
-        const FileTime moved = named + offset * kTicksPerSecond;
-        if (moved < preRecordTicks)
-            continue;
-        continuationSeconds = offset + seconds;
-        const FileTime start = moved - preRecordTicks;
-        const uint64_t skipSeconds =
-            start < previousEnd ? std::min((previousEnd - start) / kTicksPerSecond, seconds) : 0;
-        previousEnd = start + seconds * kTicksPerSecond;
-        // A triggered file's records are those inside its time range; the stream of an
-        // untriggered session gives the records after the skipped overlap.
-        const uint64_t after = (start + (triggered ? 0 : skipSeconds) * kTicksPerSecond) / kTicksPerTenth;
-        const uint64_t last = previousEnd / kTicksPerTenth;
+    const AudioMap map(session, session.preRecordSeconds);
+    for (const auto& f : map.files()) {
+        const uint64_t after = (f.start + kTicksPerTenth - 1) / kTicksPerTenth;
+        const uint64_t last = f.end() / kTicksPerTenth;
         if (last > after)
             stretches.push_back(structStretch{after, last});
     }
@@ -130,7 +53,7 @@ uint32_t clockHourKey(uint32_t year, uint32_t month, uint32_t day, uint32_t hour
 std::vector<uint32_t> hourlyFileHours(const structSession& session)
 {
     const bool triggered = session.triggerOn != 0;
-    std::vector<structStretch> stretches = audioStretches(session, triggered);
+    std::vector<structStretch> stretches = audioStretches(session);
 
     if (triggered) {
         // The level records of a triggered session run from its start to its end.
