@@ -363,6 +363,12 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float t
         carried.assign(piece->samples.end() - static_cast<std::ptrdiff_t>(lookahead), piece->samples.end());
         piece->lookaheadSamples = carried;
         piece->samples.resize(length);
+        if (read && !streamContinues_) {
+            // Nothing before this audio to warm up with: the meters start settled on its own start.
+            piece->startsAudio = true;
+            piece->warmUpSamples = settledWarmUp(piece->samples);
+            itemWarmUp = piece->warmUpSamples.size();
+        }
         if (audioReadObserver_)
             audioReadObserver_(*piece, read);
         if (!read && index == 0) {
