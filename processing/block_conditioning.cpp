@@ -166,7 +166,7 @@ std::vector<int16_t> settledWarmUp(const std::vector<int16_t>& samples)
 
     // The start repeated with that period, ending where the audio begins.
     std::vector<int16_t> warmUp(static_cast<size_t>(kPieceWarmUpSamples));
-    uint64_t at = period - kPieceWarmUpSamples % period;
+    uint64_t at = (period - kPieceWarmUpSamples % period) % period;
     for (auto& v : warmUp) {
         v = samples[at];
         at = at + 1 == period ? 0 : at + 1;
