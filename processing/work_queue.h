@@ -53,7 +53,7 @@ public:
     // A fresh item gathering records, with its own copy of the settings.
     std::shared_ptr<structThrdParam> newWorkItem() const;
     // The audio stream was broken (a record without audio): the next item does not continue the
-    // audio of the one before, so it gets no warm-up audio.
+    // audio of the one before, so it warms up on its own start (settledWarmUp) instead.
     void markAudioBreak(const structThrdParam& current);
     void setAudioReadObserver(AudioReadObserver observer) { audioReadObserver_ = std::move(observer); }
 
