@@ -111,15 +111,27 @@ namespace {
 template <typename T>
 double loopMismatch(const T* x, uint64_t period, uint64_t match)
 {
-    double difference = 0.0;
-    double energy = 0.0;
-    for (uint64_t t = 0; t < match; ++t) {
+    // Four partial sums side by side: one chain of sums would wait on itself every step.
+    double difference[4] = {};
+    double energy[4] = {};
+    uint64_t t = 0;
+    for (; t + 4 <= match; t += 4) {
+        for (unsigned k = 0; k < 4; ++k) {
+            const double a = x[t + k];
+            const double b = x[period + t + k];
+            difference[k] += (a - b) * (a - b);
+            energy[k] += a * a + b * b;
+        }
+    }
+    for (; t < match; ++t) {
         const double a = x[t];
         const double b = x[period + t];
-        difference += (a - b) * (a - b);
-        energy += a * a + b * b;
+        difference[0] += (a - b) * (a - b);
+        energy[0] += a * a + b * b;
     }
-    return energy > 0.0 ? difference / energy : 0.0;
+    const double d = (difference[0] + difference[1]) + (difference[2] + difference[3]);
+    const double e = (energy[0] + energy[1]) + (energy[2] + energy[3]);
+    return e > 0.0 ? d / e : 0.0;
 }
 
 // The period in [shortest, longest] after which x repeats its first `match` values best; the
@@ -159,10 +171,11 @@ std::vector<int16_t> settledWarmUp(const std::vector<int16_t>& samples)
             coarse[k] += samples[k * kCoarse + j];
     const uint64_t coarseLoop = bestLoop(coarse.data(), (shortest + kCoarse - 1) / kCoarse,
                                          longest / kCoarse, match / kCoarse);
-    // Then to the sample within 1 ms either side, for the higher frequencies.
+    // Then to the sample within 1 ms either side, for the higher frequencies (0.1 s holds ten
+    // periods and more of every one the 1 ms sums leave out).
     const uint64_t from = std::max(shortest, coarseLoop * kCoarse - std::min(coarseLoop * kCoarse, kCoarse));
     const uint64_t to = std::min(longest, coarseLoop * kCoarse + kCoarse);
-    const uint64_t period = bestLoop(samples.data(), from, to, match);
+    const uint64_t period = bestLoop(samples.data(), from, to, std::min(match, kSamplesPerRecord));
 
     // The start repeated with that period, ending where the audio begins.
     std::vector<int16_t> warmUp(static_cast<size_t>(kPieceWarmUpSamples));
