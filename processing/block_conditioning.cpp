@@ -130,6 +130,89 @@ uint64_t pieceWarmUpLength(uint64_t available, uint64_t fedBefore)
     return available - behind;
 }
 
+namespace {
+
+// How unlike the audio's start the audio `period` samples on is over `match` samples: the squared
+// difference relative to the energy of both (0 alike, 1 unrelated, 2 opposite; silence is 0).
+template <typename T>
+double loopMismatch(const T* x, uint64_t period, uint64_t match)
+{
+    // Four partial sums side by side: one chain of sums would wait on itself every step.
+    double difference[4] = {};
+    double energy[4] = {};
+    uint64_t t = 0;
+    for (; t + 4 <= match; t += 4) {
+        for (unsigned k = 0; k < 4; ++k) {
+            const double a = x[t + k];
+            const double b = x[period + t + k];
+            difference[k] += (a - b) * (a - b);
+            energy[k] += a * a + b * b;
+        }
+    }
+    for (; t < match; ++t) {
+        const double a = x[t];
+        const double b = x[period + t];
+        difference[0] += (a - b) * (a - b);
+        energy[0] += a * a + b * b;
+    }
+    const double d = (difference[0] + difference[1]) + (difference[2] + difference[3]);
+    const double e = (energy[0] + energy[1]) + (energy[2] + energy[3]);
+    return e > 0.0 ? d / e : 0.0;
+}
+
+// The period in [shortest, longest] after which x repeats its first `match` values best; the
+// first of equals.
+template <typename T>
+uint64_t bestLoop(const T* x, uint64_t shortest, uint64_t longest, uint64_t match)
+{
+    uint64_t best = shortest;
+    double least = 3.0;
+    for (uint64_t period = shortest; period <= longest; ++period) {
+        const double m = loopMismatch(x, period, match);
+        if (m < least) {
+            least = m;
+            best = period;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+std::vector<int16_t> settledWarmUp(const std::vector<int16_t>& samples)
+{
+    constexpr uint64_t kCoarse = 48;   // the search runs on 1 ms sums first, then to the sample
+    const uint64_t n = samples.size();
+    if (n < 8 * kCoarse)   // too little to find a loop in: the start reversed
+        return std::vector<int16_t>(samples.rbegin(), samples.rend());
+    const uint64_t match = std::min(kSamplesPerSecond, n / 4);
+    const uint64_t longest = std::min(kPieceWarmUpSamples, n - match);
+    const uint64_t shortest = longest / 2;
+
+    // 1 ms sums find the loop of the low frequencies, whose filters ring longest.
+    const uint64_t sums = (longest + match) / kCoarse;
+    std::vector<double> coarse(static_cast<size_t>(sums));
+    for (uint64_t k = 0; k < sums; ++k)
+        for (uint64_t j = 0; j < kCoarse; ++j)
+            coarse[k] += samples[k * kCoarse + j];
+    const uint64_t coarseLoop = bestLoop(coarse.data(), (shortest + kCoarse - 1) / kCoarse,
+                                         longest / kCoarse, match / kCoarse);
+    // Then to the sample within 1 ms either side, for the higher frequencies (0.1 s holds ten
+    // periods and more of every one the 1 ms sums leave out).
+    const uint64_t from = std::max(shortest, coarseLoop * kCoarse - std::min(coarseLoop * kCoarse, kCoarse));
+    const uint64_t to = std::min(longest, coarseLoop * kCoarse + kCoarse);
+    const uint64_t period = bestLoop(samples.data(), from, to, std::min(match, kSamplesPerRecord));
+
+    // The start repeated with that period, ending where the audio begins.
+    std::vector<int16_t> warmUp(static_cast<size_t>(kPieceWarmUpSamples));
+    uint64_t at = (period - kPieceWarmUpSamples % period) % period;
+    for (auto& v : warmUp) {
+        v = samples[at];
+        at = at + 1 == period ? 0 : at + 1;
+    }
+    return warmUp;
+}
+
 std::shared_ptr<structThrdParam> pieceOf(const structThrdParam& item, uint64_t firstRecord, uint64_t count)
 {
     auto piece = std::make_shared<structThrdParam>();

@@ -62,6 +62,15 @@ std::vector<structPiecePlan> planPieces(const std::vector<structAudioStretch>& s
 // bank's decimation cycle, so the piece's low bands match the whole item's.
 uint64_t pieceWarmUpLength(uint64_t available, uint64_t fedBefore);
 
+// The warm-up of a piece whose audio continues none before it (a session's first audio, a
+// recording that starts a new stretch), so that its meter starts as one that had been on, not at
+// rest: kPieceWarmUpSamples of the piece's start looped, with the loop length (between half of
+// and all of 10 s, or of the audio when shorter) after which the audio repeats its first second
+// most closely. Steady sound then runs on through the junction with every tone in phase; the
+// start reversed in time would turn each tone's phase about and leave its band dipping for a
+// while after the junction. Less than 8 ms of audio is reversed.
+std::vector<int16_t> settledWarmUp(const std::vector<int16_t>& samples);
+
 // The records [firstRecord, firstRecord + count) of an item as a piece: their flags, hourly
 // record facts and (when the item holds audio) audio, with the item's settings and facts. No
 // warm-up audio: that is the caller's.

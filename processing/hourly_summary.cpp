@@ -57,11 +57,36 @@ uint32_t HourlySummary::registerLevelFileHeader(const structHourlyFileHeader& he
     return static_cast<uint32_t>(headers_.size() - 1);
 }
 
+// The weightings from rest run over the warm-up audio, whose levels are not kept.
+void HourlySummary::settle(const std::vector<int16_t>& warmUp)
+{
+    weightA_.reset();
+    weightC_.reset();
+    timeA_.reset();
+    timeC_.reset();
+    std::vector<float> x(warmUp.size());
+    std::vector<double> a(warmUp.size());
+    std::vector<double> c(warmUp.size());
+    for (size_t i = 0; i < warmUp.size(); ++i)
+        x[i] = static_cast<float>(warmUp[i]) * rangeMultiplier_ * gain_;
+    const auto n = static_cast<unsigned>(warmUp.size());
+    weightA_.process(x.data(), a.data(), n);
+    weightC_.process(x.data(), c.data(), n);
+    for (size_t i = 0; i < warmUp.size(); ++i) {
+        a[i] *= a[i];
+        c[i] *= c[i];
+    }
+    timeA_.process(a.data(), n);
+    timeC_.process(c.data(), n);
+}
+
 void HourlySummary::computeHourlyRows(const structThrdParam& item, bool audioRead)
 {
     // A failed read gives no rows: zeros are not the logger's levels.
     if (!audioRead || item.records.size() != item.recordFlags.size() || headers_.empty())
         return;
+    if (item.startsAudio)
+        settle(item.warmUpSamples);
     const uint64_t records = item.recordFlags.size();
     const size_t pieceSamples = static_cast<size_t>(std::min(records, kRecordsPerChunk) * kSamplesPerRecord);
     std::vector<float> x(pieceSamples);

@@ -24,12 +24,14 @@ public:
     // The header values of a level file the session opened; returns the index records refer to.
     uint32_t registerLevelFileHeader(const structHourlyFileHeader& header);
     // Computes the rows of an item whose audio was read (nothing when it was not), in pieces of
-    // at most 600 records. An hour's file is written as soon as a row of a later hour arrives.
+    // at most 600 records. An item that starts a stretch of audio (startsAudio) first settles the
+    // weightings on its warm-up audio, so its first rows do not read a meter being switched on. An hour's file is written as soon as a row of a later hour arrives.
     void computeHourlyRows(const structThrdParam& item, bool audioRead);
     // Writes the last, partial hour of the session.
     void finish() { saveRows(); }
 
 private:
+    void settle(const std::vector<int16_t>& warmUp);
     void saveRows();
     void appendRow(const structHourlyRow& row, uint32_t levelFile);
 

@@ -46,8 +46,13 @@ struct structThrdParam {
     float temperature = 0.0F;
     uint32_t error = 0;                    // OR of the records' error flags (signal condition 3)
     // Audio that came just before this item's (the end of the previous item, when the stream
-    // ran on without a break): run through the meter uncounted so no row starts from silence.
+    // ran on without a break), or for a piece that starts the audio its own start looped
+    // (startsAudio): run through the meter uncounted so no row starts from rest.
     std::vector<int16_t> warmUpSamples;
+    // The piece's audio continues none before it (a session's first audio, a new recording): its
+    // warm-up is the looped start of its own audio (settledWarmUp), set before the audio read
+    // observer sees the piece.
+    bool startsAudio = false;
     // A piece after the first of its item: its warm-up ends where the piece before ended, in the
     // middle of the item's statistics steps.
     bool continuesItem = false;

@@ -315,6 +315,36 @@ void WorkQueue::keepWarmUpTail(const structThrdParam& piece)
     previousTail_ = std::move(tail);
 }
 
+// The audio a piece's meter runs through uncounted before its own: the end of the audio read
+// last when the piece continues it (inside a stretch, in the decimation phase the stretch's meter
+// would be in); else the audio recorded just before it, when there are kWarmUpSamples of it (a
+// gap in the level records only); else its own start looped (a session's first audio, a new
+// recording), so that no meter starts from rest. stretchWarmUp: the warm-up of the first piece of
+// the stretch, set there.
+void WorkQueue::chooseWarmUp(structThrdParam& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp)
+{
+    const bool continues = previousRead_ && plan.audioStart == previousEnd_;
+    if (continues) {
+        const uint64_t warmUp =
+            plan.startsStretch
+                ? std::min<uint64_t>(kWarmUpSamples, previousTail_.size())
+                : pieceWarmUpLength(previousTail_.size(), stretchWarmUp + plan.stretchOffset * kSamplesPerRecord);
+        piece.warmUpSamples.assign(previousTail_.end() - static_cast<std::ptrdiff_t>(warmUp), previousTail_.end());
+        if (plan.startsStretch)
+            stretchWarmUp = warmUp;
+        return;
+    }
+    piece.startsAudio = true;
+    if (audio_.audioBefore(plan.audioStart, kWarmUpSamples) == kWarmUpSamples) {
+        piece.warmUpSamples.resize(kWarmUpSamples);
+        audio_.readAudioAt(plan.audioStart - timeAfterSamples(0, kWarmUpSamples), kWarmUpSamples,
+                           piece.warmUpSamples.data());
+    } else {
+        piece.warmUpSamples = settledWarmUp(piece.samples);
+    }
+    stretchWarmUp = piece.warmUpSamples.size();
+}
+
 bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float temperature)
 {
     structThrdParam& item = *current;
@@ -355,6 +385,8 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float t
         piece->lookaheadSamples.assign(piece->samples.end() - static_cast<std::ptrdiff_t>(lookahead),
                                        piece->samples.end());
         piece->samples.resize(length);
+        if (read)
+            chooseWarmUp(*piece, plan, stretchWarmUp);
         if (audioReadObserver_)
             audioReadObserver_(*piece, read);
         if (!read && index == 0) {
@@ -362,25 +394,6 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float t
             previousRead_ = false;
             current = fresh;
             return false;
-        }
-        const bool continues = previousRead_ && plan.audioStart == previousEnd_;
-        if (continues && !plan.startsStretch) {
-            // Inside a stretch: warm up in the decimation phase the stretch's meter would be in.
-            const uint64_t warmUp =
-                pieceWarmUpLength(previousTail_.size(), stretchWarmUp + plan.stretchOffset * kSamplesPerRecord);
-            piece->warmUpSamples.assign(previousTail_.end() - static_cast<std::ptrdiff_t>(warmUp), previousTail_.end());
-        } else if (continues) {
-            stretchWarmUp = std::min<uint64_t>(kWarmUpSamples, previousTail_.size());
-            piece->warmUpSamples.assign(previousTail_.end() - static_cast<std::ptrdiff_t>(stretchWarmUp),
-                                        previousTail_.end());
-        } else {
-            // After a gap in the records, or a first read: the audio recorded just before, if any,
-            // settles the filters uncounted.
-            stretchWarmUp = audio_.audioBefore(plan.audioStart, kWarmUpSamples);
-            piece->warmUpSamples.resize(stretchWarmUp);
-            if (stretchWarmUp != 0)
-                audio_.readAudioAt(plan.audioStart - (timeAfterSamples(0, stretchWarmUp)), stretchWarmUp,
-                                   piece->warmUpSamples.data());
         }
         keepWarmUpTail(*piece);
         previousEnd_ = plan.audioStart + plan.count * (kTicksPerSecond / 10);

@@ -94,6 +94,7 @@ private:
     bool measureItemPiece(const structThrdParam& piece, structPieceResults& results);
     structItemResults mergeItem(const structThrdParam& item, std::vector<structPieceResults>& pieces);
     void keepWarmUpTail(const structThrdParam& piece);
+    void chooseWarmUp(structThrdParam& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp);
     void writeItemResults(const structItemResults& results);
     void flushReadyResults();
     void reportFailure(const char* what, bool configuration);

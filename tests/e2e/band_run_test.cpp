@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -18,8 +19,6 @@ using namespace testsupport;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kBandTolDb = 0.2;   // band filter ripple at a mid-band plus A-weighting at 1 kHz
-// At a session start the band filters settle from rest: the narrow low bands take tens of ms.
-constexpr double kSessionStartSettlingDb = 5.0;
 
 // Samples of a sum of sines, amplitudes in 16-bit units.
 std::vector<int16_t> sines(double seconds, const std::vector<std::pair<double, double>>& parts)
@@ -117,11 +116,79 @@ TEST_F(BandRunTest, SteadyMultiToneHasLminCloseToLeqInEveryRow)
             const auto f = fields(bandRows[k]);
             const double leq = std::stod(f[2]);
             const double lmin = std::stod(f[12]);
-            // Items that continue the audio before them are warmed up with it: no start-up dip.
-            // The session's first item has no audio before it; its band filters settle from rest.
-            const double tolerance = k == 0 ? kSessionStartSettlingDb : 0.5;
-            EXPECT_NEAR(lmin, leq, tolerance) << band << " " << bandRows[k];
+            // No start-up dip, not even in the session's first row: its meter starts settled.
+            EXPECT_NEAR(lmin, leq, 0.5) << band << " " << bandRows[k];
         }
+    }
+}
+
+// Steady tones from the first sample of the audio in the lowest bands, whose filters ring for
+// seconds: the first whole interval reads as every later one (the meters, the filtered channel's
+// and the hourly files' weightings start as if they had been on, not at rest), at the session's
+// start and at a triggered recording that starts after a stretch without audio.
+TEST_F(BandRunTest, FirstIntervalOfSteadyTonesReadsLikeTheLaterOnes)
+{
+    const double amplitude = std::sqrt(2.0) * std::pow(10.0, 70.0 / 20.0);   // 70 dB each
+    const std::vector<std::pair<double, double>> tones = {{8.0, amplitude}, {16.0, amplitude}, {31.5, amplitude},
+                                                          {63.0, amplitude}};
+    struct Case {
+        const char* bands;
+        const char* timeWeighting;
+        bool triggered;
+    };
+    const Case cases[] = {{"1", "F", false}, {"3", "F", false}, {"1", "S", false}, {"3", "S", false},
+                          {"1", "F", true},  {"3", "F", true},  {"1", "S", true},  {"3", "S", true}};
+    int run = 0;
+    for (const Case& c : cases) {
+        const std::string label = std::string("-oct ") + c.bands + " " + c.timeWeighting +
+                                  (c.triggered ? " triggered" : " session start");
+        const std::string dir = session("s" + std::to_string(++run));
+        if (run > 1)
+            std::filesystem::remove_all(session("s" + std::to_string(run - 1)));
+        // Session start: the tones from 14:00:00. Triggered: 10 s of 1 kHz from 14:00:00, level
+        // records without audio, then the tones from 14:01:00.
+        InfoFile info;
+        info.trigSetting = c.triggered ? "ON" : "OFF";
+        writeSession(dir, testsupport::records(14, 0, 0, 1, c.triggered ? 2400 : 1800, [](unsigned) { return 50.0F; }),
+                     info);
+        if (c.triggered) {
+            writeFile(dir + "/data.000/20260305_140000.wav", formatWav(sines(10.0, {{1000.0, amplitude}})));
+            writeFile(dir + "/data.000/20260305_140100.wav", formatWav(sines(180.0, tones)));
+        } else {
+            writeFile(dir + "/data.000/20260305_140000.wav", formatWav(sines(180.0, tones)));
+        }
+        const std::string outName = "out" + std::to_string(run);
+        const RunResult r = this->run({"-i", "1", "-oct", c.bands, "Z", c.timeWeighting, "-lpf", "25", "C",
+                                       c.timeWeighting, "-p", "90", "99", "-csv"},
+                                      outName);
+        ASSERT_EQ(r.exitStatus, 0) << label << r.output;
+        // Rows of the tones: the first whole interval, then at least two later ones.
+        const size_t first = c.triggered ? 1 : 0;
+        for (const char* band : {"8Hz", "16Hz", "31.5Hz", "63Hz", "LPF"}) {
+            const auto bandRows = rows(std::string("Test Session_") + band + ".csv", outName);
+            ASSERT_GE(bandRows.size(), first + 3) << label << " " << band;
+            for (size_t k = first + 1; k < bandRows.size(); ++k)
+                for (size_t column : {4, 5, 6})   // L90, L99, Lmin
+                    EXPECT_NEAR(field(bandRows[first], column), field(bandRows[k], column), 0.3)
+                        << label << " " << band << "\n" << bandRows[first] << "\n" << bandRows[k];
+        }
+        // The hourly file: the tones' first 2 s (their common period) of F-weighted levels as a
+        // minute later.
+        std::vector<std::vector<double>> hourly;
+        const auto lines = splitCrlfLines(readFile(out(outName) + "/20260305_14.csv"));
+        for (size_t k = 6; k < lines.size(); ++k) {
+            std::stringstream ss(lines[k]);
+            std::string time, splA, splC;
+            std::getline(ss, time, ',');
+            std::getline(ss, splA, ',');
+            std::getline(ss, splC, ',');
+            hourly.push_back({std::stod(splA), std::stod(splC)});
+        }
+        const size_t tonesFrom = c.triggered ? 100 : 0;
+        ASSERT_GE(hourly.size(), tonesFrom + 620) << label;
+        for (size_t k = tonesFrom; k < tonesFrom + 20; ++k)
+            for (size_t level : {0, 1})
+                EXPECT_NEAR(hourly[k][level], hourly[k + 600][level], 0.3) << label << " hourly row " << k;
     }
 }
 

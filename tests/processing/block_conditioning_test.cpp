@@ -317,6 +317,45 @@ TEST(PiecesTest, WarmUpKeepsTheDecimationPhase)
     EXPECT_EQ(kDecimationCycle % (1ULL << (bank.levelCount() - 1)), 0U);
 }
 
+// A piece that starts the audio warms up on its own start looped: steady tones, in any phase and
+// mix, run on into the audio as if they had sounded before it. (The start reversed in time would
+// turn tones that start at phase 0 about.)
+TEST(PiecesTest, SettledWarmUpRunsSteadyTonesOnIntoTheAudio)
+{
+    struct Tone {
+        double hz, amplitude, phase;
+    };
+    struct Case {
+        double seconds;
+        std::vector<Tone> tones;
+    };
+    const Case cases[] = {{60.0, {{8.0, 4000.0, 0.0}, {16.0, 4000.0, 0.0}, {31.5, 4000.0, 0.0}, {63.0, 4000.0, 0.0}}},
+                          {60.0, {{8.37, 4000.0, 1.0}, {61.93, 3000.0, 2.0}, {1000.0, 2000.0, 0.3}}},
+                          {3.0, {{12.5, 8000.0, 0.5}}},     // shorter than the warm-up: looped more often
+                          {0.1, {{1000.0, 8000.0, 0.0}}}};  // one record
+    for (const auto& c : cases) {
+        auto x = [&c](double t) {
+            double v = 0.0;
+            for (const auto& tone : c.tones)
+                v += tone.amplitude * std::sin(2.0 * M_PI * tone.hz * t / 48000.0 + tone.phase);
+            return v;
+        };
+        std::vector<int16_t> samples(static_cast<size_t>(c.seconds * 48000.0));
+        for (size_t t = 0; t < samples.size(); ++t)
+            samples[t] = static_cast<int16_t>(std::lround(x(static_cast<double>(t))));
+        const std::vector<int16_t> warmUp = settledWarmUp(samples);
+        ASSERT_EQ(warmUp.size(), kPieceWarmUpSamples) << c.seconds;
+        // Its last second against the tones' own past.
+        double error = 0.0, signal = 0.0;
+        for (uint64_t k = 1; k <= kSamplesPerSecond; ++k) {
+            const double past = x(-static_cast<double>(k));
+            error += std::pow(warmUp[kPieceWarmUpSamples - k] - past, 2.0);
+            signal += past * past;
+        }
+        EXPECT_LT(std::sqrt(error / signal), 0.05) << c.seconds << " s, " << c.tones.front().hz << " Hz";
+    }
+}
+
 } // namespace
 
 namespace {
