@@ -37,14 +37,17 @@ uint16_t le16(const unsigned char* p)
 // the reader would refuse the file.
 bool audioFileSeconds(const std::string& path, uint64_t& seconds)
 {
-    FileHandle file = openFile(path.c_str(), FileAccess::Read);
-    if (file == kInvalidHandle)
+    FileHandle file = kInvalidHandle;
+    if (!openFile(path.c_str(), FileAccess::Read, file).isOk())
         return false;
     unsigned char header[72];
-    const int64_t got = readFile(file, header, sizeof header);
-    const int64_t size = fileSize(file);
-    closeFile(file);
-    if (got < 12 || size < 0 || std::memcmp(header, "RIFF", 4) != 0)
+    size_t read = 0;
+    uint64_t fileBytes = 0;
+    const bool readable = readFile(file, header, sizeof header, read).isOk() && fileSize(file, fileBytes).isOk();
+    static_cast<void>(closeFile(file));   // read only: nothing to lose
+    const auto got = static_cast<int64_t>(read);
+    const auto size = static_cast<int64_t>(fileBytes);
+    if (!readable || got < 12 || std::memcmp(header, "RIFF", 4) != 0)
         return false;
     // The logger's LIST chunk always holds 20 bytes.
     const int64_t fmt = got >= 20 && std::memcmp(header + 12, "LIST", 4) == 0 ? 40 : 12;

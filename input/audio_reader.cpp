@@ -22,6 +22,13 @@ uint32_t le32(const unsigned char* p)
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// True when all count bytes were read.
+bool readExactly(FileHandle file, void* buffer, size_t count)
+{
+    size_t got = 0;
+    return readFile(file, buffer, count, got).isOk() && got == count;
+}
+
 } // namespace
 
 // Reads the wave header of the open file; leaves the position at the first sample and sets
@@ -29,32 +36,35 @@ uint32_t le32(const unsigned char* p)
 bool AudioReader::readWaveHeader(const std::string& entry, structWaveFormat& format)
 {
     unsigned char riff[12];
-    if (readFile(file_, riff, sizeof riff) != 12 || std::memcmp(riff, "RIFF", 4) != 0)
+    if (!readExactly(file_, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0)
         return false;
     unsigned char chunk[8];
     int64_t headerBytes = 12;
-    const int64_t got = readFile(file_, chunk, sizeof chunk);
+    size_t got = 0;
+    static_cast<void>(readFile(file_, chunk, sizeof chunk, got));   // fewer bytes: no LIST chunk
     if (got == 8 && std::memcmp(chunk, "LIST", 4) == 0) {
         // The logger's LIST chunk always holds 20 bytes, whatever its size field says.
         unsigned char list[20];
-        if (readFile(file_, list, sizeof list) != 20)
+        if (!readExactly(file_, list, sizeof list))
             return false;
         headerBytes = 40;
-    } else if (got > 0 && seekFileRelative(file_, -got) < 0) {
+    } else if (got > 0 && !seekFileRelative(file_, -static_cast<int64_t>(got)).isOk()) {
         return false;
     }
     unsigned char fmt[24];
-    if (readFile(file_, fmt, sizeof fmt) != 24 || std::memcmp(fmt, "fmt ", 4) != 0)
+    if (!readExactly(file_, fmt, sizeof fmt) || std::memcmp(fmt, "fmt ", 4) != 0)
         return false;
     unsigned char data[8];
-    if (readFile(file_, data, sizeof data) != 8)
+    if (!readExactly(file_, data, sizeof data))
         return false;
     format.channels = le16(fmt + 10);
     format.sampleRateHz = le32(fmt + 12);
     format.avgBytesPerSecond = le32(fmt + 16);
     format.bitsPerSample = le16(fmt + 22);
 
-    const int64_t size = fileSize(file_);
+    uint64_t fileBytes = 0;
+    static_cast<void>(fileSize(file_, fileBytes));   // unknown: no samples
+    const auto size = static_cast<int64_t>(fileBytes);
     const int64_t expected = std::max<int64_t>(size - 32 - headerBytes, 0);
     remainingBytes_ = le32(data + 4);
     if (remainingBytes_ != static_cast<uint64_t>(expected)) {
@@ -79,13 +89,12 @@ uint64_t AudioReader::readData(unsigned char* buffer, uint64_t bytes)
     const uint64_t wanted = std::min(bytes, remainingBytes_);
     if (wanted == 0)
         return 0;
-    const int64_t got = readFile(file_, buffer, static_cast<size_t>(wanted));
-    if (got <= 0) {
+    size_t got = 0;
+    const Status read = readFile(file_, buffer, static_cast<size_t>(wanted), got);
+    remainingBytes_ -= got;
+    if (got == 0 || !read.isOk())
         remainingBytes_ = 0;   // the file ended early (or failed): move on to the next one
-        return 0;
-    }
-    remainingBytes_ -= static_cast<uint64_t>(got);
-    return static_cast<uint64_t>(got);
+    return got;
 }
 
 AudioReader::AudioReader(const structSession& session, uint32_t preRecordSeconds,
@@ -97,7 +106,7 @@ AudioReader::AudioReader(const structSession& session, uint32_t preRecordSeconds
     // the current directory now, so a later change of directory cannot misdirect the reader.
     if (!directory_.empty() && directory_[0] != '/') {
         std::string current;
-        if (getCurrentDirectory(current))
+        if (getCurrentDirectory(current).isOk())
             directory_ = (current.empty() || current.back() != '/' ? current + "/" : current) + directory_;
     }
 }
@@ -120,8 +129,7 @@ bool AudioReader::openNextAudioFile()
         return last;
     };
 
-    file_ = openFile(pathOf(entry).c_str(), FileAccess::Read);
-    if (file_ == kInvalidHandle)
+    if (!openFile(pathOf(entry).c_str(), FileAccess::Read, file_).isOk())
         return unreadable();
     structWaveFormat format;
     if (!readWaveHeader(entry, format))
@@ -143,7 +151,7 @@ bool AudioReader::openNextAudioFile()
                                    ? remainingBytes_
                                    : skipSeconds * format.avgBytesPerSecond;
     if (skipBytes == 0 || skipBytes > static_cast<uint64_t>(INT64_MAX) ||
-        seekFileRelative(file_, static_cast<int64_t>(skipBytes)) < 0)
+        !seekFileRelative(file_, static_cast<int64_t>(skipBytes)).isOk())
         return false;
     remainingBytes_ -= skipBytes;
     return true;
@@ -205,6 +213,6 @@ bool AudioReader::readAudioSamples(int16_t* buffer, uint64_t count, structCalend
 
 void AudioReader::close()
 {
-    closeFile(file_);
+    static_cast<void>(closeFile(file_));   // read only: nothing to lose
     remainingBytes_ = 0;
 }

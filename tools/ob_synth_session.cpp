@@ -62,35 +62,34 @@ bool makeDirectories(const std::string& path)
         const std::string part = path.substr(0, i);
         if (isDirectory(part.c_str()))
             continue;
-        const int error = createDirectory(part.c_str());
-        if (error != 0 && !(error == EEXIST && isDirectory(part.c_str()))) {
-            consolePrint("ERR: Unable to create %s - %s\r\n", part.c_str(), errorText(error).c_str());
+        const Status created = createDirectory(part.c_str());
+        if (!created.isOk() && !(created.errorNumber() == EEXIST && isDirectory(part.c_str()))) {
+            consolePrint("ERR: Unable to create %s - %s\r\n", part.c_str(), errorText(created.errorNumber()).c_str());
             return false;
         }
     }
     return true;
 }
 
-bool writeWhole(FileHandle file, const std::string& path, const void* data, size_t bytes)
+// False after "ERR: Unable to write <path> - <why>" when status failed.
+bool sayWriteFailure(const Status& status, const std::string& path)
 {
-    const int64_t written = writeFile(file, data, bytes);
-    if (written == static_cast<int64_t>(bytes))
+    if (status.isOk())
         return true;
-    consolePrint("ERR: Unable to write %s - %s\r\n", path.c_str(),
-                 written < 0 ? errorText(static_cast<int>(-written)).c_str() : "disk full");
+    consolePrint("ERR: Unable to write %s - %s\r\n", path.c_str(), errorText(status.errorNumber()).c_str());
     return false;
 }
 
 // A file written in pieces through a buffer.
 class OutputFile {
 public:
-    ~OutputFile() { closeFile(file_); }
+    ~OutputFile() { static_cast<void>(closeFile(file_)); }   // only on a path that failed already
     bool open(const std::string& path)
     {
         path_ = path;
-        file_ = openFile(path.c_str(), FileAccess::Write);
-        if (file_ == kInvalidHandle) {
-            consolePrint("ERR: Unable to create %s - %s\r\n", path.c_str(), errorText(lastError()).c_str());
+        const Status opened = openFile(path.c_str(), FileAccess::Write, file_);
+        if (!opened.isOk()) {
+            consolePrint("ERR: Unable to create %s - %s\r\n", path.c_str(), errorText(opened.errorNumber()).c_str());
             return false;
         }
         return true;
@@ -99,19 +98,19 @@ public:
     std::string& buffer() { return buffer_; }
     bool write(const void* data, size_t bytes)
     {
-        return flush() && writeWhole(file_, path_, data, bytes);
+        return flush() && sayWriteFailure(writeFile(file_, data, bytes), path_);
     }
     bool flush()
     {
-        const bool ok = buffer_.empty() || writeWhole(file_, path_, buffer_.data(), buffer_.size());
+        const bool ok = buffer_.empty() || sayWriteFailure(writeFile(file_, buffer_.data(), buffer_.size()), path_);
         buffer_.clear();
         return ok;
     }
     bool close()
     {
         const bool ok = !isOpen() || flush();
-        closeFile(file_);
-        return ok;
+        const Status closed = closeFile(file_);
+        return ok && sayWriteFailure(closed, path_);
     }
 
 private:
@@ -269,15 +268,19 @@ int writeSynthSession(const structSynthOptions& o, structSynthSummary& summary)
     if (directory.back() != '/')
         directory += '/';
     directory += directoryNameOf(o.name);
-    if (isDirectory(directory.c_str()) || createDirectory(directory.c_str()) != 0) {
+    const Status made = isDirectory(directory.c_str()) ? Status::ioError(directory, EEXIST)
+                                                        : createDirectory(directory.c_str());
+    if (!made.isOk()) {
         consolePrint("ERR: Unable to make the session directory %s - %s\r\n", directory.c_str(),
-                     isDirectory(directory.c_str()) ? "it exists already" : errorText(lastError()).c_str());
+                     made.errorNumber() == EEXIST && isDirectory(directory.c_str())
+                         ? "it exists already"
+                         : errorText(made.errorNumber()).c_str());
         return 0;
     }
     summary.directory = directory;
     const std::string data = directory + "/data.000/";
-    if (createDirectory(data.c_str()) != 0) {
-        consolePrint("ERR: Unable to create %s - %s\r\n", data.c_str(), errorText(lastError()).c_str());
+    if (const Status created = createDirectory(data.c_str()); !created.isOk()) {
+        consolePrint("ERR: Unable to create %s - %s\r\n", data.c_str(), errorText(created.errorNumber()).c_str());
         return 0;
     }
 

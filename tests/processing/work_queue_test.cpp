@@ -3,6 +3,7 @@
 #include "input/audio_reader.h"
 #include "input/level_file.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 #include "processing/work_queue.h"
 #include "support/session_writer.h"
 #include "support/test_support.h"
