@@ -10,6 +10,7 @@
 
 #include "input/information_file.h"
 #include "input/session.h"
+#include "input/wave_format.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "tools/ob_synth_levels.h"
@@ -118,48 +119,6 @@ private:
     std::string path_;
     std::string buffer_;
 };
-
-void put16(std::string& out, uint16_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-void put32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// RIFF wave header of a 48 kHz 16-bit mono file; the LIST chunk holds 20 bytes, the size the
-// logger's readers skip.
-std::string waveHeader(uint64_t samples, bool listChunk)
-{
-    const auto dataBytes = static_cast<uint32_t>(samples * 2);
-    std::string h = "RIFF";
-    put32(h, 36 + dataBytes + (listChunk ? 28 : 0));
-    h += "WAVE";
-    if (listChunk) {
-        h += "LIST";
-        put32(h, 20);
-        h += "INFO";
-        h += "ISFT";
-        put32(h, 8);
-        h.append("ob_synth", 7);
-        h.push_back('\0');
-    }
-    h += "fmt ";
-    put32(h, 16);
-    put16(h, 1);                         // PCM
-    put16(h, 1);                         // one channel
-    put32(h, static_cast<uint32_t>(kSynthSampleRateHz));
-    put32(h, static_cast<uint32_t>(kSynthSampleRateHz * 2));
-    put16(h, 2);
-    put16(h, 16);
-    h += "data";
-    put32(h, dataBytes);
-    return h;
-}
 
 bool inAny(const std::vector<structStretch>& list, uint64_t tenth)
 {
@@ -368,7 +327,11 @@ int writeSynthSession(const structSynthOptions& o, structSynthSummary& summary)
             if (!audioFile.isOpen()) {
                 if (!audioFile.open(data + f.name))
                     return 0;
-                audioFile.buffer() = waveHeader(f.sampleCount, o.listChunk);
+                structWaveSpec wave;
+                wave.sampleRateHz = static_cast<uint32_t>(kSynthSampleRateHz);
+                wave.listChunk = o.listChunk;
+                wave.software = "ob_synth";
+                audioFile.buffer() = formatWaveHeader(wave, f.sampleCount * 2);
                 ++summary.audioFiles;
             }
             const uint64_t from = std::max(f.firstSample, firstSample);

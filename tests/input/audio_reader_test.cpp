@@ -12,8 +12,6 @@
 namespace {
 
 using inputfixtures::rampSamples;
-using inputfixtures::structWaveSpec;
-using inputfixtures::waveBytes;
 using testsupport::TempDir;
 
 constexpr size_t kSecond = 48000;
@@ -73,8 +71,8 @@ TEST_F(AudioReaderTest, ReadRunsSeamlesslyIntoTheNextFile)
     const auto second = rampSamples(kSecond, 20000);
     structWaveSpec withList;
     withList.listChunk = true;
-    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(first, withList));
-    testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", waveBytes(second));
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", formatWave(first, withList));
+    testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", formatWave(second));
     open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav"}));
 
     std::string printed;
@@ -113,7 +111,7 @@ TEST_F(AudioReaderTest, SizeMismatchTakesTheFileSize)
         structWaveSpec spec;
         spec.listChunk = c.listChunk;
         spec.dataSizeField = c.dataSizeField;
-        const std::string bytes = waveBytes(rampSamples(kSecond, 7), spec);
+        const std::string bytes = formatWave(rampSamples(kSecond, 7), spec);
         ASSERT_EQ(bytes.size(), c.listChunk ? 96072U : 96044U);
         testsupport::writeFile(dir / "data.000/20260305_140000.wav", bytes);
         open(session(dir, {"data.000/20260305_140000.wav"}));
@@ -145,7 +143,7 @@ TEST_F(AudioReaderTest, FormatsOtherThan48kMono16BitAreRefused)
     cases[3].spec.avgBytesPerSecond = 0;
     for (const auto& c : cases) {
         TempDir dir;
-        testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(rampSamples(kSecond, 0), c.spec));
+        testsupport::writeFile(dir / "data.000/20260305_140000.wav", formatWave(rampSamples(kSecond, 0), c.spec));
         open(session(dir, {"data.000/20260305_140000.wav"}));
         disabledCalls_ = 0;
         std::string printed;
@@ -161,8 +159,8 @@ TEST_F(AudioReaderTest, UnreadableFileFailsUnlessItIsTheLast)
 {
     TempDir dir;
     testsupport::writeFile(dir / "data.000/20260305_140000.wav", "RIFX not a wave file at all, no.....");
-    testsupport::writeFile(dir / "data.000/20260305_150000.wav", waveBytes(rampSamples(kSecond, 0)));
-    testsupport::writeFile(dir / "data.000/bad_name.wav", waveBytes(rampSamples(kSecond, 0)));
+    testsupport::writeFile(dir / "data.000/20260305_150000.wav", formatWave(rampSamples(kSecond, 0)));
+    testsupport::writeFile(dir / "data.000/bad_name.wav", formatWave(rampSamples(kSecond, 0)));
     std::string printed;
     bool ended = false;
 
@@ -189,8 +187,8 @@ TEST_F(AudioReaderTest, OverlapIsSkippedAndCountsAgainstTheFile)
     TempDir dir;
     const auto first = rampSamples(2 * kSecond, 0);
     const auto second = rampSamples(2 * kSecond, 1000);
-    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(first));
-    testsupport::writeFile(dir / "data.000/20260305_140001.wav", waveBytes(second));
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", formatWave(first));
+    testsupport::writeFile(dir / "data.000/20260305_140001.wav", formatWave(second));
     open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140001.wav"}));
     std::string printed;
     bool ended = false;
@@ -208,10 +206,10 @@ TEST_F(AudioReaderTest, FileWhollyInsideTheOverlapIsPassedOver)
 {
     TempDir dir;
     const auto third = rampSamples(kSecond, 3000);
-    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(rampSamples(2 * kSecond, 0)));
-    testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", waveBytes(rampSamples(kSecond, 1000)));
-    testsupport::writeFile(dir / "data.000/20260305_140001.wav", waveBytes(rampSamples(kSecond, 2000)));
-    testsupport::writeFile(dir / "data.000/20260305_140003.wav", waveBytes(third));
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", formatWave(rampSamples(2 * kSecond, 0)));
+    testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", formatWave(rampSamples(kSecond, 1000)));
+    testsupport::writeFile(dir / "data.000/20260305_140001.wav", formatWave(rampSamples(kSecond, 2000)));
+    testsupport::writeFile(dir / "data.000/20260305_140003.wav", formatWave(third));
     // The second file continues the first; the third starts at 14:00:01 and lasts 1 s, wholly
     // before the end at 14:00:03, so all of it is overlap; the fourth follows the third's end.
     open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav",
@@ -231,8 +229,8 @@ TEST_F(AudioReaderTest, EverySessionStartsAfresh)
 {
     TempDir a;
     TempDir b;
-    testsupport::writeFile(a / "data.000/20260305_140000.wav", waveBytes(rampSamples(10 * kSecond, 0)));
-    testsupport::writeFile(b / "data.000/20260305_140000.wav", waveBytes(rampSamples(10 * kSecond, 500)));
+    testsupport::writeFile(a / "data.000/20260305_140000.wav", formatWave(rampSamples(10 * kSecond, 0)));
+    testsupport::writeFile(b / "data.000/20260305_140000.wav", formatWave(rampSamples(10 * kSecond, 500)));
     std::string printed;
     bool ended = false;
     open(session(a, {"data.000/20260305_140000.wav"}));
@@ -250,7 +248,7 @@ TEST_F(AudioReaderTest, TriggeredRecordingHasAudioOnlyInsideItsRange)
 {
     TempDir dir;
     // Recorded from 14:30:00 with 10 s of pre-record, named after the trigger at 14:30:10.
-    testsupport::writeFile(dir / "data.000/20260305_143010.wav", waveBytes(rampSamples(kSecond, 0)));
+    testsupport::writeFile(dir / "data.000/20260305_143010.wav", formatWave(rampSamples(kSecond, 0)));
     std::string records;
     struct Step {
         unsigned minute, second, tenth;
@@ -294,7 +292,7 @@ TEST_F(AudioReaderTest, EveryCutOfAWaveFileIsHandled)
     TempDir dir;
     structWaveSpec withList;
     withList.listChunk = true;
-    for (const std::string& full : {waveBytes(rampSamples(100, 0)), waveBytes(rampSamples(100, 0), withList)}) {
+    for (const std::string& full : {formatWave(rampSamples(100, 0)), formatWave(rampSamples(100, 0), withList)}) {
         for (size_t length = 0; length <= full.size(); ++length) {
             testsupport::writeFile(dir / "data.000/20260305_140000.wav", full.substr(0, length));
             testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", full.substr(0, length));
