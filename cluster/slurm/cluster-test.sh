@@ -179,6 +179,15 @@ options=(-s "$sessions" -i 1 -csv -leq 10 -oct 1 A F)
 
 "$ob_cmd" "${options[@]}" -d "$work/one" >"$work/log/one-run.out"
 
+wait_for_job() {   # job ID, what it is
+    local waited=0
+    while [ -n "$(timeout 10 squeue -h -j "$1" 2>/dev/null)" ]; do
+        [ "$waited" -lt "$job_seconds" ] || fail "$2 did not finish within $job_seconds s"
+        sleep 2
+        waited=$((waited + 2))
+    done
+}
+
 # The array job: 3 tasks into one shared output directory, each task on one CPU so that they
 # run side by side.
 chmod 755 "$work/log"
@@ -187,12 +196,7 @@ job=$(cd "$work" && timeout 30 sbatch --parsable --array=0-$((tasks - 1)) --cpus
     "$here/ob_array.sbatch" "${options[@]}" -d "$work/shards")
 job=${job%%;*}
 say "submitted array job $job with $tasks tasks"
-waited=0
-while [ -n "$(timeout 10 squeue -h -j "$job" 2>/dev/null)" ]; do
-    [ "$waited" -lt "$job_seconds" ] || fail "the array job did not finish within $job_seconds s"
-    sleep 2
-    waited=$((waited + 2))
-done
+wait_for_job "$job" "the array job"
 
 states=$(timeout 10 scontrol -o show job "$job" | grep -o 'JobState=[A-Z_]*' | sort | uniq -c || true)
 say "task states: $(echo $states)"
@@ -206,12 +210,7 @@ rerun=$(cd "$work" && timeout 30 sbatch --parsable --array=1 --cpus-per-task=1 \
     --output="$work/log/rerun-%A_%a.out" --export=ALL,OB_CMD="$ob_cmd",OB_SHARD_COUNT=$tasks \
     "$here/ob_array.sbatch" "${options[@]}" -d "$work/rerun")
 job="$job,${rerun%%;*}"
-waited=0
-while [ -n "$(timeout 10 squeue -h -j "${rerun%%;*}" 2>/dev/null)" ]; do
-    [ "$waited" -lt "$job_seconds" ] || fail "the rerun did not finish within $job_seconds s"
-    sleep 2
-    waited=$((waited + 2))
-done
+wait_for_job "${rerun%%;*}" "the rerun"
 grep -q "^Shard 1 of $tasks takes " "$work/log/rerun-${rerun%%;*}_1.out" || fail "the rerun did not run shard 1 of $tasks"
 
 if ! diff -r "$work/one" "$work/shards" >"$work/log/diff.out"; then
@@ -240,12 +239,7 @@ for target in full readonly; do
     job="$job,${id%%;*}"
 done
 for id in "${failing[@]}"; do
-    waited=0
-    while [ -n "$(timeout 10 squeue -h -j "$id" 2>/dev/null)" ]; do
-        [ "$waited" -lt "$job_seconds" ] || fail "job $id did not finish within $job_seconds s"
-        sleep 2
-        waited=$((waited + 2))
-    done
+    wait_for_job "$id" "job $id"
 done
 k=0
 for target in full readonly; do
