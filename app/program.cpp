@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/run_options.h"
@@ -10,6 +12,7 @@
 #include "input/named_pipe.h"
 #include "input/session.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/interrupt.h"
 #include "platform/process.h"
 
@@ -27,6 +30,32 @@ private:
     SessionSearch& search_;
 };
 
+constexpr const char* kStrictExitVariable = "OB_STRICT_EXIT";
+
+// OB_STRICT_EXIT=1: a run with a failed session ends with status 1, for a scheduler that must
+// not count it as done. Unset, empty or 0: status 0 whatever happened inside the sessions.
+// Returns false after the message for any other value.
+bool readStrictExit(bool& strict)
+{
+    const std::optional<std::string> value = environmentValue(kStrictExitVariable);
+    strict = value && *value == "1";
+    if (!value || value->empty() || *value == "0" || *value == "1")
+        return true;
+    consolePrint("ERROR - %s=\"%s\" is not 0 or 1\r\n", kStrictExitVariable, value->c_str());
+    return false;
+}
+
+// After the count of sessions processed, only when some failed: how many, and which.
+void reportFailedSessions(const std::vector<std::string>& failed)
+{
+    if (failed.empty())
+        return;
+    std::string names;
+    for (const std::string& name : failed)
+        names += (names.empty() ? "" : ", ") + name;
+    consolePrint("MSG: %zu session(s) with errors: %s\r\n", failed.size(), names.c_str());
+}
+
 } // namespace
 
 int runProgram(int argc, char** argv)
@@ -43,6 +72,9 @@ int runProgram(int argc, char** argv)
     structShard shard;
     if (readShardSettings(shard) == 0)
         return -1;
+    bool strictExit = false;
+    if (!readStrictExit(strictExit))
+        return -1;
     SessionSearch search;
     DiscoveryRequests requests(search);
     if (!parseCommandLine(argc, argv, requests, parsed)) {
@@ -50,6 +82,7 @@ int runProgram(int argc, char** argv)
         return -1;
     }
     const structRunOptions options = std::move(parsed);
+    bool anyFailed = false;
     {
         NamedPipe pipe(options.pipeName);
         consolePrint("Finding Sessions...\r\n");
@@ -69,6 +102,7 @@ int runProgram(int argc, char** argv)
         installInterruptHandlers();
         unsigned processed = 0;
         unsigned walked = 0;
+        std::vector<std::string> failed;   // names of the sessions with a failure, in run order
         for (; walked < count && interruptSignal() == 0; ++walked) {
             structSession session;
             if (!takes[walked])
@@ -77,7 +111,8 @@ int runProgram(int argc, char** argv)
                 structSessionContext context{pipe, leqParts, {}};
                 if (shard.active)
                     context.keepHour = owners.filterFor(walked);
-                runSession(options, session, context);
+                if (!runSession(options, session, context).isOk())
+                    failed.push_back(session.name);
             }
             if (interruptSignal() != 0)
                 break;
@@ -85,8 +120,11 @@ int runProgram(int argc, char** argv)
         }
         consolePrint("\r\n");
         consolePrint("Processed %u out of %u sessions\r\n", processed, share);
+        reportFailedSessions(failed);
         pipe.close();
+        anyFailed = !failed.empty();
     }
+    // An interrupted run ends by its signal (130, 143), strict or not.
     endByInterrupt();
-    return 0;
+    return strictExit && anyFailed ? 1 : 0;
 }

@@ -205,7 +205,7 @@ void explainOutputDirectory(const char* path)
         return;
     }
     structFileIdentity identity;
-    if (!fileIdentity(path, identity))
+    if (!fileIdentity(path, identity).isOk())
         consolePrint("MSG: \"%s\" could not be created - No sessions are processed\r\n", path);
     else if (!isDirectory(path))
         consolePrint("MSG: \"%s\" exists and is not a directory - No sessions are processed\r\n", path);
@@ -680,29 +680,27 @@ bool parseTimeWeighting(const char* word, unsigned& code)
 
 bool createOutputDirectory(structRunOptions& options, const char* path)
 {
-    const int error = createDirectory(path);
+    const Status created = createDirectory(path);
     // Something that already exists must be a directory we can enter: results are never
     // written into whatever directory happens to be current.
-    if ((error != 0 && error != EEXIST) || !isDirectory(path))
+    if ((!created.isOk() && created.errorNumber() != EEXIST) || !isDirectory(path))
         return false;
     std::string remembered;
     std::string full;
-    if (!getCurrentDirectory(remembered) || !setCurrentDirectory(path))
+    if (!getCurrentDirectory(remembered).isOk() || !setCurrentDirectory(path).isOk())
         return false;
     bool accepted = false;
-    if (!getCurrentDirectory(full) || full.size() > kMaxOutputPathChars) {
-        // A directory made only to be refused is not left behind.
-        if (error == 0) {
-            setCurrentDirectory(remembered.c_str());
-            removeDirectory(path);
-        }
+    if (!getCurrentDirectory(full).isOk() || full.size() > kMaxOutputPathChars) {
+        // A directory made only to be refused is not left behind (as far as it can be).
+        if (created.isOk() && setCurrentDirectory(remembered.c_str()).isOk())
+            static_cast<void>(removeDirectory(path));
     } else {
         if (full.empty() || full.back() != '/')
             full += '/';
         options.outputDirectory = full;
         accepted = true;
     }
-    setCurrentDirectory(remembered.c_str());
+    static_cast<void>(setCurrentDirectory(remembered.c_str()));
     return accepted;
 }
 

@@ -44,10 +44,12 @@ structRecordStamp stampOf(const structLevelFileHeader& header, const structLevel
 class SessionRun {
 public:
     SessionRun(const structRunOptions& options, const structSession& session, structSessionContext& context);
-    // Set-up, level files and session end. Returns normally or throws; then wrapUp.
-    void run();
+    // Set-up, level files and session end; then wrapUp. Fails when the session could not start;
+    // may throw.
+    Status run();
     // Every work item finishes, its results are written and nothing of this session stays open.
-    void wrapUp();
+    // The first failure of the result files, or ok.
+    Status wrapUp();
 
 private:
     FileTime intervalTicks() const
@@ -382,15 +384,15 @@ void SessionRun::openOptionalFiles()
         aux_.filterType = FilterType::None;
 }
 
-void SessionRun::run()
+Status SessionRun::run()
 {
     header_.percentiles = options_.percentiles;
     naming_ = structOutputNaming{options_.outputDirectory, session_.name, options_.binMode};
     if (!generalFile_.open(naming_, options_.generalFrequencyWeighting, options_.statisticsInterval,
                            generalTimeWeighting_))
-        return;
-    if (!isDirectory(session_.directory.c_str()))
-        return;
+        return generalFile_.failure();
+    if (Status entered = checkDirectory(session_.directory.c_str()); !entered.isOk())
+        return entered;
     openOptionalFiles();
 
     // One piece per processor at once: pieces are short whatever the interval, so hour-long
@@ -445,35 +447,46 @@ void SessionRun::run()
     }
     // The records after the last interval end or stretch end are not analysed.
     currentItem_.reset();
+    return Status::ok();
 }
 
-void SessionRun::wrapUp()
+Status SessionRun::wrapUp()
 {
     currentItem_.reset();
     if (queue_)
         queue_->finish();
+    Status outcome;
     if (hourlySummary_) {
         try {
             hourlySummary_->finish();
         } catch (const std::exception& e) {
             consolePrint("Unable to start - %s\r\n", e.what());
+            outcome = Status::aborted(e.what());
         }
     }
+    outcome.update(generalFile_.failure());
+    outcome.update(leqFiles_.failure());
+    outcome.update(bandFiles_.failure());
+    outcome.update(filteredFile_.failure());
+    return outcome;
 }
 
 } // namespace
 
-void runSession(const structRunOptions& options, const structSession& session, structSessionContext& context)
+Status runSession(const structRunOptions& options, const structSession& session, structSessionContext& context)
 {
     std::optional<SessionRun> run;
+    Status outcome;
     try {
         run.emplace(options, session, context);
-        run->run();
+        outcome = run->run();
     } catch (const std::exception& e) {
         consolePrint("Unable to start - %s\r\n", e.what());
+        outcome = Status::aborted(e.what());
     }
     if (run)
-        run->wrapUp();
+        outcome.update(run->wrapUp());
     if (interruptSignal() != 0)
         consolePrint("MSG: Interrupted - the results of session %s are incomplete\r\n", session.name.c_str());
+    return outcome;
 }

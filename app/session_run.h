@@ -5,6 +5,7 @@
 #include "app/run_options.h"
 #include "input/named_pipe.h"
 #include "input/session.h"
+#include "platform/status.h"
 #include "processing/hourly_summary.h"
 #include "results/leq_file.h"
 
@@ -17,5 +18,7 @@ struct structSessionContext {
 
 // Processes one session from its first level record to its last. Never throws: a standard
 // exception inside the session prints "Unable to start - %s" and the wrap-up still runs. An
-// output that fails is off for this session only.
-void runSession(const structRunOptions& options, const structSession& session, structSessionContext& context);
+// output that fails is off for this session only. Returns the session's first failure: a result
+// file that could not be created, written or closed, a session directory that cannot be entered,
+// or a standard exception; ok when every result was written (an interruption is not a failure).
+Status runSession(const structRunOptions& options, const structSession& session, structSessionContext& context);

@@ -28,8 +28,9 @@ std::string joinPath(const std::string& directory, const std::string& entry)
 // Reads count bytes at offset; the bytes read (fewer at the end of the file or on an error).
 uint64_t readAt(FileHandle file, uint64_t offset, unsigned char* buffer, uint64_t count)
 {
-    const int64_t got = readFileAt(file, buffer, static_cast<size_t>(count), offset);
-    return got > 0 ? static_cast<uint64_t>(got) : 0;
+    size_t got = 0;
+    static_cast<void>(readFileAt(file, buffer, static_cast<size_t>(count), offset, got));
+    return got;
 }
 
 } // namespace
@@ -43,9 +44,13 @@ bool readWaveLayout(FileHandle file, structWaveLayout& layout)
 {
     layout = structWaveLayout{};
     unsigned char header[72];
-    const int64_t got = readFile(file, header, sizeof header);
-    const int64_t size = fileSize(file);
-    if (got < 12 || size < 0 || std::memcmp(header, "RIFF", 4) != 0)
+    size_t read = 0;
+    uint64_t fileBytes = 0;
+    if (!readFile(file, header, sizeof header, read).isOk() || !fileSize(file, fileBytes).isOk())
+        return false;
+    const auto got = static_cast<int64_t>(read);
+    const auto size = static_cast<int64_t>(fileBytes);
+    if (got < 12 || std::memcmp(header, "RIFF", 4) != 0)
         return false;
     const int64_t fmt = got >= 20 && std::memcmp(header + 12, "LIST", 4) == 0 ? 40 : 12;
     if (got < fmt + 32 || std::memcmp(header + fmt, "fmt ", 4) != 0)
@@ -58,7 +63,7 @@ bool readWaveLayout(FileHandle file, structWaveLayout& layout)
     layout.dataOffset = static_cast<uint64_t>(fmt + 32);
     layout.dataBytes = static_cast<uint64_t>(std::max<int64_t>(size - 32 - fmt, 0));
     layout.sizeMismatch = le32(f + 28) != layout.dataBytes;
-    return seekFileRelative(file, static_cast<int64_t>(layout.dataOffset) - got) >= 0;
+    return seekFileRelative(file, static_cast<int64_t>(layout.dataOffset) - got).isOk();
 }
 
 uint64_t samplesBetween(FileTime from, FileTime to)
@@ -87,10 +92,11 @@ AudioMap::AudioMap(const structSession& session, uint32_t preRecordSeconds) : di
     bool anyRecording = false;
     FileTime coveredUntil = 0;
     for (const auto& entry : session.audioFiles) {
-        FileHandle file = openFile(joinPath(directory_, entry).c_str(), FileAccess::Read);
+        FileHandle file = kInvalidHandle;
         structWaveLayout layout;
-        const bool read = file != kInvalidHandle && readWaveLayout(file, layout);
-        closeFile(file);
+        const bool read = openFile(joinPath(directory_, entry).c_str(), FileAccess::Read, file).isOk() &&
+                          readWaveLayout(file, layout);
+        static_cast<void>(closeFile(file));   // read only: nothing to lose
         if (!read || !layout.usable())
             continue;
         const uint64_t samples = layout.dataBytes / 2;
@@ -136,12 +142,12 @@ uint64_t AudioMap::read(FileTime from, uint64_t count, int16_t* out) const
         if (fileFirst >= f.samples || outFirst >= count)
             continue;
         const uint64_t n = std::min(count - outFirst, f.samples - fileFirst);
-        FileHandle file = openFile(joinPath(directory_, f.entry).c_str(), FileAccess::Read);
-        if (file == kInvalidHandle)
+        FileHandle file = kInvalidHandle;
+        if (!openFile(joinPath(directory_, f.entry).c_str(), FileAccess::Read, file).isOk())
             continue;
         const uint64_t offset = f.dataOffset + (f.firstSample + fileFirst) * 2;
         const uint64_t got = readAt(file, offset, reinterpret_cast<unsigned char*>(out + outFirst), n * 2) / 2;
-        closeFile(file);
+        static_cast<void>(closeFile(file));
         // Samples are little-endian 16-bit, as this machine's.
         if (got < n)
             std::fill(out + outFirst + got, out + outFirst + n, int16_t{0});

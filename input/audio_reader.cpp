@@ -14,7 +14,7 @@ structSession withFixedDirectory(structSession session)
     std::string& directory = session.directory;
     if (!directory.empty() && directory[0] != '/') {
         std::string current;
-        if (getCurrentDirectory(current))
+        if (getCurrentDirectory(current).isOk())
             directory = (current.empty() || current.back() != '/' ? current + "/" : current) + directory;
     }
     return session;
@@ -54,12 +54,12 @@ bool AudioReader::openNextAudioFile()
         return last;
     };
 
-    FileHandle file = openFile(pathOf(entry).c_str(), FileAccess::Read);
-    if (file == kInvalidHandle)
+    FileHandle file = kInvalidHandle;
+    if (!openFile(pathOf(entry).c_str(), FileAccess::Read, file).isOk())
         return unreadable();
     structWaveLayout layout;
     const bool read = readWaveLayout(file, layout);
-    closeFile(file);
+    static_cast<void>(closeFile(file));   // read only: nothing to lose
     if (!read)
         return unreadable();
     if (layout.sizeMismatch)

@@ -23,11 +23,12 @@ void explainSearchPath(const char* path)
     if (isDirectory(path))
         return;
     structFileIdentity identity;
-    if (fileIdentity(path, identity)) {
+    const Status reached = fileIdentity(path, identity);
+    if (reached.isOk()) {
         consolePrint("MSG: Search path \"%s\" is not a directory - No sessions will be found there\r\n", path);
         return;
     }
-    const int error = lastError();
+    const int error = reached.errorNumber();
     if (error == ENOENT || error == ENOTDIR)
         consolePrint("MSG: Search path \"%s\" does not exist - No sessions will be found there\r\n", path);
     else
@@ -49,7 +50,7 @@ std::string fullPathOf(const std::string& path)
     std::string absolute = path;
     if (absolute.empty() || absolute[0] != '/') {
         std::string current;
-        if (!getCurrentDirectory(current))
+        if (!getCurrentDirectory(current).isOk())
             return std::string();
         absolute = joinPath(current, path);
     }
@@ -142,7 +143,7 @@ bool isLeadingPathPart(std::string_view a, std::string_view b)
 bool SessionSearch::markVisited(const std::string& path)
 {
     structFileIdentity id;
-    if (!fileIdentity(path.c_str(), id))
+    if (!fileIdentity(path.c_str(), id).isOk())
         return false;
     return visited_.insert({id.device, id.inode}).second;
 }

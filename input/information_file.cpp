@@ -265,9 +265,10 @@ bool readSessionInformation(structSession& session)
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += inf->name;
-    FileHandle file = openFile(path.c_str(), FileAccess::Read);
-    if (file == kInvalidHandle) {
-        consolePrint("Error opening session INF file - %s\r\n", errorText(lastError()).c_str());
+    FileHandle file = kInvalidHandle;
+    const Status opened = openFile(path.c_str(), FileAccess::Read, file);
+    if (!opened.isOk()) {
+        consolePrint("Error opening session INF file - %s\r\n", errorText(opened.errorNumber()).c_str());
         return false;
     }
 
@@ -286,14 +287,14 @@ bool readSessionInformation(structSession& session)
     };
     char chunk[65536];
     for (;;) {
-        const int64_t got = readFile(file, chunk, sizeof chunk);
-        if (got < 0) {
-            closeFile(file);
+        size_t got = 0;
+        if (!readFile(file, chunk, sizeof chunk, got).isOk()) {
+            static_cast<void>(closeFile(file));
             return false;
         }
         if (got == 0)
             break;
-        for (int64_t i = 0; i < got; ++i) {
+        for (size_t i = 0; i < got; ++i) {
             const char c = chunk[i];
             if (pendingCr) {
                 pendingCr = false;
@@ -310,7 +311,7 @@ bool readSessionInformation(structSession& session)
         put('\r');
     if (!line.empty())
         reader.handleLine(line);
-    closeFile(file);
+    static_cast<void>(closeFile(file));   // read only: nothing to lose
     if (!reader.result)
         consolePrint("ERR: Malformed session INF file - %s\r\n", path.c_str());
     return reader.result;

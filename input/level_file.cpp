@@ -179,21 +179,21 @@ bool LevelReader::open(const std::string& path)
     records_.clear();
     next_ = 0;
     headerRead_ = false;
-    FileHandle file = openFile(path.c_str(), FileAccess::Read);
-    if (file == kInvalidHandle) {
-        consolePrint("ERR: Unable to open level file %s - %s\r\n", path.c_str(), errorText(lastError()).c_str());
-        return false;
-    }
-    const int64_t size = fileSize(file);
-    if (size < 0) {
-        closeFile(file);
-        consolePrint("ERR: Unable to open level file %s - %s\r\n", path.c_str(), errorText(static_cast<int>(-size)).c_str());
+    FileHandle file = kInvalidHandle;
+    uint64_t size = 0;
+    Status status = openFile(path.c_str(), FileAccess::Read, file);
+    if (status.isOk())
+        status = fileSize(file, size);
+    if (!status.isOk()) {
+        static_cast<void>(closeFile(file));
+        consolePrint("ERR: Unable to open level file %s - %s\r\n", path.c_str(), errorText(status.errorNumber()).c_str());
         return false;
     }
     std::vector<char> data(static_cast<size_t>(size));
-    const int64_t got = readFile(file, data.data(), data.size());
-    closeFile(file);   // read whole: the records live in memory from here on
-    if (got != size) {
+    size_t got = 0;
+    status = readFile(file, data.data(), data.size(), got);
+    static_cast<void>(closeFile(file));   // read whole: the records live in memory from here on
+    if (!status.isOk() || got != size) {
         consolePrint("ERR: Unable to read level file %s whole - file skipped\r\n", path.c_str());
         return false;
     }

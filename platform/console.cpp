@@ -10,11 +10,10 @@
 #include "platform/files.h"
 
 namespace {
-// Standard output is one per process, and so is what stands in for it while it is captured:
-// every thread's messages go through here.
-std::mutex gCaptureMutex;        // guards the capture state below
-bool gCapturing = false;
-std::string gCaptured;
+// Standard output is one per process, and so is what stands in for it: every thread's messages
+// go through here.
+std::mutex gSinkMutex;              // guards gSink and serialises the calls into it
+ConsoleSink* gSink = nullptr;
 } // namespace
 
 void initialiseConsole()
@@ -45,26 +44,22 @@ int consolePrint(const char* format, ...)
     }
     va_end(again);
     {
-        std::lock_guard<std::mutex> lock(gCaptureMutex);
-        if (gCapturing) {
-            gCaptured.append(text, static_cast<size_t>(length));
+        std::lock_guard<std::mutex> lock(gSinkMutex);
+        if (gSink != nullptr) {
+            gSink->write(text, static_cast<size_t>(length));
             return length;
         }
     }
-    writeFile(STDOUT_FILENO, text, static_cast<size_t>(length));
+    // A console that is gone (a closed pipe, a full disk behind a redirection) has no one to
+    // tell; the run goes on as printf's would.
+    static_cast<void>(writeFile(STDOUT_FILENO, text, static_cast<size_t>(length)));
     return length;
 }
 
-void beginConsoleCapture()
+ConsoleSink* installConsoleSink(ConsoleSink* sink)
 {
-    std::lock_guard<std::mutex> lock(gCaptureMutex);
-    gCapturing = true;
-    gCaptured.clear();
-}
-
-std::string endConsoleCapture()
-{
-    std::lock_guard<std::mutex> lock(gCaptureMutex);
-    gCapturing = false;
-    return std::move(gCaptured);
+    std::lock_guard<std::mutex> lock(gSinkMutex);
+    ConsoleSink* before = gSink;
+    gSink = sink;
+    return before;
 }

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "platform/status.h"
+
 struct structFileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     bool operator==(const structFileIdentity&) const = default;
 };
 
-// Fills the identity of what path names (links followed); false when it cannot be read.
-bool fileIdentity(const char* path, structFileIdentity& identity);
+// Fills the identity of what path names (links followed).
+Status fileIdentity(const char* path, structFileIdentity& identity);

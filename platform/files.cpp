@@ -8,12 +8,26 @@
 #include <unistd.h>
 #include <vector>
 
-FileHandle openFile(const char* name, FileAccess access)
+std::string errorText(int errnum)
 {
-    if (name == nullptr || name[0] == '\0') {
-        errno = ENOENT;
-        return kInvalidHandle;
-    }
+    return std::strerror(errnum);
+}
+
+namespace {
+
+// The failure of a system call that just set errno.
+Status systemError(const char* what)
+{
+    return Status::ioError(what, errno);
+}
+
+} // namespace
+
+Status openFile(const char* name, FileAccess access, FileHandle& handle)
+{
+    handle = kInvalidHandle;
+    if (name == nullptr || name[0] == '\0')
+        return Status::ioError("", ENOENT);
     const int flags = access == FileAccess::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
     int fd;
     // Opened without blocking: a named pipe given as a file name must not stall the run
@@ -22,7 +36,7 @@ FileHandle openFile(const char* name, FileAccess access)
         fd = ::open(name, flags | O_CLOEXEC | O_NONBLOCK, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return kInvalidHandle;
+        return systemError(name);
     if (access == FileAccess::Read) {
         // A directory opens for reading on Linux; as a data file it is unreadable. Nor is
         // anything else that is not a plain file: a pipe or a device such as /dev/zero would
@@ -31,65 +45,70 @@ FileHandle openFile(const char* name, FileAccess access)
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             ::close(fd);
-            errno = error;
-            return kInvalidHandle;
+            return Status::ioError(name, error);
         }
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    handle = fd;
+    return Status::ok();
 }
 
-void closeFile(FileHandle& handle)
+Status closeFile(FileHandle& handle)
 {
-    if (handle != kInvalidHandle)
-        ::close(handle);
+    if (handle == kInvalidHandle)
+        return Status::ok();
+    const int result = ::close(handle);
     handle = kInvalidHandle;
+    // Linux releases the descriptor even when close is interrupted; EINTR loses nothing.
+    if (result != 0 && errno != EINTR)
+        return systemError("close");
+    return Status::ok();
 }
 
 namespace {
 
-// Reads up to count bytes through read(buffer, count, done), looping over short reads and EINTR
-// until count or the end of the file: the bytes read, or the negated error number.
+// Reads up to count bytes through readSome(buffer, count, done), looping over short reads and
+// EINTR until count or the end of the file.
 template <typename ReadSome>
-int64_t readFully(FileHandle handle, void* buffer, size_t count, ReadSome readSome)
+Status readFully(FileHandle handle, void* buffer, size_t count, size_t& done, ReadSome readSome)
 {
+    done = 0;
     if (handle == kInvalidHandle)
-        return -EBADF;
+        return Status::ioError("read", EBADF);
     auto* out = static_cast<char*>(buffer);
-    size_t done = 0;
     while (done < count) {
         const ssize_t n = readSome(out + done, count - done, done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return done > 0 ? static_cast<int64_t>(done) : -errno;
+            return systemError("read");
         }
         if (n == 0)
             break;   // end of file
         done += static_cast<size_t>(n);
     }
-    return static_cast<int64_t>(done);
+    return Status::ok();
 }
 
 } // namespace
 
-int64_t readFile(FileHandle handle, void* buffer, size_t count)
+Status readFile(FileHandle handle, void* buffer, size_t count, size_t& done)
 {
-    return readFully(handle, buffer, count,
+    return readFully(handle, buffer, count, done,
                      [handle](char* out, size_t n, size_t) { return ::read(handle, out, n); });
 }
 
-int64_t readFileAt(FileHandle handle, void* buffer, size_t count, uint64_t offset)
+Status readFileAt(FileHandle handle, void* buffer, size_t count, uint64_t offset, size_t& done)
 {
-    return readFully(handle, buffer, count, [handle, offset](char* out, size_t n, size_t done) {
-        return ::pread(handle, out, n, static_cast<off_t>(offset + done));
+    return readFully(handle, buffer, count, done, [handle, offset](char* out, size_t n, size_t already) {
+        return ::pread(handle, out, n, static_cast<off_t>(offset + already));
     });
 }
 
-int64_t writeFile(FileHandle handle, const void* buffer, size_t count)
+Status writeFile(FileHandle handle, const void* buffer, size_t count)
 {
     if (handle == kInvalidHandle)
-        return -EBADF;
+        return Status::ioError("write", EBADF);
     const auto* in = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count) {
@@ -97,74 +116,67 @@ int64_t writeFile(FileHandle handle, const void* buffer, size_t count)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return done > 0 ? static_cast<int64_t>(done) : -errno;
+            return systemError("write");
         }
         if (n == 0)
-            break;
+            return Status::ioError("write", ENOSPC);   // the device takes no more
         done += static_cast<size_t>(n);
     }
-    return static_cast<int64_t>(done);
+    return Status::ok();
 }
 
-int64_t fileSize(FileHandle handle)
+Status fileSize(FileHandle handle, uint64_t& size)
 {
+    size = 0;
     struct stat st {};
     if (::fstat(handle, &st) != 0)
-        return -errno;
-    return static_cast<int64_t>(st.st_size);
+        return systemError("size");
+    size = static_cast<uint64_t>(st.st_size);
+    return Status::ok();
 }
 
-int64_t seekFileRelative(FileHandle handle, int64_t offset)
+Status seekFileRelative(FileHandle handle, int64_t offset)
 {
-    const off_t pos = ::lseek(handle, static_cast<off_t>(offset), SEEK_CUR);
-    if (pos < 0)
-        return -errno;
-    return static_cast<int64_t>(pos);
+    if (::lseek(handle, static_cast<off_t>(offset), SEEK_CUR) < 0)
+        return systemError("seek");
+    return Status::ok();
 }
 
-int deleteFile(const char* name)
+Status deleteFile(const char* name)
 {
-    return ::unlink(name) == 0 ? 1 : 0;
+    return ::unlink(name) == 0 ? Status::ok() : systemError(name);
 }
 
-int createDirectory(const char* path)
+Status createDirectory(const char* path)
 {
-    if (::mkdir(path, 0755) == 0)
-        return 0;
-    return errno;
+    return ::mkdir(path, 0755) == 0 ? Status::ok() : systemError(path);
 }
 
-int removeDirectory(const char* path)
+Status removeDirectory(const char* path)
 {
-    return ::rmdir(path) == 0 ? 1 : 0;
+    return ::rmdir(path) == 0 ? Status::ok() : systemError(path);
 }
 
-bool isDirectory(const char* path)
+Status checkDirectory(const char* path)
 {
     struct stat st {};
-    return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path, &st) != 0)
+        return systemError(path);
+    return S_ISDIR(st.st_mode) ? Status::ok() : Status::ioError(path, ENOTDIR);
 }
 
-int lastError()
-{
-    return errno;
-}
-
-std::string errorText(int error)
-{
-    return std::strerror(error);
-}
-
-bool getCurrentDirectory(std::string& path)
+Status getCurrentDirectory(std::string& path)
 {
     std::vector<char> buffer(PATH_MAX + 1);
     if (::getcwd(buffer.data(), buffer.size()) == nullptr)
-        return false;
+        return systemError("current directory");
     path = buffer.data();
-    return true;
+    return Status::ok();
 }
 
-bool setCurrentDirectory(const char* path)
+Status setCurrentDirectory(const char* path)
 {
-    return path != nullptr && ::chdir(path) == 0;
+    if (path == nullptr)
+        return Status::ioError("", ENOENT);
+    return ::chdir(path) == 0 ? Status::ok() : systemError(path);
 }

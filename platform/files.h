@@ -1,10 +1,13 @@
 // File and directory access: the thin layer between the program and the operating system.
-// Results follow one convention: byte counts on success, the negated error number on failure.
+// Every call that can fail returns a Status (the error number and what failed); what a call
+// yields besides comes back through its reference arguments.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/status.h"
 
 using FileHandle = int;
 constexpr FileHandle kInvalidHandle = -1;    // 0 is standard input here, never "no file"
@@ -14,40 +17,37 @@ enum class FileAccess {
     Write,  // opened or created, and cut to length 0
 };
 
-// Returns a handle, or kInvalidHandle with the error in lastError().
-FileHandle openFile(const char* name, FileAccess access);
-// Closes the handle (if valid) and sets it to kInvalidHandle.
-void closeFile(FileHandle& handle);
-// Reads up to count bytes, looping over short reads and EINTR until count or end of file.
-// Returns the bytes read, or the negated error number.
-int64_t readFile(FileHandle handle, void* buffer, size_t count);
-// Writes count bytes, looping over short writes and EINTR. Returns the bytes written
-// (count unless the device is full), or the negated error number.
-int64_t writeFile(FileHandle handle, const void* buffer, size_t count);
+// Opens name; handle is kInvalidHandle on failure. The status names the file.
+Status openFile(const char* name, FileAccess access, FileHandle& handle);
+// Closes the handle (if valid) and sets it to kInvalidHandle. A failure here can mean that
+// written data was lost (a network file system reports a full disk only at close).
+Status closeFile(FileHandle& handle);
+// Reads up to count bytes, looping over short reads and EINTR until count or end of file; done
+// is the bytes read, fewer than count at the end of the file or when the status failed.
+Status readFile(FileHandle handle, void* buffer, size_t count, size_t& done);
 // Reads up to count bytes at offset without moving the file position (safe from several
-// threads on one handle). Returns the bytes read, or the negated error number.
-int64_t readFileAt(FileHandle handle, void* buffer, size_t count, uint64_t offset);
-// Size of the open file in bytes, or the negated error number.
-int64_t fileSize(FileHandle handle);
-// Moves the file position by offset from the current position; returns the new position
-// or the negated error number.
-int64_t seekFileRelative(FileHandle handle, int64_t offset);
+// threads on one handle); done as for readFile.
+Status readFileAt(FileHandle handle, void* buffer, size_t count, uint64_t offset, size_t& done);
+// Writes count bytes, looping over short writes and EINTR. A device that takes no more
+// (a full disk) fails with ENOSPC.
+Status writeFile(FileHandle handle, const void* buffer, size_t count);
+// Size of the open file in bytes.
+Status fileSize(FileHandle handle, uint64_t& size);
+// Moves the file position by offset from the current position.
+Status seekFileRelative(FileHandle handle, int64_t offset);
 
-// Removes a file; returns 1 when it was removed.
-int deleteFile(const char* name);
-// Creates one directory level. Returns 0 on success, else the error number (EEXIST when
-// something of that name is already there).
-int createDirectory(const char* path);
-// Removes an empty directory; returns 1 when it was removed.
-int removeDirectory(const char* path);
-// True when path names a directory (following links).
-bool isDirectory(const char* path);
+Status deleteFile(const char* name);
+// Creates one directory level; fails with EEXIST when something of that name is already there.
+Status createDirectory(const char* path);
+// Removes an empty directory.
+Status removeDirectory(const char* path);
+// Ok when path names a directory (following links); else ENOTDIR or why it cannot be looked at.
+Status checkDirectory(const char* path);
+inline bool isDirectory(const char* path)
+{
+    return checkDirectory(path).isOk();
+}
 
-// The error number of the last failed call of this thread, and its text.
-int lastError();
-std::string errorText(int error);
-
-// Current directory of the process. Returns false when it cannot be read.
-bool getCurrentDirectory(std::string& path);
-// Returns false when path cannot be entered.
-bool setCurrentDirectory(const char* path);
+// Current directory of the process.
+Status getCurrentDirectory(std::string& path);
+Status setCurrentDirectory(const char* path);

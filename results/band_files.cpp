@@ -24,7 +24,7 @@ bool BandFiles::open(const structOutputNaming& naming, uint32_t frequencyWeighti
                          Sonalib::TWeight::shortName(timeWeighting));
         else
             appendFormat(name, "_%s.csv", bandName(i));
-        if (!files_[i].open(name))
+        if (!files_[i].open(name).isOk())
             return false;
     }
     return true;
@@ -41,7 +41,7 @@ bool BandFiles::writeHeaders(const structHeaderInfo& header)
     for (uint32_t i = 0; i < files_.size(); ++i) {
         lines.titleLine = kLoggerTitle;
         appendFormat(lines.titleLine, " - %s Octave Band Results", bandName(i));
-        ok = files_[i].writeHeader(formatHeaderBlock(header, lines) + columns, kHeaderBlockLines + 1) && ok;
+        ok = files_[i].writeHeader(formatHeaderBlock(header, lines) + columns, kHeaderBlockLines + 1).isOk() && ok;
     }
     return ok;
 }
@@ -52,11 +52,19 @@ bool BandFiles::writeRow(const structIntervalResult& result, uint32_t band)
         return false;
     if (!files_[band].isOpen())
         return true;
-    return files_[band].writeRow(formatStatisticsRow(result, RowTime::HourMinuteSecond, false, false));
+    return files_[band].writeRow(formatStatisticsRow(result, RowTime::HourMinuteSecond, false, false)).isOk();
 }
 
 void BandFiles::close()
 {
     for (ResultFile& file : files_)
-        file.close();
+        static_cast<void>(file.close());
+}
+
+Status BandFiles::failure() const
+{
+    Status first;
+    for (const ResultFile& file : files_)
+        first.update(file.failure());
+    return first;
 }

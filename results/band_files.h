@@ -28,7 +28,10 @@ public:
     // that file is not open; false when the band does not exist or the write fell short.
     bool writeRow(const structIntervalResult& result, uint32_t band);
 
+    // A failed close is kept in failure() (and said).
     void close();
+    // The first failure of the band files (open, write or close); ok when none.
+    Status failure() const;
 
 private:
     const char* bandName(uint32_t band) const;

@@ -42,7 +42,7 @@ bool FilteredFile::open(const structOutputNaming& naming, const structAuxSetting
     } else {
         appendFormat(name, "_%s.csv", filterTypeName(aux.filterType));
     }
-    return file_.open(name);
+    return file_.open(name).isOk();
 }
 
 bool FilteredFile::writeHeader(const structHeaderInfo& header, const structAuxSettings& aux)
@@ -54,12 +54,12 @@ bool FilteredFile::writeHeader(const structHeaderInfo& header, const structAuxSe
     lines.timeAveraging = Sonalib::TWeight::longName(aux.timeWeighting);
     lines.shortTermLeqLength = "Not Applicable";
     return file_.writeHeader(formatHeaderBlock(header, lines) + formatStatisticsColumns(header.percentiles, true),
-                             kHeaderBlockLines + 1);
+                             kHeaderBlockLines + 1).isOk();
 }
 
 bool FilteredFile::writeRow(const structIntervalResult& result)
 {
     if (!file_.isOpen())
         return true;
-    return file_.writeRow(formatStatisticsRow(result, RowTime::HourMinute, true, false));
+    return file_.writeRow(formatStatisticsRow(result, RowTime::HourMinute, true, false)).isOk();
 }

@@ -13,7 +13,7 @@ bool GeneralFile::open(const structOutputNaming& naming, uint32_t frequencyWeigh
                      printedInterval(statisticsInterval), Sonalib::TWeight::shortName(generalTimeWeighting));
     else
         name += ".csv";
-    return file_.open(name);
+    return file_.open(name).isOk();
 }
 
 bool GeneralFile::writeHeader(const structHeaderInfo& header, uint32_t generalTimeWeighting)
@@ -24,12 +24,12 @@ bool GeneralFile::writeHeader(const structHeaderInfo& header, uint32_t generalTi
     lines.timeAveraging = Sonalib::TWeight::longName(generalTimeWeighting);
     lines.shortTermLeqLength = "Not Applicable";
     return file_.writeHeader(formatHeaderBlock(header, lines) + formatStatisticsColumns(header.percentiles, false),
-                             kHeaderBlockLines + 1);
+                             kHeaderBlockLines + 1).isOk();
 }
 
 bool GeneralFile::writeRow(const structIntervalResult& result)
 {
     if (!file_.isOpen())
         return true;
-    return file_.writeRow(formatStatisticsRow(result, RowTime::HourMinute, false, true));
+    return file_.writeRow(formatStatisticsRow(result, RowTime::HourMinute, false, true)).isOk();
 }

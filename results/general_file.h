@@ -18,7 +18,10 @@ public:
     bool writeHeader(const structHeaderInfo& header, uint32_t generalTimeWeighting);
     // One interval row. True when written in full or when no file is open.
     bool writeRow(const structIntervalResult& result);
-    void close() { file_.close(); }
+    // A failed close is kept in failure() (and said).
+    void close() { static_cast<void>(file_.close()); }
+    // The file's first failure (open, write or close); ok when none.
+    const Status& failure() const { return file_.failure(); }
 
 private:
     ResultFile file_;

@@ -66,7 +66,8 @@ std::string resultNamePrefix(const structOutputNaming& naming)
     std::string prefix = naming.outputDirectory + safeSessionName(naming.sessionName);
     if (naming.binMode) {
         prefix += '/';
-        createDirectory(prefix.c_str());   // an existing directory is fine; opening reports the rest
+        // An existing directory is fine; opening the files reports the rest.
+        static_cast<void>(createDirectory(prefix.c_str()));
     }
     return prefix;
 }

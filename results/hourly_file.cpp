@@ -31,5 +31,6 @@ bool saveHourlySummary(const std::string& outputDirectory, const structHourlyFil
 {
     // A lost hour is said by the file; the caller goes on with the next hour.
     ResultFile file;
-    return file.open(hourlyFileName(outputDirectory, header)) && file.writeRow(formatHourlySummary(header, rows));
+    return file.open(hourlyFileName(outputDirectory, header)).isOk() &&
+           file.writeRow(formatHourlySummary(header, rows)).isOk() && file.close().isOk();
 }

@@ -49,11 +49,11 @@ bool LeqFiles::open(const structOutputNaming& naming, uint32_t leqIntervalSecond
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!broadband_.open(
-            leqFileName(naming, "", leqIntervalSeconds, generalFrequencyWeighting, generalTimeWeighting)))
+            leqFileName(naming, "", leqIntervalSeconds, generalFrequencyWeighting, generalTimeWeighting)).isOk())
         return false;
     if (bandCount_ >= 2)
         return band_.open(leqFileName(naming, bandCount_ == 12 ? "1OCT" : "3OCT", leqIntervalSeconds,
-                                      bandFrequencyWeighting, bandTimeWeighting));
+                                      bandFrequencyWeighting, bandTimeWeighting)).isOk();
     return true;
 }
 
@@ -64,7 +64,7 @@ bool LeqFiles::writeHeaders(const structHeaderInfo& header, const std::string& e
     appendFormat(timeAveraging, "%u ms", header.sessionTimeWeightingMs);
     std::string text = leqHeaderBlock(header, Sonalib::FWeight::longName(header.frequencyWeighting), timeAveraging);
     text += "\"Date\",\"Time\",\"AP Leq\",\"Overload\"\r\n";
-    bool ok = broadband_.writeHeader(std::move(text), kHeaderLines);
+    bool ok = broadband_.writeHeader(std::move(text), kHeaderLines).isOk();
 
     if (bandCount_ >= 2) {
         text = leqHeaderBlock(header, Sonalib::FWeight::longName(header.bandFrequencyWeighting),
@@ -78,7 +78,7 @@ bool LeqFiles::writeHeaders(const structHeaderInfo& header, const std::string& e
         if (!extraChannelName.empty())
             appendFormat(text, "\"%s\",", extraChannelName.c_str());
         text += "\"Overload\"\r\n";
-        ok = band_.writeHeader(std::move(text), kHeaderLines) && ok;
+        ok = band_.writeHeader(std::move(text), kHeaderLines).isOk() && ok;
     }
     return ok;
 }
@@ -98,17 +98,25 @@ bool LeqFiles::writeRow(const structLeqRow& row)
     text += row.error == 1 ? "\"Errors Found in Interval\"\r\n" : "\r\n";
 
     std::lock_guard<std::mutex> lock(mutex_);
-    return (row.levels.size() == 1 ? broadband_ : band_).writeRow(text);
+    return (row.levels.size() == 1 ? broadband_ : band_).writeRow(text).isOk();
 }
 
 void LeqFiles::closeBroadband()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    broadband_.close();
+    static_cast<void>(broadband_.close());
 }
 
 void LeqFiles::closeBand()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    band_.close();
+    static_cast<void>(band_.close());
+}
+
+Status LeqFiles::failure() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Status first = broadband_.failure();
+    first.update(band_.failure());
+    return first;
 }

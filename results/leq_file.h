@@ -43,11 +43,14 @@ public:
     // Thread-safe. True when the row was written in full.
     bool writeRow(const structLeqRow& row);
 
+    // A failed close is kept in failure() (and said).
     void closeBroadband();
     void closeBand();
+    // The first failure of the two files (open, write or close); ok when none.
+    Status failure() const;
 
 private:
-    std::mutex mutex_;           // guards both files
+    mutable std::mutex mutex_;   // guards both files
     ResultFile broadband_;
     ResultFile band_;
     uint32_t bandCount_ = 1;     // levels per row of the band file; 1: no band file

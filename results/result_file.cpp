@@ -14,7 +14,7 @@ ResultFile::ResultFile(ResultFile&& other) noexcept
 ResultFile& ResultFile::operator=(ResultFile&& other) noexcept
 {
     if (this != &other) {
-        close();
+        static_cast<void>(close());
         file_ = std::exchange(other.file_, kInvalidHandle);
         baseName_ = std::move(other.baseName_);
         name_ = std::move(other.name_);
@@ -24,15 +24,17 @@ ResultFile& ResultFile::operator=(ResultFile&& other) noexcept
         lineLimit_ = other.lineLimit_;
         partNumber_ = other.partNumber_;
         writeFailed_ = other.writeFailed_;
+        failure_ = std::move(other.failure_);
     }
     return *this;
 }
 
-bool ResultFile::open(const std::string& name)
+Status ResultFile::open(const std::string& name)
 {
-    close();
+    static_cast<void>(close());
     baseName_ = name;
     header_.clear();
+    failure_ = Status::ok();
     return openPart(0);
 }
 
@@ -42,7 +44,7 @@ void ResultFile::continueInParts(uint32_t lines, uint32_t& partNumber)
     partNumber_ = &partNumber;
 }
 
-bool ResultFile::openPart(uint32_t part)
+Status ResultFile::openPart(uint32_t part)
 {
     name_ = baseName_;
     if (part > 0 && name_.size() >= 4) {
@@ -52,55 +54,60 @@ bool ResultFile::openPart(uint32_t part)
     lineCount_ = 0;
     writeFailed_ = false;
     // Opening for writing cuts an existing file to length 0, so no stale tail survives.
-    file_ = openFile(name_.c_str(), FileAccess::Write);
-    if (file_ == kInvalidHandle) {
-        consolePrint("Unable to open %s : %u\r\n", name_.c_str(), static_cast<unsigned>(lastError()));
-        return false;
-    }
-    return true;
+    const Status opened = openFile(name_.c_str(), FileAccess::Write, file_);
+    if (opened.isOk())
+        return opened;
+    Status failed = Status::ioError("Unable to open " + name_, opened.errorNumber());
+    consolePrint("%s : %u\r\n", failed.message().c_str(), static_cast<unsigned>(failed.errorNumber()));
+    failure_.update(failed);
+    return failed;
 }
 
-bool ResultFile::writeText(const std::string& text)
+Status ResultFile::writeFailed(int errnum)
+{
+    Status failed = Status::ioError("Unable to write " + name_, errnum);
+    if (!writeFailed_)
+        consolePrint("%s : %u\r\n", failed.message().c_str(), static_cast<unsigned>(errnum));
+    writeFailed_ = true;
+    failure_.update(failed);
+    return failed;
+}
+
+Status ResultFile::writeText(const std::string& text)
 {
     if (file_ == kInvalidHandle)
-        return false;
-    const int64_t written = writeFile(file_, text.data(), text.size());
-    if (written == static_cast<int64_t>(text.size()))
-        return true;
-    // A short write without an error code is a full disk.
-    if (!writeFailed_)
-        consolePrint("Unable to write %s : %u\r\n", name_.c_str(),
-                     static_cast<unsigned>(written < 0 ? -written : ENOSPC));
-    writeFailed_ = true;
-    return false;
+        return Status::ioError("Unable to write " + name_, EBADF);   // said when the open failed
+    const Status written = writeFile(file_, text.data(), text.size());
+    return written.isOk() ? written : writeFailed(written.errorNumber());
 }
 
-bool ResultFile::writeHeader(std::string header, uint32_t headerLines)
+Status ResultFile::writeHeader(std::string header, uint32_t headerLines)
 {
     header_ = std::move(header);
     headerLines_ = headerLines;
-    if (!writeText(header_))
-        return false;
-    lineCount_ = headerLines_;
-    return true;
+    const Status written = writeText(header_);
+    if (written.isOk())
+        lineCount_ = headerLines_;
+    return written;
 }
 
-bool ResultFile::writeRow(const std::string& text)
+Status ResultFile::writeRow(const std::string& text)
 {
     if (file_ == kInvalidHandle)
-        return false;
-    const bool written = writeText(text);
+        return writeText(text);
+    const Status written = writeText(text);
     if (lineLimit_ != 0 && ++lineCount_ >= lineLimit_) {
-        closeFile(file_);
+        static_cast<void>(close());   // its failure is kept and said
         ++*partNumber_;
         // A header not written yet is not written to the part either.
-        if (openPart(*partNumber_) && !header_.empty() && writeText(header_))
+        if (openPart(*partNumber_).isOk() && !header_.empty() && writeText(header_).isOk())
             lineCount_ = headerLines_;
     }
     return written;
 }
 
-void ResultFile::close()
+Status ResultFile::close()
 {
-    closeFile(file_);
+    const Status closed = closeFile(file_);
+    return closed.isOk() ? closed : writeFailed(closed.errorNumber());
 }

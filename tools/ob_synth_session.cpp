@@ -10,6 +10,7 @@
 
 #include "input/information_file.h"
 #include "input/session.h"
+#include "input/wave_format.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "tools/ob_synth_levels.h"
@@ -62,35 +63,34 @@ bool makeDirectories(const std::string& path)
         const std::string part = path.substr(0, i);
         if (isDirectory(part.c_str()))
             continue;
-        const int error = createDirectory(part.c_str());
-        if (error != 0 && !(error == EEXIST && isDirectory(part.c_str()))) {
-            consolePrint("ERR: Unable to create %s - %s\r\n", part.c_str(), errorText(error).c_str());
+        const Status created = createDirectory(part.c_str());
+        if (!created.isOk() && !(created.errorNumber() == EEXIST && isDirectory(part.c_str()))) {
+            consolePrint("ERR: Unable to create %s - %s\r\n", part.c_str(), errorText(created.errorNumber()).c_str());
             return false;
         }
     }
     return true;
 }
 
-bool writeWhole(FileHandle file, const std::string& path, const void* data, size_t bytes)
+// False after "ERR: Unable to write <path> - <why>" when status failed.
+bool sayWriteFailure(const Status& status, const std::string& path)
 {
-    const int64_t written = writeFile(file, data, bytes);
-    if (written == static_cast<int64_t>(bytes))
+    if (status.isOk())
         return true;
-    consolePrint("ERR: Unable to write %s - %s\r\n", path.c_str(),
-                 written < 0 ? errorText(static_cast<int>(-written)).c_str() : "disk full");
+    consolePrint("ERR: Unable to write %s - %s\r\n", path.c_str(), errorText(status.errorNumber()).c_str());
     return false;
 }
 
 // A file written in pieces through a buffer.
 class OutputFile {
 public:
-    ~OutputFile() { closeFile(file_); }
+    ~OutputFile() { static_cast<void>(closeFile(file_)); }   // only on a path that failed already
     bool open(const std::string& path)
     {
         path_ = path;
-        file_ = openFile(path.c_str(), FileAccess::Write);
-        if (file_ == kInvalidHandle) {
-            consolePrint("ERR: Unable to create %s - %s\r\n", path.c_str(), errorText(lastError()).c_str());
+        const Status opened = openFile(path.c_str(), FileAccess::Write, file_);
+        if (!opened.isOk()) {
+            consolePrint("ERR: Unable to create %s - %s\r\n", path.c_str(), errorText(opened.errorNumber()).c_str());
             return false;
         }
         return true;
@@ -99,19 +99,19 @@ public:
     std::string& buffer() { return buffer_; }
     bool write(const void* data, size_t bytes)
     {
-        return flush() && writeWhole(file_, path_, data, bytes);
+        return flush() && sayWriteFailure(writeFile(file_, data, bytes), path_);
     }
     bool flush()
     {
-        const bool ok = buffer_.empty() || writeWhole(file_, path_, buffer_.data(), buffer_.size());
+        const bool ok = buffer_.empty() || sayWriteFailure(writeFile(file_, buffer_.data(), buffer_.size()), path_);
         buffer_.clear();
         return ok;
     }
     bool close()
     {
         const bool ok = !isOpen() || flush();
-        closeFile(file_);
-        return ok;
+        const Status closed = closeFile(file_);
+        return ok && sayWriteFailure(closed, path_);
     }
 
 private:
@@ -119,48 +119,6 @@ private:
     std::string path_;
     std::string buffer_;
 };
-
-void put16(std::string& out, uint16_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-void put32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-// RIFF wave header of a 48 kHz 16-bit mono file; the LIST chunk holds 20 bytes, the size the
-// logger's readers skip.
-std::string waveHeader(uint64_t samples, bool listChunk)
-{
-    const auto dataBytes = static_cast<uint32_t>(samples * 2);
-    std::string h = "RIFF";
-    put32(h, 36 + dataBytes + (listChunk ? 28 : 0));
-    h += "WAVE";
-    if (listChunk) {
-        h += "LIST";
-        put32(h, 20);
-        h += "INFO";
-        h += "ISFT";
-        put32(h, 8);
-        h.append("ob_synth", 7);
-        h.push_back('\0');
-    }
-    h += "fmt ";
-    put32(h, 16);
-    put16(h, 1);                         // PCM
-    put16(h, 1);                         // one channel
-    put32(h, static_cast<uint32_t>(kSynthSampleRateHz));
-    put32(h, static_cast<uint32_t>(kSynthSampleRateHz * 2));
-    put16(h, 2);
-    put16(h, 16);
-    h += "data";
-    put32(h, dataBytes);
-    return h;
-}
 
 bool inAny(const std::vector<structStretch>& list, uint64_t tenth)
 {
@@ -269,15 +227,19 @@ int writeSynthSession(const structSynthOptions& o, structSynthSummary& summary)
     if (directory.back() != '/')
         directory += '/';
     directory += directoryNameOf(o.name);
-    if (isDirectory(directory.c_str()) || createDirectory(directory.c_str()) != 0) {
+    const Status made = isDirectory(directory.c_str()) ? Status::ioError(directory, EEXIST)
+                                                        : createDirectory(directory.c_str());
+    if (!made.isOk()) {
         consolePrint("ERR: Unable to make the session directory %s - %s\r\n", directory.c_str(),
-                     isDirectory(directory.c_str()) ? "it exists already" : errorText(lastError()).c_str());
+                     made.errorNumber() == EEXIST && isDirectory(directory.c_str())
+                         ? "it exists already"
+                         : errorText(made.errorNumber()).c_str());
         return 0;
     }
     summary.directory = directory;
     const std::string data = directory + "/data.000/";
-    if (createDirectory(data.c_str()) != 0) {
-        consolePrint("ERR: Unable to create %s - %s\r\n", data.c_str(), errorText(lastError()).c_str());
+    if (const Status created = createDirectory(data.c_str()); !created.isOk()) {
+        consolePrint("ERR: Unable to create %s - %s\r\n", data.c_str(), errorText(created.errorNumber()).c_str());
         return 0;
     }
 
@@ -365,7 +327,11 @@ int writeSynthSession(const structSynthOptions& o, structSynthSummary& summary)
             if (!audioFile.isOpen()) {
                 if (!audioFile.open(data + f.name))
                     return 0;
-                audioFile.buffer() = waveHeader(f.sampleCount, o.listChunk);
+                structWaveSpec wave;
+                wave.sampleRateHz = static_cast<uint32_t>(kSynthSampleRateHz);
+                wave.listChunk = o.listChunk;
+                wave.software = "ob_synth";
+                audioFile.buffer() = formatWaveHeader(wave, f.sampleCount * 2);
                 ++summary.audioFiles;
             }
             const uint64_t from = std::max(f.firstSample, firstSample);

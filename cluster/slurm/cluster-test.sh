@@ -2,8 +2,10 @@
 # The array job on a real Slurm: a one-node cluster on this machine (munged, slurmctld and
 # slurmd started here, as root, with their configuration, state and logs in a temporary
 # directory), the array script submitted with 3 tasks over synthesized sessions, and the result
-# compared byte for byte with one ob_cmd run over the same sessions. Stops only the daemons it
-# started, also when it fails, and ends within about ten minutes whatever happens.
+# compared byte for byte with one ob_cmd run over the same sessions; then one task each on a full
+# and on a read-only output directory (small file systems mounted here), which must end FAILED.
+# Stops only the daemons it started and unmounts what it mounted, also when it fails, and ends
+# within about ten minutes whatever happens.
 #
 #   bash cluster/slurm/cluster-test.sh [build directory]     (make cluster-test)
 set -euo pipefail
@@ -42,6 +44,7 @@ fi
 work=$(mktemp -d /tmp/ob-cluster-test.XXXXXX)
 chmod 755 "$work"
 started=()    # "pid name" of every daemon this script started
+mounted=()    # every file system this script mounted
 
 stop_daemons() {
     local status=$?
@@ -68,6 +71,10 @@ stop_daemons() {
             kill -KILL "$pid" 2>/dev/null || true
         fi
         wait "$pid" 2>/dev/null || true
+    done
+    local m
+    for m in "${mounted[@]}"; do
+        umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || say "could not unmount $m"
     done
     if [ "$status" -ne 0 ] && [ -d "$work/log" ]; then
         for log in "$work"/log/*; do
@@ -172,6 +179,15 @@ options=(-s "$sessions" -i 1 -csv -leq 10 -oct 1 A F)
 
 "$ob_cmd" "${options[@]}" -d "$work/one" >"$work/log/one-run.out"
 
+wait_for_job() {   # job ID, what it is
+    local waited=0
+    while [ -n "$(timeout 10 squeue -h -j "$1" 2>/dev/null)" ]; do
+        [ "$waited" -lt "$job_seconds" ] || fail "$2 did not finish within $job_seconds s"
+        sleep 2
+        waited=$((waited + 2))
+    done
+}
+
 # The array job: 3 tasks into one shared output directory, each task on one CPU so that they
 # run side by side.
 chmod 755 "$work/log"
@@ -180,12 +196,7 @@ job=$(cd "$work" && timeout 30 sbatch --parsable --array=0-$((tasks - 1)) --cpus
     "$here/ob_array.sbatch" "${options[@]}" -d "$work/shards")
 job=${job%%;*}
 say "submitted array job $job with $tasks tasks"
-waited=0
-while [ -n "$(timeout 10 squeue -h -j "$job" 2>/dev/null)" ]; do
-    [ "$waited" -lt "$job_seconds" ] || fail "the array job did not finish within $job_seconds s"
-    sleep 2
-    waited=$((waited + 2))
-done
+wait_for_job "$job" "the array job"
 
 states=$(timeout 10 scontrol -o show job "$job" | grep -o 'JobState=[A-Z_]*' | sort | uniq -c || true)
 say "task states: $(echo $states)"
@@ -199,16 +210,47 @@ rerun=$(cd "$work" && timeout 30 sbatch --parsable --array=1 --cpus-per-task=1 \
     --output="$work/log/rerun-%A_%a.out" --export=ALL,OB_CMD="$ob_cmd",OB_SHARD_COUNT=$tasks \
     "$here/ob_array.sbatch" "${options[@]}" -d "$work/rerun")
 job="$job,${rerun%%;*}"
-waited=0
-while [ -n "$(timeout 10 squeue -h -j "${rerun%%;*}" 2>/dev/null)" ]; do
-    [ "$waited" -lt "$job_seconds" ] || fail "the rerun did not finish within $job_seconds s"
-    sleep 2
-    waited=$((waited + 2))
-done
+wait_for_job "${rerun%%;*}" "the rerun"
 grep -q "^Shard 1 of $tasks takes " "$work/log/rerun-${rerun%%;*}_1.out" || fail "the rerun did not run shard 1 of $tasks"
 
 if ! diff -r "$work/one" "$work/shards" >"$work/log/diff.out"; then
     head -n 20 "$work/log/diff.out"
     fail "the array job's results differ from one run's"
 fi
-say "PASSED: $(find "$work/one" -type f | wc -l) files of $tasks tasks equal one run's, byte for byte"
+files=$(find "$work/one" -type f | wc -l)
+
+# A task whose results cannot be written must not end COMPLETED: one on a file system that is
+# full, one on a file system mounted read-only (as root, so permissions would not stop it).
+mkdir -p "$work/full" "$work/readonly"
+mount -t tmpfs -o size=1m,mode=755 ob-cluster-full "$work/full" && mounted+=("$work/full") ||
+    fail "cannot mount a small file system (the test needs to mount as root)"
+mkdir "$work/full/out"
+dd if=/dev/zero of="$work/full/filler" bs=4k >/dev/null 2>&1 || true   # until the file system is full
+mount -t tmpfs -o size=1m,mode=755 ob-cluster-readonly "$work/readonly" && mounted+=("$work/readonly") ||
+    fail "cannot mount a small file system"
+mkdir "$work/readonly/out"
+mount -o remount,ro "$work/readonly" || fail "cannot remount read-only"
+failing=()
+for target in full readonly; do
+    id=$(cd "$work" && timeout 30 sbatch --parsable --array=0 --cpus-per-task=1 \
+        --output="$work/log/$target-%A_%a.out" --export=ALL,OB_CMD="$ob_cmd" \
+        "$here/ob_array.sbatch" "${options[@]}" -d "$work/$target/out")
+    failing+=("${id%%;*}")
+    job="$job,${id%%;*}"
+done
+for id in "${failing[@]}"; do
+    wait_for_job "$id" "job $id"
+done
+k=0
+for target in full readonly; do
+    id=${failing[$k]}
+    k=$((k + 1))
+    log="$work/log/$target-${id}_0.out"
+    state=$(timeout 10 scontrol -o show job "$id" | grep -o 'JobState=[A-Z_]*' | head -n 1)
+    say "task on the $target output directory: $state"
+    [ "$state" = "JobState=FAILED" ] || { tail -n 5 "$log" || true; fail "the task on the $target output directory did not end FAILED"; }
+    grep -q "^MSG: .* session(s) with errors: " "$log" || fail "the $target task's log names no session with errors"
+    grep -q "^Unable to \(open\|write\) $work/$target/out/" "$log" || fail "the $target task's log says no failed file"
+done
+
+say "PASSED: $files files of $tasks tasks equal one run's, byte for byte; tasks on a full and a read-only output directory FAILED"

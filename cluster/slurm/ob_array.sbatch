@@ -32,4 +32,7 @@ else
     export OB_SHARD_COUNT=$SLURM_ARRAY_TASK_COUNT
 fi
 
+# A session whose results could not all be written (a full disk, a read-only output directory)
+# ends the task with status 1, so that Slurm reports it FAILED, not COMPLETED.
+export OB_STRICT_EXIT=1
 exec "${OB_CMD:-ob_cmd}" "$@"

@@ -7,6 +7,7 @@
 #include "app/run_options.h"
 #include "input/discovery.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 #include "support/test_support.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "app/run_options.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "input/audio_map.h"
 #include "support/run_fixture.h"
-#include "support/session_writer.h"
+#include "input/wave_format.h"
 #include "support/test_support.h"
 
 namespace {
@@ -132,14 +132,15 @@ TEST_F(AudioTimeTest, ABurstShowsInTheBandsWhereTheLevelRecordsShowIt)
             // own, starting at 10:01:30.
             const std::string from = session + "/data.000/20260305_100000_001.wav";
             const std::string bytes = readFile(from);
-            FileHandle file = openFile(from.c_str(), FileAccess::Read);
+            FileHandle file = kInvalidHandle;
+            ASSERT_TRUE(openFile(from.c_str(), FileAccess::Read, file).isOk());
             structWaveLayout layout;
             ASSERT_TRUE(readWaveLayout(file, layout));
-            closeFile(file);
+            static_cast<void>(closeFile(file));
             const auto* first = reinterpret_cast<const int16_t*>(bytes.data() + layout.dataOffset) + 30 * 48000;
             const std::vector<int16_t> rest(first, first + 30 * 48000);
             ASSERT_EQ(std::remove(from.c_str()), 0);
-            writeFile(session + "/data.000/20260305_100130.wav", formatWav(rest));
+            writeFile(session + "/data.000/20260305_100130.wav", formatWave(rest));
             // The last continuation then begins a recording of its own, at its own time.
             ASSERT_EQ(std::rename((session + "/data.000/20260305_100000_002.wav").c_str(),
                                   (session + "/data.000/20260305_100200.wav").c_str()),

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "input/wave_format.h"
 #include "support/level_session.h"
 #include "support/session_writer.h"
 #include "support/test_support.h"
@@ -341,7 +342,7 @@ TEST_F(BadInputTest, HostileAudioFiles)
 {
     // One second of sound per session, one minute of level records; octave bands switch the
     // audio on. Audio refused outright switches the band output off for its own session only.
-    const std::string wav = formatWav(std::vector<int16_t>(48000, 1000));
+    const std::string wav = formatWave(std::vector<int16_t>(48000, 1000));
     auto patched = [&](size_t offset, uint32_t value, size_t bytes) {
         std::string w = wav;
         for (size_t i = 0; i < bytes; ++i)

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "input/wave_format.h"
 #include "support/level_session.h"
 #include "support/session_writer.h"
 #include "support/run_fixture.h"
@@ -65,7 +66,7 @@ protected:
         const std::string dir = session(name);
         const unsigned records = static_cast<unsigned>(audio.size() / 4800);
         writeSession(dir, testsupport::records(14, 0, 0, 1, records, [](unsigned) { return 50.0F; }), info);
-        writeFile(dir + "/data.000/20260305_140000.wav", formatWav(audio));
+        writeFile(dir + "/data.000/20260305_140000.wav", formatWave(audio));
     }
     // The data rows of a result file (after its 20-line header block and column header).
     std::vector<std::string> rows(const std::string& file, const std::string& outName = "out") const
@@ -152,10 +153,10 @@ TEST_F(BandRunTest, FirstIntervalOfSteadyTonesReadsLikeTheLaterOnes)
         writeSession(dir, testsupport::records(14, 0, 0, 1, c.triggered ? 2400 : 1800, [](unsigned) { return 50.0F; }),
                      info);
         if (c.triggered) {
-            writeFile(dir + "/data.000/20260305_140000.wav", formatWav(sines(10.0, {{1000.0, amplitude}})));
-            writeFile(dir + "/data.000/20260305_140100.wav", formatWav(sines(180.0, tones)));
+            writeFile(dir + "/data.000/20260305_140000.wav", formatWave(sines(10.0, {{1000.0, amplitude}})));
+            writeFile(dir + "/data.000/20260305_140100.wav", formatWave(sines(180.0, tones)));
         } else {
-            writeFile(dir + "/data.000/20260305_140000.wav", formatWav(sines(180.0, tones)));
+            writeFile(dir + "/data.000/20260305_140000.wav", formatWave(sines(180.0, tones)));
         }
         const std::string outName = "out" + std::to_string(run);
         const RunResult r = this->run({"-i", "1", "-oct", c.bands, "Z", c.timeWeighting, "-lpf", "25", "C",
@@ -214,7 +215,7 @@ TEST_F(BandRunTest, WrongSampleRateDisablesRawData)
 {
     const std::string dir = dir_.path() + "/sessions/s1";
     writeSession(dir, testsupport::records(14, 0, 0, 1, 600, [](unsigned) { return 50.0F; }));
-    writeFile(dir + "/data.000/20260305_140000.wav", formatWav(std::vector<int16_t>(44100 * 60), false, 44100));
+    writeFile(dir + "/data.000/20260305_140000.wav", formatWave(std::vector<int16_t>(44100 * 60), {.sampleRateHz = 44100}));
     const RunResult r = run({"-i", "1", "-oct", "3", "A", "F"});
     ASSERT_EQ(r.exitStatus, 0);
     EXPECT_NE(r.output.find("Raw Data Disabled - Error Opening PCM Data file\r\n"), std::string::npos) << r.output;
@@ -227,7 +228,7 @@ TEST_F(BandRunTest, AudioEndingBeforeTheLevelRecords)
     // 90 s of audio, 180 s of level records: rows for the intervals with audio only.
     const std::string dir = dir_.path() + "/sessions/s1";
     writeSession(dir, testsupport::records(14, 0, 0, 1, 1800, [](unsigned) { return 50.0F; }));
-    writeFile(dir + "/data.000/20260305_140000.wav", formatWav(sines(90.0, {{1000.0, 10000.0}})));
+    writeFile(dir + "/data.000/20260305_140000.wav", formatWave(sines(90.0, {{1000.0, 10000.0}})));
     const RunResult r = run({"-i", "1", "-oct", "3", "A", "F"});
     ASSERT_EQ(r.exitStatus, 0);
     const auto kHz = rows("Test Session_1kHz.csv");
@@ -253,10 +254,10 @@ TEST_P(TriggeredRunTest, EveryStretchGivesARow)
     InfoFile info;
     info.trigSetting = "ON";
     writeSession(dir, testsupport::records(14, 0, 0, 1, 6000, [](unsigned) { return 50.0F; }), info);
-    writeFile(dir + "/data.000/20260305_140100.wav", formatWav(sines(60.0, {{1000.0, 1000.0}}), true));
-    writeFile(dir + "/data.000/20260305_140130.wav", formatWav(sines(90.0, {{1000.0, 2000.0}})));
-    writeFile(dir + "/data.000/20260305_140500.wav", formatWav(sines(60.0, {{1000.0, 4000.0}})));
-    writeFile(dir + "/data.000/20260305_140500_1.wav", formatWav(sines(30.0, {{1000.0, 8000.0}})));
+    writeFile(dir + "/data.000/20260305_140100.wav", formatWave(sines(60.0, {{1000.0, 1000.0}}), {.listChunk = true}));
+    writeFile(dir + "/data.000/20260305_140130.wav", formatWave(sines(90.0, {{1000.0, 2000.0}})));
+    writeFile(dir + "/data.000/20260305_140500.wav", formatWave(sines(60.0, {{1000.0, 4000.0}})));
+    writeFile(dir + "/data.000/20260305_140500_1.wav", formatWave(sines(30.0, {{1000.0, 8000.0}})));
     const RunResult r = run({"-oct", "3", "A", "F", "-trg", GetParam()});
     ASSERT_EQ(r.exitStatus, 0) << r.output;
     EXPECT_NE(r.output.find("20260305_140130.wav - 2026-03-05 14:01:30.00 -> 2026-03-05 14:03:00.00\r\n"),

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "input/wave_format.h"
 #include "support/level_session.h"
 #include "support/session_writer.h"
 #include "support/run_fixture.h"
@@ -55,7 +56,7 @@ TEST_F(HourlyRunTest, FilesPerClockHourWithTrueTimesAndLevelsFromTheAudio)
     recs[1500].battery = 6.5F;
     writeSession(dir, recs);
     const double amplitude = 5000.0;
-    writeFile(dir + "/data.000/20260305_135800.wav", formatWav(sine(240.0, amplitude)));
+    writeFile(dir + "/data.000/20260305_135800.wav", formatWave(sine(240.0, amplitude)));
     const RunResult r = run({"-i", "1", "-csv"});
     ASSERT_EQ(r.exitStatus, 0) << r.output;
 
@@ -102,7 +103,7 @@ TEST_F(HourlyRunTest, ALaterSessionOfTheSameHourReplacesTheFile)
         InfoFile info;
         info.name = std::string("Session ") + name;
         writeSession(dir, records(14, 0, 0, 1, name[0] == 'a' ? 1200 : 600, [](unsigned) { return 50.0F; }), info);
-        writeFile(dir + "/data.000/20260305_140000.wav", formatWav(sine(name[0] == 'a' ? 120.0 : 60.0, 3000.0)));
+        writeFile(dir + "/data.000/20260305_140000.wav", formatWave(sine(name[0] == 'a' ? 120.0 : 60.0, 3000.0)));
     }
     ASSERT_EQ(run({"-i", "1", "-csv"}).exitStatus, 0);
     const std::string text = readFile(out() + "/20260305_14.csv");

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "input/wave_format.h"
 #include "support/level_session.h"
 #include "support/run_fixture.h"
 #include "support/session_writer.h"
@@ -30,7 +31,7 @@ protected:
         info.name = title;
         writeSession(session(dirName), records(14, 0, 0, 1, 600, [](unsigned) { return 50.0F; }), info);
         writeFile(session(dirName) + "/data.000/20260305_140000.wav",
-                  formatWav(std::vector<int16_t>(sampleRate * 60, 1000), false, sampleRate));
+                  formatWave(std::vector<int16_t>(sampleRate * 60, 1000), {.sampleRateHz = sampleRate}));
     }
 };
 

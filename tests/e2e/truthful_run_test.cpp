@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -65,7 +66,8 @@ TEST_F(TruthfulRunTest, BandLeqRowsAroundGapsCarryTheBroadbandTimes)
 }
 
 // A real signal to the running program, once its first level file is done: it stops handing
-// over work, writes no partial row, says which session is incomplete and dies of the signal.
+// over work, writes no partial row, says which session is incomplete and dies of the signal
+// (with OB_STRICT_EXIT=1 too).
 TEST_F(TruthfulRunTest, ASignalEndsTheRunAndSaysWhatIsIncomplete)
 {
     // One minute in the first level file, half an hour of third-octave work in the second: the
@@ -75,9 +77,12 @@ TEST_F(TruthfulRunTest, ASignalEndsTheRunAndSaysWhatIsIncomplete)
         const std::string outDir = out("out" + std::to_string(signal));
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
+        // Strict or not, an interrupted run ends by its signal, never with 0.
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            if (signal == SIGTERM)
+                setenv("OB_STRICT_EXIT", "1", 1);
             dup2(pipeFds[1], 1);
             close(pipeFds[0]);
             close(pipeFds[1]);

@@ -27,6 +27,7 @@
 #include "input/session.h"
 #include "input/timestamps.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 
 namespace fuzzentry {
 

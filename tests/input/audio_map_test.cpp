@@ -5,7 +5,6 @@
 
 namespace {
 
-using inputfixtures::waveBytes;
 using testsupport::TempDir;
 
 constexpr uint64_t kRecord = 4800;
@@ -32,10 +31,10 @@ FileTime at(unsigned second, unsigned tenth)
 TEST(AudioMap, PlacesEveryRecordWithTheSoundOfItsOwnTime)
 {
     TempDir dir;
-    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(taggedSamples(1, 3)));
-    testsupport::writeFile(dir / "data.000/20260305_140000_001.wav", waveBytes(taggedSamples(2, 2)));
-    testsupport::writeFile(dir / "data.000/20260305_140010.wav", waveBytes(taggedSamples(3, 2)));
-    testsupport::writeFile(dir / "data.000/20260305_140011.wav", waveBytes(taggedSamples(4, 2)));
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", formatWave(taggedSamples(1, 3)));
+    testsupport::writeFile(dir / "data.000/20260305_140000_001.wav", formatWave(taggedSamples(2, 2)));
+    testsupport::writeFile(dir / "data.000/20260305_140010.wav", formatWave(taggedSamples(3, 2)));
+    testsupport::writeFile(dir / "data.000/20260305_140011.wav", formatWave(taggedSamples(4, 2)));
     testsupport::writeFile(dir / "data.000/20260305_140020.wav", "RIFF, but nothing more");
     structSession session;
     session.directory = dir.path();

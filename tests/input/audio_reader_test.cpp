@@ -5,14 +5,14 @@
 #include "input/audio_reader.h"
 #include "input/level_file.h"
 #include "input/timestamps.h"
+#include "input/wave_format.h"
 #include "input_fixtures.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 
 namespace {
 
 using inputfixtures::rampSamples;
-using inputfixtures::structWaveSpec;
-using inputfixtures::waveBytes;
 using testsupport::TempDir;
 
 constexpr size_t kSecond = 48000;
@@ -85,8 +85,8 @@ TEST_F(AudioReaderTest, FilesAreTakenUpAsTheRecordsReachThemAndReadByTime)
     const auto second = rampSamples(kSecond, 20000);
     structWaveSpec withList;
     withList.listChunk = true;
-    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(first, withList));
-    testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", waveBytes(second));
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", formatWave(first, withList));
+    testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", formatWave(second));
     open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav"}));
 
     std::string printed;
@@ -125,7 +125,7 @@ TEST_F(AudioReaderTest, SizeMismatchTakesTheFileSize)
         structWaveSpec spec;
         spec.listChunk = c.listChunk;
         spec.dataSizeField = c.dataSizeField;
-        const std::string bytes = waveBytes(rampSamples(kSecond, 7), spec);
+        const std::string bytes = formatWave(rampSamples(kSecond, 7), spec);
         ASSERT_EQ(bytes.size(), c.listChunk ? 96072U : 96044U);
         testsupport::writeFile(dir / "data.000/20260305_140000.wav", bytes);
         open(session(dir, {"data.000/20260305_140000.wav"}));
@@ -156,7 +156,7 @@ TEST_F(AudioReaderTest, FormatsOtherThan48kMono16BitAreRefused)
     cases[3].spec.avgBytesPerSecond = 0;
     for (const auto& c : cases) {
         TempDir dir;
-        testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(rampSamples(kSecond, 0), c.spec));
+        testsupport::writeFile(dir / "data.000/20260305_140000.wav", formatWave(rampSamples(kSecond, 0), c.spec));
         open(session(dir, {"data.000/20260305_140000.wav"}));
         disabledCalls_ = 0;
         std::string printed;
@@ -172,8 +172,8 @@ TEST_F(AudioReaderTest, UnreadableFileFailsUnlessItIsTheLast)
 {
     TempDir dir;
     testsupport::writeFile(dir / "data.000/20260305_140000.wav", "RIFX not a wave file at all, no.....");
-    testsupport::writeFile(dir / "data.000/20260305_150000.wav", waveBytes(rampSamples(kSecond, 0)));
-    testsupport::writeFile(dir / "data.000/bad_name.wav", waveBytes(rampSamples(kSecond, 0)));
+    testsupport::writeFile(dir / "data.000/20260305_150000.wav", formatWave(rampSamples(kSecond, 0)));
+    testsupport::writeFile(dir / "data.000/bad_name.wav", formatWave(rampSamples(kSecond, 0)));
     std::string printed;
     bool ended = false;
 
@@ -200,8 +200,8 @@ TEST_F(AudioReaderTest, OverlapStaysTheEarlierFiles)
     TempDir dir;
     const auto first = rampSamples(2 * kSecond, 0);
     const auto second = rampSamples(2 * kSecond, 1000);
-    testsupport::writeFile(dir / "data.000/20260305_140000.wav", waveBytes(first));
-    testsupport::writeFile(dir / "data.000/20260305_140001.wav", waveBytes(second));
+    testsupport::writeFile(dir / "data.000/20260305_140000.wav", formatWave(first));
+    testsupport::writeFile(dir / "data.000/20260305_140001.wav", formatWave(second));
     open(session(dir, {"data.000/20260305_140000.wav", "data.000/20260305_140001.wav"}));
     std::string printed;
     bool ended = false;
@@ -215,10 +215,10 @@ TEST_F(AudioReaderTest, OverlapStaysTheEarlierFiles)
     // A continuation from 14:00:02 and a file wholly inside the audio before it: passed over.
     TempDir more;
     const auto third = rampSamples(kSecond, 3000);
-    testsupport::writeFile(more / "data.000/20260305_140000.wav", waveBytes(rampSamples(2 * kSecond, 0)));
-    testsupport::writeFile(more / "data.000/20260305_140000_1.wav", waveBytes(rampSamples(kSecond, 1000)));
-    testsupport::writeFile(more / "data.000/20260305_140001.wav", waveBytes(rampSamples(kSecond, 2000)));
-    testsupport::writeFile(more / "data.000/20260305_140003.wav", waveBytes(third));
+    testsupport::writeFile(more / "data.000/20260305_140000.wav", formatWave(rampSamples(2 * kSecond, 0)));
+    testsupport::writeFile(more / "data.000/20260305_140000_1.wav", formatWave(rampSamples(kSecond, 1000)));
+    testsupport::writeFile(more / "data.000/20260305_140001.wav", formatWave(rampSamples(kSecond, 2000)));
+    testsupport::writeFile(more / "data.000/20260305_140003.wav", formatWave(third));
     open(session(more, {"data.000/20260305_140000.wav", "data.000/20260305_140000_1.wav",
                         "data.000/20260305_140001.wav", "data.000/20260305_140003.wav"}));
     const auto samples = readAt(2, 0, 2 * kSecond);
@@ -230,8 +230,8 @@ TEST_F(AudioReaderTest, EverySessionStartsAfresh)
 {
     TempDir a;
     TempDir b;
-    testsupport::writeFile(a / "data.000/20260305_140000.wav", waveBytes(rampSamples(10 * kSecond, 0)));
-    testsupport::writeFile(b / "data.000/20260305_140000.wav", waveBytes(rampSamples(10 * kSecond, 500)));
+    testsupport::writeFile(a / "data.000/20260305_140000.wav", formatWave(rampSamples(10 * kSecond, 0)));
+    testsupport::writeFile(b / "data.000/20260305_140000.wav", formatWave(rampSamples(10 * kSecond, 500)));
     std::string printed;
     bool ended = false;
     open(session(a, {"data.000/20260305_140000.wav"}));
@@ -247,7 +247,7 @@ TEST_F(AudioReaderTest, TriggeredRecordingHasAudioOnlyInsideItsRange)
 {
     TempDir dir;
     // Recorded from 14:30:00 with 10 s of pre-record, named after the trigger at 14:30:10.
-    testsupport::writeFile(dir / "data.000/20260305_143010.wav", waveBytes(rampSamples(kSecond, 0)));
+    testsupport::writeFile(dir / "data.000/20260305_143010.wav", formatWave(rampSamples(kSecond, 0)));
     std::string records;
     struct Step {
         unsigned minute, second, tenth;
@@ -291,7 +291,7 @@ TEST_F(AudioReaderTest, EveryCutOfAWaveFileIsHandled)
     TempDir dir;
     structWaveSpec withList;
     withList.listChunk = true;
-    for (const std::string& full : {waveBytes(rampSamples(100, 0)), waveBytes(rampSamples(100, 0), withList)}) {
+    for (const std::string& full : {formatWave(rampSamples(100, 0)), formatWave(rampSamples(100, 0), withList)}) {
         for (size_t length = 0; length <= full.size(); ++length) {
             testsupport::writeFile(dir / "data.000/20260305_140000.wav", full.substr(0, length));
             testsupport::writeFile(dir / "data.000/20260305_140000_1.wav", full.substr(0, length));

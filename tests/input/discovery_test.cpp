@@ -5,6 +5,7 @@
 #include "input/discovery.h"
 #include "input_fixtures.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 #include "platform/files.h"
 
 namespace {
@@ -208,11 +209,11 @@ TEST_F(DiscoveryTest, RelativeSearchPathGivesFullDirectories)
     TempDir root;
     writeSession(root / "logs/site", "Site");
     std::string before;
-    ASSERT_TRUE(getCurrentDirectory(before));
-    ASSERT_TRUE(setCurrentDirectory(root.path().c_str()));
+    ASSERT_TRUE(getCurrentDirectory(before).isOk());
+    ASSERT_TRUE(setCurrentDirectory(root.path().c_str()).isOk());
     unsigned count = 0;
     find({"./logs/../logs"}, count);
-    setCurrentDirectory(before.c_str());
+    ASSERT_TRUE(setCurrentDirectory(before.c_str()).isOk());
     EXPECT_EQ(count, 1U);
     EXPECT_EQ(directories(), (std::vector<std::string>{root / "logs/site"}));
 }

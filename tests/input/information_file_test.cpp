@@ -6,6 +6,7 @@
 #include "input/information_file.h"
 #include "input_fixtures.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 
 namespace {
 

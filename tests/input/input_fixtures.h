@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "input/wave_format.h"
 #include "support/test_support.h"
 
 namespace inputfixtures {
@@ -59,52 +60,6 @@ inline std::string levelRecords(unsigned minute, unsigned second, unsigned count
         }
     }
     return text;
-}
-
-struct structWaveSpec {
-    uint32_t sampleRateHz = 48000;
-    uint16_t channels = 1;
-    uint16_t bitsPerSample = 16;
-    int64_t avgBytesPerSecond = -1;   // -1: rate * channels * bits / 8
-    int64_t dataSizeField = -1;       // -1: the true data size
-    bool listChunk = false;           // the logger's 20-byte LIST chunk before "fmt "
-};
-
-inline void putLe(std::string& out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-inline std::string waveBytes(const std::vector<int16_t>& samples, const structWaveSpec& spec = {})
-{
-    const uint64_t dataBytes = samples.size() * 2;
-    const uint64_t avg = spec.avgBytesPerSecond >= 0
-                             ? static_cast<uint64_t>(spec.avgBytesPerSecond)
-                             : uint64_t{spec.sampleRateHz} * spec.channels * spec.bitsPerSample / 8;
-    std::string out = "RIFF";
-    putLe(out, 36 + dataBytes + (spec.listChunk ? 28 : 0), 4);
-    out += "WAVE";
-    if (spec.listChunk) {
-        out += "LIST";
-        putLe(out, 20, 4);
-        out += "INFOISFT";
-        putLe(out, 8, 4);
-        out += std::string("logger\0\0", 8);
-    }
-    out += "fmt ";
-    putLe(out, 16, 4);
-    putLe(out, 1, 2);
-    putLe(out, spec.channels, 2);
-    putLe(out, spec.sampleRateHz, 4);
-    putLe(out, avg, 4);
-    putLe(out, uint64_t{spec.channels} * spec.bitsPerSample / 8, 2);
-    putLe(out, spec.bitsPerSample, 2);
-    out += "data";
-    putLe(out, spec.dataSizeField >= 0 ? static_cast<uint64_t>(spec.dataSizeField) : dataBytes, 4);
-    for (int16_t s : samples)
-        putLe(out, static_cast<uint16_t>(s), 2);
-    return out;
 }
 
 // count samples, sample i = base + i (wrapping in 16 bits): every position is recognisable.

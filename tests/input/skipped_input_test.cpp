@@ -5,6 +5,7 @@
 #include "input/information_file.h"
 #include "input/level_file.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 #include "support/session_writer.h"
 #include "support/test_support.h"
 

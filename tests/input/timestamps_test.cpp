@@ -4,6 +4,7 @@
 #include "input/timestamps.h"
 #include "input_fixtures.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 
 namespace {
 

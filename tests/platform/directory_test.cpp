@@ -69,36 +69,69 @@ TEST(FilesTest, WriteTruncatesAndReadReturnsWhatWasWritten)
     TempDir dir;
     const std::string name = dir / "f.bin";
     testsupport::writeFile(name, std::string(100, 'x'));
-    FileHandle h = openFile(name.c_str(), FileAccess::Write);
-    ASSERT_NE(h, kInvalidHandle);
-    EXPECT_EQ(writeFile(h, "abc", 3), 3);
-    closeFile(h);
+    FileHandle h = kInvalidHandle;
+    ASSERT_TRUE(openFile(name.c_str(), FileAccess::Write, h).isOk());
+    EXPECT_TRUE(writeFile(h, "abc", 3).isOk());
+    EXPECT_TRUE(closeFile(h).isOk());
     EXPECT_EQ(h, kInvalidHandle);
     EXPECT_EQ(testsupport::readFile(name), "abc");   // no stale tail of the longer old file
 
-    h = openFile(name.c_str(), FileAccess::Read);
-    ASSERT_NE(h, kInvalidHandle);
-    EXPECT_EQ(fileSize(h), 3);
+    ASSERT_TRUE(openFile(name.c_str(), FileAccess::Read, h).isOk());
+    uint64_t size = 0;
+    EXPECT_TRUE(fileSize(h, size).isOk());
+    EXPECT_EQ(size, 3U);
     char buffer[10] = {};
-    EXPECT_EQ(readFile(h, buffer, sizeof buffer), 3);
-    EXPECT_EQ(readFile(h, buffer, sizeof buffer), 0);
-    closeFile(h);
+    size_t done = 99;
+    EXPECT_TRUE(readFile(h, buffer, sizeof buffer, done).isOk());
+    EXPECT_EQ(done, 3U);
+    EXPECT_TRUE(readFile(h, buffer, sizeof buffer, done).isOk());
+    EXPECT_EQ(done, 0U);
+    EXPECT_TRUE(readFileAt(h, buffer, 2, 1, done).isOk());
+    EXPECT_EQ(std::string(buffer, done), "bc");
+    EXPECT_TRUE(closeFile(h).isOk());
 }
 
+// Every kind of call fails with the error number the system gave and names what failed.
 TEST(FilesTest, FailuresGiveTheErrorNumber)
 {
     TempDir dir;
-    EXPECT_EQ(openFile((dir / "missing").c_str(), FileAccess::Read), kInvalidHandle);
-    EXPECT_EQ(lastError(), ENOENT);
-    EXPECT_EQ(openFile(dir.path().c_str(), FileAccess::Read), kInvalidHandle);
-    EXPECT_EQ(readFile(kInvalidHandle, nullptr, 1), -EBADF);
-    EXPECT_EQ(createDirectory((dir / "d").c_str()), 0);
-    EXPECT_EQ(createDirectory((dir / "d").c_str()), EEXIST);
-    EXPECT_TRUE(isDirectory((dir / "d").c_str()));
-    FileHandle full = openFile("/dev/full", FileAccess::Write);
-    if (full != kInvalidHandle) {
-        EXPECT_EQ(writeFile(full, "abc", 3), -ENOSPC);
-        closeFile(full);
+    const std::string missing = dir / "missing";
+    const std::string d = dir / "d";
+    ASSERT_TRUE(createDirectory(d.c_str()).isOk());
+    FileHandle stale = kInvalidHandle;
+    ASSERT_TRUE(openFile((dir / "s").c_str(), FileAccess::Write, stale).isOk());
+    FileHandle copy = stale;
+    ASSERT_TRUE(closeFile(copy).isOk());   // stale now names a closed descriptor
+    FileHandle handle = 0;
+    size_t done = 0;
+    char byte = 0;
+    const struct {
+        const char* call;
+        Status status;
+        int errnum;
+        std::string message;
+    } cases[] = {
+        {"open missing", openFile(missing.c_str(), FileAccess::Read, handle), ENOENT, missing},
+        {"open directory", openFile(dir.path().c_str(), FileAccess::Read, handle), EISDIR, dir.path()},
+        {"read invalid", readFile(kInvalidHandle, &byte, 1, done), EBADF, "read"},
+        {"write invalid", writeFile(kInvalidHandle, "x", 1), EBADF, "write"},
+        {"close stale", closeFile(stale), EBADF, "close"},   // close's result is not dropped
+        {"create existing", createDirectory(d.c_str()), EEXIST, d},
+        {"check file", checkDirectory((dir / "s").c_str()), ENOTDIR, dir / "s"},
+        {"remove missing", removeDirectory(missing.c_str()), ENOENT, missing},
+        {"delete missing", deleteFile(missing.c_str()), ENOENT, missing},
+        {"enter missing", setCurrentDirectory(missing.c_str()), ENOENT, missing},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.status.code(), Status::Code::IoError) << c.call;
+        EXPECT_EQ(c.status.errorNumber(), c.errnum) << c.call;
+        EXPECT_EQ(c.status.message(), c.message) << c.call;
+    }
+    EXPECT_EQ(handle, kInvalidHandle);
+    FileHandle full = kInvalidHandle;
+    if (openFile("/dev/full", FileAccess::Write, full).isOk()) {
+        EXPECT_EQ(writeFile(full, "abc", 3).errorNumber(), ENOSPC);
+        EXPECT_TRUE(closeFile(full).isOk());
     }
 }
 

@@ -22,8 +22,9 @@ TEST(FilesSpecialTest, OnlyPlainFilesOpenForReading)
         int error;
     } cases[] = {{fifo, EINVAL}, {"/dev/zero", EINVAL}, {"/dev/null", EINVAL}, {dir.path(), EISDIR}};
     for (const auto& c : cases) {
-        EXPECT_EQ(openFile(c.name.c_str(), FileAccess::Read), kInvalidHandle) << c.name;
-        EXPECT_EQ(lastError(), c.error) << c.name;
+        FileHandle h = 0;
+        EXPECT_EQ(openFile(c.name.c_str(), FileAccess::Read, h).errorNumber(), c.error) << c.name;
+        EXPECT_EQ(h, kInvalidHandle) << c.name;
     }
 }
 
@@ -32,18 +33,18 @@ TEST(FilesSpecialTest, PipeWithoutReaderFailsForWritingAndPlainFilesStillBlockNo
     TempDir dir;
     const std::string fifo = dir / "result.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_EQ(openFile(fifo.c_str(), FileAccess::Write), kInvalidHandle);
-    EXPECT_EQ(lastError(), ENXIO);
+    FileHandle h = kInvalidHandle;
+    EXPECT_EQ(openFile(fifo.c_str(), FileAccess::Write, h).errorNumber(), ENXIO);
 
-    FileHandle h = openFile((dir / "plain.csv").c_str(), FileAccess::Write);
-    ASSERT_NE(h, kInvalidHandle);
-    EXPECT_EQ(writeFile(h, "abc", 3), 3);
-    closeFile(h);
-    h = openFile((dir / "plain.csv").c_str(), FileAccess::Read);
-    ASSERT_NE(h, kInvalidHandle);
+    ASSERT_TRUE(openFile((dir / "plain.csv").c_str(), FileAccess::Write, h).isOk());
+    EXPECT_TRUE(writeFile(h, "abc", 3).isOk());
+    EXPECT_TRUE(closeFile(h).isOk());
+    ASSERT_TRUE(openFile((dir / "plain.csv").c_str(), FileAccess::Read, h).isOk());
     char buffer[4] = {};
-    EXPECT_EQ(readFile(h, buffer, sizeof buffer), 3);
-    closeFile(h);
+    size_t done = 0;
+    EXPECT_TRUE(readFile(h, buffer, sizeof buffer, done).isOk());
+    EXPECT_EQ(done, 3U);
+    EXPECT_TRUE(closeFile(h).isOk());
 }
 
 } // namespace

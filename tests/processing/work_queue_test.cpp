@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "input/wave_format.h"
 #include "input/audio_reader.h"
 #include "input/level_file.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 #include "processing/work_queue.h"
 #include "support/session_writer.h"
 #include "support/test_support.h"
@@ -74,7 +76,7 @@ TEST(WorkQueueTest, AWorkerFailureIsSaidOnceAndTheQueueGoesOn)
 {
     TempDir dir;
     testsupport::writeFile(dir / "data.000/20260305_140000.wav",
-                           testsupport::formatWav(std::vector<int16_t>(48000 * 60, 1000)));
+                           formatWave(std::vector<int16_t>(48000 * 60, 1000)));
     structOctaveSettings good;
     good.bandCount = 12;
     good.sampleRate = 48000.0F;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
+#include "support/console_capture.h"
 #include "results/band_files.h"
 #include "support/test_support.h"
 #include "tests/results/expected_text.h"

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "support/console_capture.h"
 #include "results/general_file.h"
 #include "support/test_support.h"
 #include "tests/results/expected_text.h"

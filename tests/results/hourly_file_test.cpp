@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "support/console_capture.h"
 #include "results/hourly_file.h"
 #include "support/test_support.h"
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "support/console_capture.h"
 #include "results/leq_file.h"
 #include "support/test_support.h"
 #include "tests/results/expected_text.h"

@@ -17,17 +17,6 @@ void appendf(std::string& out, const char* format, ...)
     out.append(buffer, static_cast<size_t>(n));
 }
 
-void put16(std::string& out, uint16_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-void put32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 } // namespace
 
 std::string formatInfoFile(const InfoFile& info)
@@ -88,33 +77,6 @@ std::vector<LevelRow> consecutiveRows(unsigned startMinute, unsigned startSecond
         }
     }
     return rows;
-}
-
-std::string formatWav(const std::vector<int16_t>& samples, bool withList, uint32_t sampleRate, uint16_t channels,
-                      uint16_t bits)
-{
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::string out = "RIFF";
-    put32(out, 36 + dataBytes + (withList ? 28 : 0));
-    out += "WAVE";
-    if (withList) {
-        out += "LIST";
-        put32(out, 20);
-        out += std::string(20, 'x');
-    }
-    out += "fmt ";
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, channels);
-    put32(out, sampleRate);
-    put32(out, sampleRate * channels * bits / 8);
-    put16(out, static_cast<uint16_t>(channels * bits / 8));
-    put16(out, bits);
-    out += "data";
-    put32(out, dataBytes);
-    for (int16_t s : samples)
-        put16(out, static_cast<uint16_t>(s));
-    return out;
 }
 
 } // namespace testsupport

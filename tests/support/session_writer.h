@@ -45,8 +45,5 @@ std::string formatLevelFile(const LevelFileHeaderValues& header, const std::vect
 std::vector<LevelRow> consecutiveRows(unsigned startMinute, unsigned startSecond, unsigned startTenth, unsigned count,
                                       float (*levelOf)(unsigned index), unsigned condition = 0);
 
-// A 48 kHz 16-bit mono WAV file; withList adds the 20-byte LIST chunk before "fmt ".
-std::string formatWav(const std::vector<int16_t>& samples, bool withList = false, uint32_t sampleRate = 48000,
-                      uint16_t channels = 1, uint16_t bits = 16);
 
 } // namespace testsupport

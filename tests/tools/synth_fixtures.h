@@ -14,6 +14,7 @@
 #include "input/level_file.h"
 #include "input/timestamps.h"
 #include "platform/console.h"
+#include "support/console_capture.h"
 #include "support/test_support.h"
 
 namespace synthfixtures {
