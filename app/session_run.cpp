@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/session_events.h"
 #include "input/audio_reader.h"
 #include "input/level_file.h"
 #include "input/timestamps.h"
@@ -101,6 +102,7 @@ private:
     AudioReader audio_;
     std::optional<WorkQueue> queue_;
     std::shared_ptr<structThrdParam> currentItem_;   // the work item gathering records
+    std::optional<SessionEvents> events_;            // -events
 };
 
 SessionRun::SessionRun(const structRunOptions& options, const structSession& session, structSessionContext& context)
@@ -313,6 +315,8 @@ void SessionRun::runRecordLoop()
         if (interruptSignal() != 0)
             break;   // stop handing over work: the record and the item it would join are dropped
         clock_.checkRecordContinuity(record.minute, record.second, record.tenth);
+        if (events_)
+            events_->addRecord(levels_.header(), record);
         noteTailRecord(record);
         const float level = useCWeighting_ ? record.splC : record.splA;
         const float leq = useCWeighting_ ? record.leqC : record.leqA;
@@ -352,6 +356,9 @@ void SessionRun::run()
     if (!isDirectory(session_.directory.c_str()))
         return;
     openOptionalFiles();
+    if (options_.events)
+        events_.emplace(*options_.events, naming_, structOctaveSettings{}, structWorkerSettings{}, structEventAudio{},
+                        countProcessors());
 
     // One piece per processor at once: pieces are short whatever the interval, so hour-long
     // intervals keep every core busy too.
@@ -410,6 +417,13 @@ void SessionRun::wrapUp()
     if (hourlySummary_) {
         try {
             hourlySummary_->finish();
+        } catch (const std::exception& e) {
+            consolePrint("Unable to start - %s\r\n", e.what());
+        }
+    }
+    if (events_) {
+        try {
+            events_->finish(session_.name, headersWritten_ ? &header_ : nullptr, generalTimeWeighting_);
         } catch (const std::exception& e) {
             consolePrint("Unable to start - %s\r\n", e.what());
         }
