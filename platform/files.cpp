@@ -46,14 +46,19 @@ void closeFile(FileHandle& handle)
     handle = kInvalidHandle;
 }
 
-int64_t readFile(FileHandle handle, void* buffer, size_t count)
+namespace {
+
+// Reads up to count bytes through read(buffer, count, done), looping over short reads and EINTR
+// until count or the end of the file: the bytes read, or the negated error number.
+template <typename ReadSome>
+int64_t readFully(FileHandle handle, void* buffer, size_t count, ReadSome readSome)
 {
     if (handle == kInvalidHandle)
         return -EBADF;
     auto* out = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(handle, out + done, count - done);
+        const ssize_t n = readSome(out + done, count - done, done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -64,6 +69,21 @@ int64_t readFile(FileHandle handle, void* buffer, size_t count)
         done += static_cast<size_t>(n);
     }
     return static_cast<int64_t>(done);
+}
+
+} // namespace
+
+int64_t readFile(FileHandle handle, void* buffer, size_t count)
+{
+    return readFully(handle, buffer, count,
+                     [handle](char* out, size_t n, size_t) { return ::read(handle, out, n); });
+}
+
+int64_t readFileAt(FileHandle handle, void* buffer, size_t count, uint64_t offset)
+{
+    return readFully(handle, buffer, count, [handle, offset](char* out, size_t n, size_t done) {
+        return ::pread(handle, out, n, static_cast<off_t>(offset + done));
+    });
 }
 
 int64_t writeFile(FileHandle handle, const void* buffer, size_t count)

@@ -24,6 +24,9 @@ int64_t readFile(FileHandle handle, void* buffer, size_t count);
 // Writes count bytes, looping over short writes and EINTR. Returns the bytes written
 // (count unless the device is full), or the negated error number.
 int64_t writeFile(FileHandle handle, const void* buffer, size_t count);
+// Reads up to count bytes at offset without moving the file position (safe from several
+// threads on one handle). Returns the bytes read, or the negated error number.
+int64_t readFileAt(FileHandle handle, void* buffer, size_t count, uint64_t offset);
 // Size of the open file in bytes, or the negated error number.
 int64_t fileSize(FileHandle handle);
 // Moves the file position by offset from the current position; returns the new position

@@ -1,0 +1,168 @@
+#include "input/audio_map.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "input/timestamps.h"
+
+namespace {
+
+uint16_t le16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t le32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+std::string joinPath(const std::string& directory, const std::string& entry)
+{
+    if (directory.empty())
+        return entry;
+    return directory.back() == '/' ? directory + entry : directory + "/" + entry;
+}
+
+// Reads count bytes at offset; the bytes read (fewer at the end of the file or on an error).
+uint64_t readAt(FileHandle file, uint64_t offset, unsigned char* buffer, uint64_t count)
+{
+    const int64_t got = readFileAt(file, buffer, static_cast<size_t>(count), offset);
+    return got > 0 ? static_cast<uint64_t>(got) : 0;
+}
+
+} // namespace
+
+bool structWaveLayout::usable() const
+{
+    return sampleRateHz == kAudioMapSampleRateHz && avgBytesPerSecond != 0 && channels == 1 && bitsPerSample == 16;
+}
+
+bool readWaveLayout(FileHandle file, structWaveLayout& layout)
+{
+    layout = structWaveLayout{};
+    unsigned char header[72];
+    const int64_t got = readFile(file, header, sizeof header);
+    const int64_t size = fileSize(file);
+    if (got < 12 || size < 0 || std::memcmp(header, "RIFF", 4) != 0)
+        return false;
+    const int64_t fmt = got >= 20 && std::memcmp(header + 12, "LIST", 4) == 0 ? 40 : 12;
+    if (got < fmt + 32 || std::memcmp(header + fmt, "fmt ", 4) != 0)
+        return false;
+    const unsigned char* f = header + fmt;
+    layout.channels = le16(f + 10);
+    layout.sampleRateHz = le32(f + 12);
+    layout.avgBytesPerSecond = le32(f + 16);
+    layout.bitsPerSample = le16(f + 22);
+    layout.dataOffset = static_cast<uint64_t>(fmt + 32);
+    layout.dataBytes = static_cast<uint64_t>(std::max<int64_t>(size - 32 - fmt, 0));
+    layout.sizeMismatch = le32(f + 28) != layout.dataBytes;
+    return seekFileRelative(file, static_cast<int64_t>(layout.dataOffset) - got) >= 0;
+}
+
+uint64_t samplesBetween(FileTime from, FileTime to)
+{
+    if (to <= from)
+        return 0;
+    // 48,000 samples in 10^7 ticks: 3 samples in 625 ticks.
+    const uint64_t ticks = to - from;
+    return ticks / 625 * 3 + ticks % 625 * 3 / 625;
+}
+
+FileTime timeAfterSamples(FileTime t, uint64_t count)
+{
+    return t + count / 3 * 625 + (count % 3 * 625 + 2) / 3;
+}
+
+FileTime structAudioFileSpan::end() const
+{
+    return timeAfterSamples(start, samples);
+}
+
+AudioMap::AudioMap(const structSession& session, uint32_t preRecordSeconds) : directory_(session.directory)
+{
+    AudioTimes times(preRecordSeconds);
+    uint32_t recording = 0;
+    bool anyRecording = false;
+    FileTime coveredUntil = 0;
+    for (const auto& entry : session.audioFiles) {
+        FileHandle file = openFile(joinPath(directory_, entry).c_str(), FileAccess::Read);
+        structWaveLayout layout;
+        const bool read = file != kInvalidHandle && readWaveLayout(file, layout);
+        closeFile(file);
+        if (!read || !layout.usable())
+            continue;
+        const uint64_t samples = layout.dataBytes / 2;
+        FileTime start = 0;
+        const size_t slash = entry.rfind('/');
+        FileTime named = 0;
+        bool first = false;
+        if (!readAudioName(slash == std::string::npos ? entry : entry.substr(slash + 1), named, first) ||
+            !times.audioFileStartTime(entry, layout.dataBytes / layout.avgBytesPerSecond, start))
+            continue;
+        if (first && anyRecording)
+            ++recording;
+        anyRecording = true;
+        structAudioFileSpan span;
+        span.entry = entry;
+        span.dataOffset = layout.dataOffset;
+        span.recording = recording;
+        // The overlap with earlier files stays theirs.
+        const uint64_t skip = std::min(samples, samplesBetween(start, coveredUntil));
+        span.firstSample = skip;
+        span.samples = samples - skip;
+        span.start = timeAfterSamples(start, skip);
+        if (span.samples == 0)
+            continue;
+        coveredUntil = std::max(coveredUntil, span.end());
+        files_.push_back(std::move(span));
+    }
+    std::stable_sort(files_.begin(), files_.end(),
+                     [](const structAudioFileSpan& a, const structAudioFileSpan& b) { return a.start < b.start; });
+}
+
+uint64_t AudioMap::read(FileTime from, uint64_t count, int16_t* out) const
+{
+    std::fill(out, out + count, int16_t{0});
+    const FileTime to = timeAfterSamples(from, count);
+    uint64_t covered = 0;
+    for (const auto& f : files_) {
+        if (f.end() <= from || f.start >= to)
+            continue;
+        // Where the file's share begins in the buffer, and which of its samples comes first.
+        const uint64_t outFirst = f.start > from ? std::min(count, samplesBetween(from, f.start)) : 0;
+        const uint64_t fileFirst = f.start < from ? samplesBetween(f.start, from) : 0;
+        if (fileFirst >= f.samples || outFirst >= count)
+            continue;
+        const uint64_t n = std::min(count - outFirst, f.samples - fileFirst);
+        FileHandle file = openFile(joinPath(directory_, f.entry).c_str(), FileAccess::Read);
+        if (file == kInvalidHandle)
+            continue;
+        const uint64_t offset = f.dataOffset + (f.firstSample + fileFirst) * 2;
+        const uint64_t got = readAt(file, offset, reinterpret_cast<unsigned char*>(out + outFirst), n * 2) / 2;
+        closeFile(file);
+        // Samples are little-endian 16-bit, as this machine's.
+        if (got < n)
+            std::fill(out + outFirst + got, out + outFirst + n, int16_t{0});
+        covered += got;
+    }
+    return covered;
+}
+
+bool AudioMap::recordingAt(FileTime t, FileTime& start, FileTime& end) const
+{
+    const auto holder = std::find_if(files_.begin(), files_.end(),
+                                     [t](const structAudioFileSpan& f) { return f.start <= t && t < f.end(); });
+    if (holder == files_.end())
+        return false;
+    start = holder->start;
+    end = holder->end();
+    for (const auto& f : files_) {
+        if (f.recording != holder->recording)
+            continue;
+        start = std::min(start, f.start);
+        end = std::max(end, f.end());
+    }
+    return true;
+}

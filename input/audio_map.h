@@ -1,0 +1,73 @@
+// The session's audio files placed on the time line: where each file's samples begin (the time
+// its name gives, less the pre-record; a continuation file where its recording's files so far
+// end), how many it holds and where they lie in the file. Audio is then read by time, so a
+// record is paired with the sound of its own 100 ms whatever records or files are missing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "input/session.h"
+#include "platform/calendar.h"
+#include "platform/files.h"
+
+constexpr uint32_t kAudioMapSampleRateHz = 48000;
+
+// What the wave header of an audio file says, read as the logger writes it: its LIST chunk
+// always holds 20 bytes, whatever its size field says, and the samples run from the end of the
+// header to the end of the file.
+struct structWaveLayout {
+    uint16_t channels = 0;
+    uint32_t sampleRateHz = 0;
+    uint32_t avgBytesPerSecond = 0;
+    uint16_t bitsPerSample = 0;
+    uint64_t dataOffset = 0;       // byte offset of the first sample
+    uint64_t dataBytes = 0;        // bytes from there to the end of the file
+    bool sizeMismatch = false;     // the data chunk's size field says otherwise
+    // 48 kHz, one channel of 16-bit samples: what the level meter is built for.
+    bool usable() const;
+};
+
+// Reads the wave header of an open file from its start; leaves the position at the first sample.
+// False when it is no wave file of the logger's layout.
+bool readWaveLayout(FileHandle file, structWaveLayout& layout);
+
+// One audio file's share of the time line.
+struct structAudioFileSpan {
+    std::string entry;             // as in the session's list ("data.000/20260305_143000.wav")
+    FileTime start = 0;            // time of its first sample used
+    uint64_t firstSample = 0;      // that sample's index in the file (past an overlap with earlier files)
+    uint64_t samples = 0;          // samples used from there on
+    uint64_t dataOffset = 0;       // byte offset of the file's sample 0
+    uint32_t recording = 0;        // a first file and its continuations share one number
+    FileTime end() const;
+};
+
+class AudioMap {
+public:
+    AudioMap() = default;
+    // Reads the wave header of every audio file of the session (never a sample). A file that
+    // cannot be opened, is no usable wave file or has no valid time in its name holds no place;
+    // where files overlap, the earlier one keeps the overlap. Prints nothing.
+    AudioMap(const structSession& session, uint32_t preRecordSeconds);
+
+    // Fills count samples from the time from on (true time) into out; samples that no file
+    // holds, or that cannot be read, are zero. Returns how many samples files held and gave.
+    // Safe from any thread: every call opens what it reads.
+    uint64_t read(FileTime from, uint64_t count, int16_t* out) const;
+    // The recording that holds the time t (the sample starting at t): its first and end times.
+    // False when no file holds t.
+    bool recordingAt(FileTime t, FileTime& start, FileTime& end) const;
+    // The files that hold a place, in time order.
+    const std::vector<structAudioFileSpan>& files() const { return files_; }
+
+private:
+    std::string directory_;
+    std::vector<structAudioFileSpan> files_;
+};
+
+// Samples between two times (to later than from), rounded down: 4,800 for one record's 100 ms.
+uint64_t samplesBetween(FileTime from, FileTime to);
+// The time count samples after t.
+FileTime timeAfterSamples(FileTime t, uint64_t count);
