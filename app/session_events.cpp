@@ -13,7 +13,6 @@
 namespace {
 
 constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
-constexpr FileTime kTicksPerSample = kTicksPerSecond / kSamplesPerSecond;
 
 std::string clipName(const structNoiseEvent& event)
 {
@@ -28,10 +27,10 @@ std::string clipName(const structNoiseEvent& event)
 } // namespace
 
 SessionEvents::SessionEvents(const structEventSettings& settings, const structOutputNaming& naming,
-                             const structOctaveSettings& octave, const structWorkerSettings& worker,
-                             structEventAudio audio, unsigned workerLimit)
-    : settings_(settings), naming_(naming), octave_(octave), worker_(worker), audio_(std::move(audio)),
-      workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings)
+                             const structSession& session, const structOctaveSettings& octave,
+                             const structWorkerSettings& worker, unsigned workerLimit)
+    : settings_(settings), naming_(naming), octave_(octave), worker_(worker), triggered_(session.triggerOn),
+      audio_(session, session.preRecordSeconds), haveAudio_(!audio_.files().empty()), workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings)
 {
     fileOpen_ = file_.open(naming_, settings_, octave_.bandCount);
 }
@@ -62,7 +61,7 @@ void SessionEvents::takeDecided()
         return;
     for (const structNoiseEvent& event : decided) {
         entries_.push_back(structEntry{event, {}, {}});
-        if (!audio_.read)
+        if (!haveAudio_)
             continue;
         if (!clipDirectoryMade_) {
             resultNamePrefix(naming_);   // in bin mode the session's folder comes first
@@ -108,7 +107,7 @@ void SessionEvents::measure(structEntry& entry)
     FileTime limitStart = 0;
     FileTime limitEnd = UINT64_MAX;
     // A triggered recording's clip stays inside the recording that holds the event's loudest moment.
-    if (audio_.recordingAt && !audio_.recordingAt(event.lmaxTime - kTicksPerRecord, limitStart, limitEnd))
+    if (triggered_ && !audio_.recordingAt(event.lmaxTime - kTicksPerRecord, limitStart, limitEnd))
         return;
 
     const structClipSpan clip = eventClipSpan(event, limitStart, limitEnd);
@@ -127,16 +126,16 @@ void SessionEvents::measure(structEntry& entry)
         return;
     // The spectrum only where the audio covers all of the event's whole seconds.
     const structClipSpan seconds = eventSpectrumSpan(event);
-    if (seconds.from < limitStart || seconds.from + seconds.samples * kTicksPerSample > limitEnd)
+    if (seconds.from < limitStart || timeAfterSamples(seconds.from, seconds.samples) > limitEnd)
         return;
-    const uint64_t warm = std::min<uint64_t>(kWarmUpSamples, (seconds.from - limitStart) / kTicksPerSample);
+    const uint64_t warm = std::min<uint64_t>(kWarmUpSamples, samplesBetween(limitStart, seconds.from));
     const uint64_t after = kStepLookaheadSamples;
     samples.assign(warm + seconds.samples + after, 0);
-    const FileTime from = seconds.from - warm * kTicksPerSample;
+    const FileTime from = seconds.from - (timeAfterSamples(0, warm));
     audio_.read(from, warm, samples.data());
     if (audio_.read(seconds.from, seconds.samples, samples.data() + warm) != seconds.samples)
         return;
-    audio_.read(seconds.from + seconds.samples * kTicksPerSample, after, samples.data() + warm + seconds.samples);
+    audio_.read(timeAfterSamples(seconds.from, seconds.samples), after, samples.data() + warm + seconds.samples);
     entry.spectrum = eventSpectrum(octave_, worker_, samples.data(), warm, samples.data() + warm, seconds.samples,
                                    samples.data() + warm + seconds.samples, after);
 }

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "input/audio_map.h"
+#include "input/session.h"
 #include "processing/processing_setup.h"
 #include "results/events_file.h"
 #include "results/header_info.h"
@@ -22,25 +24,14 @@
 struct structLevelFileHeader;
 struct structLevelRecord;
 
-// Where the events' audio comes from: the session's audio files placed by time. Each function is
-// called from worker threads.
-struct structEventAudio {
-    // Fills count samples from the time from on; samples no file holds are zero. Returns how many
-    // samples files held.
-    std::function<uint64_t(FileTime from, uint64_t count, int16_t* out)> read;
-    // The recording that holds t (the triggered recording a clip must stay inside); false when
-    // none does. Empty for a session without triggers.
-    std::function<bool(FileTime t, FileTime& start, FileTime& end)> recordingAt;
-};
 
 class SessionEvents {
 public:
     // Creates the events files (a file that cannot be created is said by its writer and leaves
-    // the events of this session unwritten). octave.bandCount 0: no spectra. Without audio (empty
-    // read function) no clips and no spectra.
-    SessionEvents(const structEventSettings& settings, const structOutputNaming& naming,
-                  const structOctaveSettings& octave, const structWorkerSettings& worker, structEventAudio audio,
-                  unsigned workerLimit);
+    // the events of this session unwritten) and places the session's audio files on the time
+    // line. octave.bandCount 0: no spectra. A session without audio gets no clips and no spectra.
+    SessionEvents(const structEventSettings& settings, const structOutputNaming& naming, const structSession& session,
+                  const structOctaveSettings& octave, const structWorkerSettings& worker, unsigned workerLimit);
     ~SessionEvents();
     SessionEvents(const SessionEvents&) = delete;
     SessionEvents& operator=(const SessionEvents&) = delete;
@@ -66,7 +57,9 @@ private:
     const structOutputNaming naming_;
     const structOctaveSettings octave_;
     const structWorkerSettings worker_;
-    const structEventAudio audio_;
+    const bool triggered_;                 // clips stay inside the recording that holds them
+    AudioMap audio_;
+    const bool haveAudio_;
     const unsigned workerLimit_;
     const std::string clipDirectory_;
     NoiseEventDetector detector_;

@@ -356,15 +356,14 @@ void SessionRun::run()
     if (!isDirectory(session_.directory.c_str()))
         return;
     openOptionalFiles();
-    if (options_.events)
-        events_.emplace(*options_.events, naming_, structOctaveSettings{}, structWorkerSettings{}, structEventAudio{},
-                        countProcessors());
 
     // One piece per processor at once: pieces are short whatever the interval, so hour-long
     // intervals keep every core busy too.
     const unsigned limit = countProcessors();
     const structWorkerSettings settings = workerSettingsFor(
         leqInterval_ ? (*leqInterval_ == 0 ? 60U : *leqInterval_) : 0U, session_.calibration, session_.rangeMultiplier);
+    if (options_.events)
+        events_.emplace(*options_.events, naming_, session_, octave_, settings, limit);
     queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audio_,
                    structBandOutputs{bandFiles_, filteredFile_, leqFiles_});
     if (hourly_) {

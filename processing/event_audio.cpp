@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <opus/opusenc.h>
 
+#include "input/audio_map.h"
 #include "platform/files.h"
 
 namespace {
 
 constexpr uint64_t kSampleRateHz = 48000;
-constexpr FileTime kTicksPerSample = kTicksPerSecond / kSampleRateHz;
 
 // The encoder's output goes through the platform's file calls.
 struct structClipSink {
@@ -46,14 +46,14 @@ structClipSpan eventClipSpan(const structNoiseEvent& event, FileTime limitStart,
     }
     from = std::max(from, limitStart);
     to = std::min(to, limitEnd);
-    return structClipSpan{from, to > from ? (to - from) / kTicksPerSample : 0};
+    return structClipSpan{from, samplesBetween(from, to)};
 }
 
 structClipSpan eventSpectrumSpan(const structNoiseEvent& event)
 {
     const FileTime from = event.start / kTicksPerSecond * kTicksPerSecond;
     const FileTime to = (event.end + kTicksPerSecond - 1) / kTicksPerSecond * kTicksPerSecond;
-    return structClipSpan{from, (to - from) / kTicksPerSample};
+    return structClipSpan{from, samplesBetween(from, to)};
 }
 
 bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t count, int32_t bitRate,
