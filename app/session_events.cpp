@@ -112,7 +112,17 @@ void SessionEvents::measure(structEntry& entry)
 
     const structClipSpan clip = eventClipSpan(event, limitStart, limitEnd);
     std::vector<int16_t> samples(clip.samples);
-    if (clip.samples != 0 && audio_.read(clip.from, clip.samples, samples.data()) != 0) {
+    // Read in three parts (before the event, the event, after it): a clip is written only when
+    // the audio covers some of the event itself.
+    const FileTime eventFrom = std::clamp(event.start, clip.from, timeAfterSamples(clip.from, clip.samples));
+    const FileTime eventTo = std::clamp(event.end, eventFrom, timeAfterSamples(clip.from, clip.samples));
+    const uint64_t before = samplesBetween(clip.from, eventFrom);
+    const uint64_t during = std::min(samplesBetween(eventFrom, eventTo), clip.samples - before);
+    audio_.read(clip.from, before, samples.data());
+    const uint64_t covered = audio_.read(timeAfterSamples(clip.from, before), during, samples.data() + before);
+    audio_.read(timeAfterSamples(clip.from, before + during), clip.samples - before - during,
+                samples.data() + before + during);
+    if (covered != 0) {
         const std::string name = clipName(event);
         std::string reason;
         if (encodeOpusClip(clipDirectory_ + name, samples.data(), samples.size(), kClipBitRate, kClipComplexity,

@@ -83,6 +83,7 @@ bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t co
     ope_encoder_ctl(encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_MUSIC));
     ope_encoder_ctl(encoder, OPUS_SET_BANDWIDTH(OPUS_BANDWIDTH_FULLBAND));
     ope_encoder_ctl(encoder, OPUS_SET_VBR_CONSTRAINT(1));
+    ope_encoder_ctl(encoder, OPUS_SET_EXPERT_FRAME_DURATION(OPUS_FRAMESIZE_120_MS));
     // In whole seconds: the encoder takes an int count.
     for (uint64_t p = 0; p < count && error == OPE_OK; p += kSampleRateHz) {
         const auto n = static_cast<int>(std::min(kSampleRateHz, count - p));

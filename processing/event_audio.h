@@ -12,10 +12,11 @@
 #include "sonalib/meter_settings.h"
 #include "statistics/noise_events.h"
 
-// Encoder settings, chosen by measurement (README, "Noise events"): full band (20 Hz to 20 kHz
-// pass), music mode, a constrained variable bit rate that keeps noise and tones transparent.
+// Encoder settings, chosen by measurement (bench/event_clip_bench, README "Noise events"): full
+// band (the codec passes up to 20 kHz), music mode, constrained variable bit rate, 120 ms packets
+// (the encoder's cost per call is high, so fewer calls encode faster at the same quality).
 constexpr int32_t kClipBitRate = 96000;
-constexpr int kClipComplexity = 5;
+constexpr int kClipComplexity = 0;
 constexpr uint64_t kClipMarginSeconds = 2;    // audio before and after the event
 constexpr uint64_t kClipLongestSeconds = 60;  // a longer event gets this much around its LAmax
 

@@ -37,15 +37,21 @@ void NoiseEventDetector::addRecord(const structLevelFileHeader& header, const st
     structEventRecord r;
     if (!recordFileTime(header, record.minute, record.second, record.tenth, r.time))
         return;
-    const uint64_t key = hourKeyOf(header);
-    if (!hour_.empty() && key != hourKey_)
-        judgeHour();
-    hourKey_ = key;
     r.splA = record.splA;
     r.splC = record.splC;
     r.leqA = record.leqA;
     r.error = record.errorFlag != 0;
     r.overload = record.overloadFlag != 0;
+    // A fixed threshold judges each record at once, so an event is decided as soon as its hold
+    // has passed.
+    if (!settings_.relative) {
+        step(r, static_cast<float>(settings_.thresholdTenths / 10.0));
+        return;
+    }
+    const uint64_t key = hourKeyOf(header);
+    if (!hour_.empty() && key != hourKey_)
+        judgeHour();
+    hourKey_ = key;
     hour_.push_back(r);
 }
 

@@ -47,9 +47,9 @@ struct structEventRecord {
     bool overload = false;
 };
 
-// Finds and measures the events of one session, fed its level records in order. The records of a
-// clock hour are kept until the hour is complete: a relative threshold needs the hour's L90 before
-// any of its records can be judged. An event never spans a gap in the records (a record that is
+// Finds and measures the events of one session, fed its level records in order. With a relative
+// threshold the records of a clock hour are kept until the hour is complete: the hour's L90 is
+// needed before any of its records can be judged. An event never spans a gap in the records (a record that is
 // not 100 ms after the one before) nor the session's end: it ends there and is flagged cut.
 class NoiseEventDetector {
 public:

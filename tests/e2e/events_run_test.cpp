@@ -117,6 +117,27 @@ TEST_F(EventsRunTest, BurstIsFoundMeasuredAndHeard)
     EXPECT_NEAR(std::stod(bands[1 + 7]), 80.0 + 10 * std::log10(10.0 / 11.0), kLevelTolDb);   // 1 kHz: 8 Hz is band 0
 }
 
+// The clip of a triggered recording stays inside it: the recording runs from 13:00:28 (2 s of
+// pre-record) to 13:00:41, so the clip of the event 13:00:30.0 to about 13:00:40.4 is cut to
+// 13 s; its whole seconds lie inside, so it has its spectrum. In bin mode, in the session's folder.
+TEST_F(EventsRunTest, TriggeredClipStaysInsideItsRecording)
+{
+    synth({"-name", "Trig", "-trigger", "13:00:30", "11", "-pre", "2"});
+    const RunResult r = run({"-bin", "-oct", "1", "A", "F", "-events", "65"});
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    const auto lines = splitCrlfLines(readFile(out() + "/Trig/EVENTS_65_1_2.csv"));
+    ASSERT_EQ(lines.size(), 22U);
+    const auto f = fields(lines[21]);
+    ASSERT_EQ(f.size(), 15U);
+    EXPECT_EQ(f[2], "13:00:30.0");
+    ASSERT_EQ(f[14], "E0001_20260305_130030.opus");
+    OggOpusFile* clip = op_open_file((out() + "/Trig/Trig_EVENTS/" + f[14]).c_str(), nullptr);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(op_pcm_total(clip, -1), static_cast<ogg_int64_t>(13 * kRate));
+    op_free(clip);
+    EXPECT_EQ(splitCrlfLines(readFile(out() + "/Trig/EVENTS1OCT_65_1_2.csv")).size(), 22U);
+}
+
 // Without audio the event is still found; it has no clip and no spectrum row.
 TEST_F(EventsRunTest, EventWithoutAudioHasNoClipAndNoSpectrum)
 {
