@@ -59,17 +59,18 @@ for r in $(seq "$repeats"); do
         extra=""
         [ "$mode" = events ] && extra="-events 65"
         rm -rf "$work/out"
-        start=$(date +%s.%N)
-        "$cmd" -s "$work/sessions" -d "$work/out" -i 15 -oct 3 A F -bpf 250 1000 A F -leq 10 $extra > "$work/log" ||
-            { cat "$work/log"; exit 1; }
-        end=$(date +%s.%N)
-        echo "$start $end" | awk '{print $2 - $1}' >> "$work/$mode"
+        /usr/bin/time -f "%e %U %S" -o "$work/time1" "$cmd" -s "$work/sessions" -d "$work/out" -i 15 -oct 3 A F \
+            -bpf 250 1000 A F -leq 10 $extra > "$work/log" || { cat "$work/log"; exit 1; }
+        awk '{print $1}' "$work/time1" >> "$work/$mode"
+        awk '{print $2 + $3}' "$work/time1" >> "$work/$mode.cpu"
         [ "$mode" = events ] && grep "^MSG: Session .* events above" "$work/log" > "$work/count"
     done
 done
 p=$(median < "$work/plain")
 e=$(median < "$work/events")
-echo "-i 15 without -events: $p s, with -events 65: $e s ($(sed 's/.*- //' "$work/count"), clips and spectra): ratio $(awk -v p="$p" -v e="$e" 'BEGIN {printf "%.3f", e / p}') (median of $repeats)"
+pc=$(median < "$work/plain.cpu")
+ec=$(median < "$work/events.cpu")
+echo "-i 15 without -events: $p s, with -events 65: $e s ($(sed 's/.*- //' "$work/count"), clips and spectra): ratio $(awk -v p="$p" -v e="$e" 'BEGIN {printf "%.3f", e / p}'); processor time $pc s and $ec s: ratio $(awk -v p="$pc" -v e="$ec" 'BEGIN {printf "%.3f", e / p}') (medians of $repeats)"
 
 [ "${E2E_LONG:-1}" = 0 ] && exit 0
 # The long runs' sound is light to synthesize; memory does not depend on it.
