@@ -91,6 +91,15 @@ const char* const kUsageText =
     "                                A/C   - Frequency Weighting (A Default)\r\n"
     "                                F/S/N - Time Weighting (F Default)\r\n"
     "\r\n"
+    "-----  Noise Event Options -------\r\n"
+    "          -events <t> [<min> [<hold>]]\r\n"
+    "                           Find noise events in the level records\r\n"
+    "                           t    - Threshold in dB (65), or +N for N dB\r\n"
+    "                                  above the hour's L90 (+10)\r\n"
+    "                           min  - Minimum duration in seconds (1 Default)\r\n"
+    "                           hold - Seconds at or below the threshold\r\n"
+    "                                  that end an event (2 Default)\r\n"
+    "\r\n"
     "-----  Input and Output Location Specific Options -------\r\n"
     "          -r               Recursively search for sessions on path\r\n"
     "\r\n"
@@ -240,6 +249,7 @@ private:
     bool readAuxFilter(FilterType type, unsigned frequencyWords);
     void parsePipeName();
     void parseTrigger();
+    void parseEvents();
 
     int argc_;
     char** argv_;
@@ -263,6 +273,10 @@ bool CommandLine::parse()
         if (!ok_)
             return false;
         option_ = w;
+        if (strcasecmp(w, "-events") == 0) {   // the one long option word
+            parseEvents();
+            continue;
+        }
         const size_t length = std::strlen(w);
         if (length != 2 && length != 4) {
             consolePrint("MSG: %s is not an option - No sessions are processed\r\n", w);
@@ -528,6 +542,43 @@ void CommandLine::parseTrigger()
     }
 }
 
+// -events <threshold> [<minimum duration s> [<end hold s>]]: a refused word leaves events off.
+void CommandLine::parseEvents()
+{
+    constexpr uint32_t kMaxThresholdTenths = 2000;   // 200 dB: above any logger's range
+    constexpr uint32_t kMaxSecondsTenths = 36000;    // an hour
+    options_.events.reset();
+    structEventSettings events;
+    const char* w = word(i_ + 1);
+    uint32_t tenths = 0;
+    bool plus = false;
+    if (w == nullptr || isOptionWord(w) || !readTenths(w, kMaxThresholdTenths, true, tenths, plus)) {
+        consolePrint("ERROR - %s is an invalid event threshold - No events\r\n", shown(w));
+        if (w != nullptr && !isOptionWord(w))
+            ++i_;
+        return;
+    }
+    ++i_;
+    events.relative = plus;
+    events.thresholdTenths = static_cast<int32_t>(tenths);
+    uint32_t* durations[2] = {&events.minimumTenths, &events.holdTenths};
+    for (uint32_t* duration : durations) {
+        const char* d = word(i_ + 1);
+        if (d == nullptr || isOptionWord(d))
+            break;
+        ++i_;
+        bool durationPlus = false;
+        if (!readTenths(d, kMaxSecondsTenths, false, *duration, durationPlus)) {
+            consolePrint("ERROR - %s is an invalid event duration - No events\r\n", d);
+            return;
+        }
+    }
+    options_.events = events;
+    consolePrint("Enabled noise events above %s - at least %.1f s - ending after %.1f s\r\n",
+                 eventThresholdText(events).c_str(), events.minimumTenths / 10.0, events.holdTenths / 10.0);
+    search_.enableAudioFiles();   // for the events' sound clips
+}
+
 } // namespace
 
 const unsigned kNominalBandFrequencies[kNominalBandCount] = {25,   31,   40,   50,   63,   80,    100,   125,
@@ -676,6 +727,35 @@ bool parseTimeWeighting(const char* word, unsigned& code)
         return false;
     }
     return true;
+}
+
+bool readTenths(const char* word, uint32_t maxTenths, bool allowPlus, uint32_t& tenths, bool& plus)
+{
+    plus = allowPlus && word[0] == '+';
+    const char* p = word + (plus ? 1 : 0);
+    uint64_t value = 0;
+    unsigned digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+        if (value > maxTenths)
+            return false;
+    }
+    value *= 10;
+    if (*p == '.' && p[1] >= '0' && p[1] <= '9' && p[2] == '\0') {
+        value += static_cast<uint64_t>(p[1] - '0');
+        p += 2;
+    }
+    if (digits == 0 || *p != '\0' || value > maxTenths)
+        return false;
+    tenths = static_cast<uint32_t>(value);
+    return true;
+}
+
+std::string eventThresholdText(const structEventSettings& events)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, events.relative ? "L90 + %.1f dB" : "%.1f dB", events.thresholdTenths / 10.0);
+    return text;
 }
 
 bool createOutputDirectory(structRunOptions& options, const char* path)

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "sonalib/meter_settings.h"
+#include "statistics/noise_events.h"
 
 enum class TriggerHandling : uint32_t { Split = 0, Continual = 1 };
+
 
 // Built by the parser; nothing changes it afterwards.
 struct structRunOptions {
@@ -25,6 +27,7 @@ struct structRunOptions {
     bool binMode = false;                 // -bin: per-session folders, progress over the pipe
     bool hourlySummary = false;           // -csv: hourly level files from the audio
     std::string pipeName;                 // -npn
+    std::optional<structEventSettings> events;   // -events; empty: no event detection
 };
 
 // What the parser asks of session discovery as it reads the words.
@@ -60,5 +63,10 @@ void setAuxFilter(structRunOptions& options, FilterType type, const float edges[
 bool lookUpBandFrequency(long frequency, unsigned which, float& edge, unsigned& index);
 bool parseFrequencyWeighting(const char* word, unsigned& code);
 bool parseTimeWeighting(const char* word, unsigned& code);
+// A level or duration in tenths: digits with at most one decimal ("65", "7.5"), at most maxTenths;
+// with allowPlus a leading '+' is taken and reported. False for anything else.
+bool readTenths(const char* word, uint32_t maxTenths, bool allowPlus, uint32_t& tenths, bool& plus);
+// How the event settings print: "65.0 dB" or "L90 + 7.5 dB".
+std::string eventThresholdText(const structEventSettings& events);
 // Creates the output directory (when missing) and stores its full path; false when refused.
 bool createOutputDirectory(structRunOptions& options, const char* path);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/session_events.h"
 #include "input/audio_reader.h"
 #include "input/level_file.h"
 #include "input/timestamps.h"
@@ -114,6 +115,7 @@ private:
     AudioReader audio_;
     std::optional<WorkQueue> queue_;
     std::shared_ptr<structThrdParam> currentItem_;   // the work item gathering records
+    std::optional<SessionEvents> events_;            // -events
 };
 
 SessionRun::SessionRun(const structRunOptions& options, const structSession& session, structSessionContext& context)
@@ -346,6 +348,8 @@ void SessionRun::runRecordLoop()
         if (interruptSignal() != 0)
             break;   // stop handing over work: the record and the item it would join are dropped
         clock_.checkRecordContinuity(record.minute, record.second, record.tenth);
+        if (events_)
+            events_->addRecord(levels_.header(), record);
         FileTime time = 0;
         if (intervalOpen_ && recordFileTime(levels_.header(), record.minute, record.second, record.tenth, time) &&
             time > openIntervalEnd_) {
@@ -400,6 +404,8 @@ Status SessionRun::run()
     const unsigned limit = countProcessors();
     const structWorkerSettings settings = workerSettingsFor(
         leqInterval_ ? (*leqInterval_ == 0 ? 60U : *leqInterval_) : 0U, session_.calibration, session_.rangeMultiplier);
+    if (options_.events)
+        events_.emplace(*options_.events, naming_, session_, octave_, settings, limit);
     queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audio_,
                    structBandOutputs{bandFiles_, filteredFile_, leqFiles_});
     if (hourly_) {
@@ -462,6 +468,14 @@ Status SessionRun::wrapUp()
         } catch (const std::exception& e) {
             consolePrint("Unable to start - %s\r\n", e.what());
             outcome = Status::aborted(e.what());
+        }
+    }
+    if (events_) {
+        try {
+            events_->finish(session_.name, headersWritten_ ? &header_ : nullptr, generalTimeWeighting_);
+        } catch (const std::exception& e) {
+            consolePrint("Unable to start - %s\r\n", e.what());
+            outcome.update(Status::aborted(e.what()));
         }
     }
     outcome.update(generalFile_.failure());

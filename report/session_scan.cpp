@@ -67,6 +67,10 @@ bool examineFile(const fs::path& path, structFoundFile& found)
     }
     if (!looksLikeResultFile(prefix))
         return false;
+    // Noise event files (-events) hold events, not intervals: not read here.
+    const std::string eventTitle = std::string("\"") + kResultTitle + " - Noise Event";
+    if (prefix.compare(0, eventTitle.size(), eventTitle) == 0)
+        return false;
     const structResultFile file = parseResultText(found.path, prefix);
     if (!file.headerRead) {
         found.problem = file.problem;

@@ -93,8 +93,8 @@ std::string formatHeaderBlock(const structHeaderInfo& header, const structHeader
     appendKeyLine(out, "Tape Recorder", notApplicable);
     appendKeyLine(out, "Short Term Leq", notApplicable);
     appendKeyLine(out, "Short Term Leq Length", lines.shortTermLeqLength);
-    appendKeyLine(out, "Start Trigger", notApplicable);
-    appendKeyLine(out, "Stop Trigger", notApplicable);
+    appendKeyLine(out, "Start Trigger", lines.startTrigger);
+    appendKeyLine(out, "Stop Trigger", lines.stopTrigger);
     appendKeyLine(out, "Master Timer", notApplicable);
     appendKeyLine(out, "Sub Timer", notApplicable);
     appendKeyLine(out, "Pre-measurement Reference", notApplicable);

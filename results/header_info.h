@@ -38,6 +38,8 @@ struct structHeaderLines {
     std::string frequencyWeighting;      // "Frequency Weighting" value
     std::string timeAveraging;           // "Time Averaging" value
     std::string shortTermLeqLength;      // "Short Term Leq Length" value
+    std::string startTrigger = "Not Applicable";   // "Start Trigger" value
+    std::string stopTrigger = "Not Applicable";    // "Stop Trigger" value
 };
 
 extern const char* const kLoggerTitle;   // the plain title line's text

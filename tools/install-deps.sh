@@ -23,6 +23,10 @@ build)
     need libgtest-dev test -f /usr/include/gtest/gtest.h
     need libbenchmark-dev test -f /usr/include/benchmark/benchmark.h
     need nlohmann-json3-dev test -f /usr/include/nlohmann/json.hpp
+    # Noise event clips are Ogg Opus; the tests decode them again.
+    need pkg-config command -v pkg-config
+    need libopusenc-dev test -f /usr/include/opus/opusenc.h
+    need libopusfile-dev test -f /usr/include/opus/opusfile.h
     # The report's browser test opens the pages in headless Chromium.
     want chromium sh -c 'command -v chromium || command -v chromium-browser'
     # ... and reads the PDFs of ob_report -pdf back with pdftotext and pdftoppm.

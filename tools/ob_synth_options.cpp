@@ -275,6 +275,16 @@ bool parseOne(Words& w, const char* option, structSynthOptions& o)
         o.parts.push_back(p);
         return true;
     }
+    if (is("-bursts")) {
+        structBurstSeries b;
+        if (!takeNumber(w, b.perHour) || !takeLength(w, b.shortestTenths) || !takeLength(w, b.longestTenths) ||
+            !takeFrequency(w, b.frequencyHz) || !takeNumber(w, b.levelDb))
+            return false;
+        if (!(b.perHour > 0.0 && b.perHour <= 3600.0) || b.shortestTenths == 0 || b.longestTenths < b.shortestTenths)
+            return fail("-bursts takes 0 to 3600 an hour, a shortest length and a longest no shorter", "-bursts");
+        o.burstSeries.push_back(b);
+        return true;
+    }
     if (is("-burst")) {
         structSynthPart p;
         p.kind = SynthPartKind::Burst;
@@ -416,6 +426,26 @@ bool checkTogether(structSynthOptions& o)
     return true;
 }
 
+// The bursts of each -bursts series: the k-th in the middle of its share of the session, those
+// that would run past the end left out.
+void spreadBurstSeries(structSynthOptions& o)
+{
+    for (const structBurstSeries& b : o.burstSeries) {
+        const double spacing = 36000.0 / b.perHour;   // tenths
+        const auto count = static_cast<uint64_t>(static_cast<double>(o.durationTenths) / spacing);
+        for (uint64_t k = 0; k < count; ++k) {
+            structSynthPart p;
+            p.kind = SynthPartKind::Burst;
+            p.frequencyHz = b.frequencyHz;
+            p.levelDb = b.levelDb;
+            p.startTenth = static_cast<uint64_t>(spacing * (static_cast<double>(k) + 0.5));
+            p.lengthTenths = b.shortestTenths + (b.longestTenths - b.shortestTenths) * (k % 6) / 5;
+            if (p.startTenth + p.lengthTenths <= o.durationTenths)
+                o.parts.push_back(p);
+        }
+    }
+}
+
 } // namespace
 
 bool parseSynthOptions(int argc, char** argv, structSynthOptions& options)
@@ -440,6 +470,7 @@ bool parseSynthOptions(int argc, char** argv, structSynthOptions& options)
         if (o.help)
             return true;
     }
+    spreadBurstSeries(o);
     return checkTogether(o);
 }
 
@@ -469,6 +500,8 @@ void printSynthUsage()
         "  -white <dB>               white noise, RMS level\r\n"
         "  -pink <dB>                pink noise, RMS level\r\n"
         "  -burst <at> <length> <Hz> <dB>   tone burst starting at phase 0\r\n"
+        "  -bursts <n> <shortest> <longest> <Hz> <dB>  n tone bursts an hour, evenly spread,\r\n"
+        "                            their lengths stepping from shortest to longest\r\n"
         "  -vehicle <at> <dB> [-width <s>]  passing vehicle: pink noise at <dB> RMS when it\r\n"
         "                            passes at <at>, 3 dB lower <s> seconds either side (3)\r\n"
         "  -silence <at> <length>    digital silence (all samples 0)\r\n"

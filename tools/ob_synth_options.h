@@ -32,6 +32,16 @@ struct structStretch {
     uint64_t endTenth() const { return startTenth + lengthTenths; }
 };
 
+// -bursts: tone bursts spread evenly over the session, perHour of them in every hour, their
+// lengths stepping evenly from the shortest to the longest over six bursts.
+struct structBurstSeries {
+    double perHour = 0.0;
+    uint64_t shortestTenths = 0;
+    uint64_t longestTenths = 0;
+    double frequencyHz = 0.0;
+    double levelDb = 0.0;
+};
+
 struct structSynthOptions {
     std::string outputDirectory;      // the session directory is made inside it
     std::string name = "Synth Session";
@@ -47,6 +57,7 @@ struct structSynthOptions {
     double batteryFirst = 7.2;        // battery value of the first record, falling (or rising)
     double batteryLast = 7.2;         // linearly to the value of the last one
     std::vector<structSynthPart> parts;
+    std::vector<structBurstSeries> burstSeries;   // made into parts once the duration is known
     std::vector<structStretch> silences;
     std::vector<structStretch> clips;
     std::vector<structStretch> gaps;          // no level records and no audio

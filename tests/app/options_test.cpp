@@ -417,6 +417,58 @@ TEST_F(OptionsTest, SwitchesWithoutValues)
     EXPECT_TRUE(search_.audio);
 }
 
+TEST_F(OptionsTest, EventSettings)
+{
+    struct Case {
+        std::vector<std::string> words;   // after -s a -d OUT
+        bool on;
+        bool relative;
+        int32_t threshold;                // tenths
+        uint32_t minimum;
+        uint32_t hold;
+        std::string message;
+    };
+    const std::string refused = "is an invalid event threshold - No events\r\n";
+    const Case cases[] = {
+        {{"-events", "65"}, true, false, 650, 10, 20,
+         "Enabled noise events above 65.0 dB - at least 1.0 s - ending after 2.0 s\r\n"},
+        {{"-EVENTS", "+7.5", "0.5", "10"}, true, true, 75, 5, 100,
+         "Enabled noise events above L90 + 7.5 dB - at least 0.5 s - ending after 10.0 s\r\n"},
+        {{"-events", "65.5", "3", "-trg", "S"}, true, false, 655, 30, 20,
+         "Enabled noise events above 65.5 dB - at least 3.0 s - ending after 2.0 s\r\n"},
+        {{"-events", "65.55"}, false, false, 0, 0, 0, "ERROR - 65.55 " + refused},
+        {{"-events", "+"}, false, false, 0, 0, 0, "ERROR - + " + refused},
+        {{"-events", "65dB"}, false, false, 0, 0, 0, "ERROR - 65dB " + refused},
+        {{"-events", "++5"}, false, false, 0, 0, 0, "ERROR - ++5 " + refused},
+        {{"-events", ".5"}, false, false, 0, 0, 0, "ERROR - .5 " + refused},
+        {{"-events", "1e3"}, false, false, 0, 0, 0, "ERROR - 1e3 " + refused},
+        {{"-events", "99999999999999999999"}, false, false, 0, 0, 0, "ERROR - 99999999999999999999 " + refused},
+        {{"-events", "-5"}, false, false, 0, 0, 0,
+         "ERROR - -5 " + refused + "MSG: -5 is not an option - No sessions are processed\r\n"},
+        {{"-events"}, false, false, 0, 0, 0, "ERROR - -events " + refused},
+        {{"-events", "65", "1", "2s"}, false, false, 0, 0, 0,
+         "ERROR - 2s is an invalid event duration - No events\r\n"},
+        {{"-events", "60", "-events", "x"}, false, false, 0, 0, 0,
+         "Enabled noise events above 60.0 dB - at least 1.0 s - ending after 2.0 s\r\nERROR - x " + refused},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<std::string> words = {"-s", "a", "-d", "OUT"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        // "-5" is handled as the next option word: an unknown one, so the line is refused.
+        EXPECT_EQ(parse(words), c.words.size() > 1 && c.words[1] == "-5" ? 0 : 1) << c.words[1 % c.words.size()];
+        EXPECT_EQ(output, c.message);
+        ASSERT_EQ(options_.events.has_value(), c.on) << c.message;
+        if (!c.on)
+            continue;
+        EXPECT_TRUE(search_.audio);
+        EXPECT_EQ(options_.events->relative, c.relative);
+        EXPECT_EQ(options_.events->thresholdTenths, c.threshold);
+        EXPECT_EQ(options_.events->minimumTenths, c.minimum);
+        EXPECT_EQ(options_.events->holdTenths, c.hold);
+    }
+}
+
 TEST(BandEdgeTest, EdgesAreBaseTenThirdOctaveBoundaries)
 {
     EXPECT_NEAR(bandEdgeHz(0), 22.387F, 0.001F);

@@ -306,6 +306,26 @@ TEST(SynthSession, ClockTimesAreTakenAfterTheStartEvenPastMidnight)
     EXPECT_LT(files[1].records[65].leqA, 40.0F);
 }
 
+// Four bursts in 20 minutes at 12 an hour, from 150 s on every 300 s, 5, 6, 7 and 8 s long.
+TEST(SynthSession, BurstSeriesSpreadsItsBurstsOverTheSession)
+{
+    TempDir dir;
+    synthOk(dir, {"-noaudio", "-dur", "20m", "-bursts", "12", "5", "10", "1000", "70"});
+    const auto records = allRecords(readLevelFiles(findOneSession(dir.path())));
+    ASSERT_EQ(records.size(), 12000U);
+    std::vector<size_t> loud;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].leqA > 69.0F)
+            loud.push_back(i);
+    ASSERT_EQ(loud.size(), 260U);
+    // Record i stands for the 100 ms ending (i + 1) tenths after the start.
+    EXPECT_EQ(loud.front(), 1500U);
+    EXPECT_EQ(loud[50], 4500U);
+    EXPECT_EQ(loud[110], 7500U);
+    EXPECT_EQ(loud[180], 10500U);
+    EXPECT_EQ(loud.back(), 10579U);
+}
+
 TEST(SynthSession, RefusesToWriteOverAnExistingSession)
 {
     TempDir dir;

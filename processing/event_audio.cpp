@@ -1,0 +1,134 @@
+#include "processing/event_audio.h"
+
+#include <algorithm>
+#include <opus/opusenc.h>
+
+#include "input/audio_map.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr uint64_t kSampleRateHz = 48000;
+
+// The encoder's output goes through the platform's file calls.
+struct structClipSink {
+    FileHandle file = kInvalidHandle;
+    Status status;   // the first failure of a write or the close
+};
+
+int writeClip(void* user, const unsigned char* data, opus_int32 length)
+{
+    auto* sink = static_cast<structClipSink*>(user);
+    sink->status.update(writeFile(sink->file, data, static_cast<size_t>(length)));
+    return sink->status.isOk() ? 0 : 1;
+}
+
+int closeClip(void* user)
+{
+    auto* sink = static_cast<structClipSink*>(user);
+    sink->status.update(closeFile(sink->file));
+    return sink->status.isOk() ? 0 : 1;
+}
+
+} // namespace
+
+structClipSpan eventClipSpan(const structNoiseEvent& event, FileTime limitStart, FileTime limitEnd)
+{
+    const FileTime margin = kClipMarginSeconds * kTicksPerSecond;
+    FileTime from = event.start > margin ? event.start - margin : 0;
+    FileTime to = event.end + margin;
+    const FileTime longest = kClipLongestSeconds * kTicksPerSecond;
+    if (event.end - event.start > longest) {
+        // The LAmax record's 100 ms in the middle.
+        const FileTime centre = event.lmaxTime - kTicksPerSecond / 20;
+        from = std::clamp(centre - longest / 2, event.start, event.end - longest);
+        to = from + longest;
+    }
+    from = std::max(from, limitStart);
+    to = std::min(to, limitEnd);
+    return structClipSpan{from, samplesBetween(from, to)};
+}
+
+structClipSpan eventSpectrumSpan(const structNoiseEvent& event)
+{
+    const FileTime from = event.start / kTicksPerSecond * kTicksPerSecond;
+    const FileTime to = (event.end + kTicksPerSecond - 1) / kTicksPerSecond * kTicksPerSecond;
+    return structClipSpan{from, samplesBetween(from, to)};
+}
+
+bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t count, int32_t bitRate,
+                    int complexity, std::string& reason)
+{
+    structClipSink sink;
+    const Status opened = openFile(path.c_str(), FileAccess::Write, sink.file);
+    if (!opened.isOk()) {
+        reason = errorText(opened.errorNumber());
+        return false;
+    }
+    const OpusEncCallbacks callbacks{writeClip, closeClip};
+    OggOpusComments* comments = ope_comments_create();
+    int error = OPE_OK;
+    OggOpusEnc* encoder = comments != nullptr
+                              ? ope_encoder_create_callbacks(&callbacks, &sink, comments, kSampleRateHz, 1, 0, &error)
+                              : nullptr;
+    if (encoder == nullptr) {
+        reason = comments == nullptr ? "out of memory" : ope_strerror(error);
+        ope_comments_destroy(comments);
+        static_cast<void>(closeFile(sink.file));   // nothing written yet: the file goes
+        static_cast<void>(deleteFile(path.c_str()));
+        return false;
+    }
+    ope_encoder_ctl(encoder, OPUS_SET_BITRATE(bitRate));
+    ope_encoder_ctl(encoder, OPUS_SET_COMPLEXITY(complexity));
+    ope_encoder_ctl(encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_MUSIC));
+    ope_encoder_ctl(encoder, OPUS_SET_BANDWIDTH(OPUS_BANDWIDTH_FULLBAND));
+    ope_encoder_ctl(encoder, OPUS_SET_VBR_CONSTRAINT(1));
+    ope_encoder_ctl(encoder, OPUS_SET_EXPERT_FRAME_DURATION(OPUS_FRAMESIZE_120_MS));
+    // In whole seconds: the encoder takes an int count.
+    for (uint64_t p = 0; p < count && error == OPE_OK; p += kSampleRateHz) {
+        const auto n = static_cast<int>(std::min(kSampleRateHz, count - p));
+        error = ope_encoder_write(encoder, samples + p, n);
+    }
+    if (error == OPE_OK)
+        error = ope_encoder_drain(encoder);
+    ope_encoder_destroy(encoder);   // closes the file through closeClip
+    ope_comments_destroy(comments);
+    if (error != OPE_OK || !sink.status.isOk()) {
+        reason = !sink.status.isOk() ? errorText(sink.status.errorNumber()) : ope_strerror(error);
+        static_cast<void>(deleteFile(path.c_str()));   // a clip cut short is no clip
+        return false;
+    }
+    return true;
+}
+
+std::vector<float> eventSpectrum(const structOctaveSettings& octave, const structWorkerSettings& settings,
+                                 const int16_t* warmUp, uint64_t warmUpCount, const int16_t* samples, uint64_t count,
+                                 const int16_t* lookahead, uint64_t lookaheadCount)
+{
+    structThrdParam item;
+    item.octave = octave;
+    const std::unique_ptr<Sonalib::Sonameter> meter = configureSonameter(item);
+    std::vector<float> x(kSampleRateHz);
+    auto condition = [&](const int16_t* s, uint64_t n) {
+        meter->preCondition(s, x.data(), nullptr, n, settings.rangeMultiplier, settings.calibrationGain);
+        return x.data();
+    };
+    for (uint64_t p = 0; p < warmUpCount; p += kSampleRateHz) {
+        const uint64_t n = std::min(kSampleRateHz, warmUpCount - p);
+        meter->warmUp(condition(warmUp + p, n), static_cast<unsigned>(n));
+    }
+    for (uint64_t p = 0; p < count; p += kSampleRateHz) {
+        const uint64_t n = std::min(kSampleRateHz, count - p);
+        meter->addSamples(condition(samples + p, n), static_cast<unsigned>(n), static_cast<unsigned>(n / 10), 0);
+    }
+    for (uint64_t p = 0; p < lookaheadCount; p += kSampleRateHz) {
+        const uint64_t n = std::min(kSampleRateHz, lookaheadCount - p);
+        meter->closeStepsWith(condition(lookahead + p, n), static_cast<unsigned>(n));
+    }
+    const unsigned first = octave.bandCount == 12 ? Sonalib::Sonameter::kFirstOctaveBand
+                                                  : Sonalib::Sonameter::kFirstThirdOctaveBand;
+    std::vector<float> levels(octave.bandCount, 0.0F);
+    for (unsigned b = 0; b < octave.bandCount; ++b)
+        meter->getStatistics(first + b, &levels[b], nullptr, nullptr, nullptr, nullptr);
+    return levels;
+}

@@ -1,0 +1,45 @@
+// The sound of a noise event: its clip (Ogg Opus, the recorded signal unweighted and at its
+// recorded level) and its band spectrum (each band's Leq over the event's whole seconds, by the
+// level meter the band statistics use). Both run on worker threads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/calendar.h"
+#include "processing/processing_setup.h"
+#include "sonalib/meter_settings.h"
+#include "statistics/noise_events.h"
+
+// Encoder settings, chosen by measurement (bench/event_clip_bench, README "Noise events"): full
+// band (the codec passes up to 20 kHz), music mode, constrained variable bit rate, 120 ms packets
+// (the encoder's cost per call is high, so fewer calls encode faster at the same quality).
+constexpr int32_t kClipBitRate = 96000;
+constexpr int kClipComplexity = 0;
+constexpr uint64_t kClipMarginSeconds = 2;    // audio before and after the event
+constexpr uint64_t kClipLongestSeconds = 60;  // a longer event gets this much around its LAmax
+
+// The audio a clip holds: from the event's start less 2 s to its end plus 2 s; for an event
+// longer than 60 s, the 60 s centred on its LAmax. Kept inside [limitStart, limitEnd) (the
+// recording that holds the event, for triggered sessions; pass 0 and UINT64_MAX for none).
+struct structClipSpan {
+    FileTime from = 0;
+    uint64_t samples = 0;
+};
+structClipSpan eventClipSpan(const structNoiseEvent& event, FileTime limitStart, FileTime limitEnd);
+
+// The event's whole seconds: from its start rounded down to a second to its end rounded up.
+structClipSpan eventSpectrumSpan(const structNoiseEvent& event);
+
+// Writes count samples (48 kHz mono) as an Ogg Opus file at path. False with a reason when the
+// file cannot be written or the encoder refuses.
+bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t count, int32_t bitRate,
+                    int complexity, std::string& reason);
+
+// Each band's Leq (dB) over samples [0, count) of the audio, after running the filters over
+// warm-up samples uncounted and closing with the lookahead samples after it, configured from
+// the octave settings (band count 12 or 36) as the band statistics configure their meter.
+std::vector<float> eventSpectrum(const structOctaveSettings& octave, const structWorkerSettings& settings,
+                                 const int16_t* warmUp, uint64_t warmUpCount, const int16_t* samples, uint64_t count,
+                                 const int16_t* lookahead, uint64_t lookaheadCount);

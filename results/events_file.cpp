@@ -1,0 +1,143 @@
+#include "results/events_file.h"
+
+#include "results/text_format.h"
+#include "sonalib/fweight.h"
+#include "sonalib/octave_filter.h"
+#include "sonalib/tweight.h"
+
+namespace {
+
+// Tenths as the option was given: "65", "65.5".
+std::string tenthsText(uint32_t tenths)
+{
+    std::string text;
+    if (tenths % 10 == 0)
+        appendFormat(text, "%u", tenths / 10);
+    else
+        appendFormat(text, "%u.%u", tenths / 10, tenths % 10);
+    return text;
+}
+
+std::string triggerText(const structEventSettings& s)
+{
+    std::string text;
+    appendFormat(text, s.relative ? "SPL-A above L90 + %.1f dB for at least %.1f s" : "SPL-A above %.1f dB for at least %.1f s",
+                 s.thresholdTenths / 10.0, s.minimumTenths / 10.0);
+    return text;
+}
+
+} // namespace
+
+std::string eventSettingsName(const structEventSettings& settings)
+{
+    return (settings.relative ? "+" : "") + tenthsText(static_cast<uint32_t>(settings.thresholdTenths)) + "_" +
+           tenthsText(settings.minimumTenths) + "_" + tenthsText(settings.holdTenths);
+}
+
+std::string eventClipDirectory(const structOutputNaming& naming)
+{
+    std::string directory = naming.outputDirectory + safeSessionName(naming.sessionName);
+    if (naming.binMode)
+        directory += "/" + safeSessionName(naming.sessionName);
+    return directory + "_EVENTS/";
+}
+
+std::string formatTenthTime(FileTime time)
+{
+    structCalendarTime c;
+    std::string text;
+    if (fileTimeToCalendar(time, c))
+        appendFormat(text, "%02u:%02u:%02u.%01u", c.hour, c.minute, c.second, c.milliseconds / 100U);
+    return text;
+}
+
+bool EventsFile::open(const structOutputNaming& naming, const structEventSettings& settings, uint32_t bandCount)
+{
+    const std::string prefix = resultNamePrefix(naming);
+    const std::string settingsName = eventSettingsName(settings);
+    const char* bandSet = bandCount == 36 ? "3OCT" : "1OCT";
+    bandCount_ = bandCount == 36 || bandCount == 12 ? bandCount : 0;
+    if (!events_.open(prefix + (naming.binMode ? "EVENTS_" + settingsName + ".csv" : "_EVENTS.csv")).isOk())
+        return false;
+    // A spectra file that cannot be made is said by its writer and kept in failure().
+    if (bandCount_ != 0)
+        static_cast<void>(spectra_.open(prefix + (naming.binMode
+                                                      ? "EVENTS" + std::string(bandSet) + "_" + settingsName + ".csv"
+                                                      : "_EVENTS" + std::string(bandSet) + ".csv")));
+    return true;
+}
+
+bool EventsFile::writeHeaders(const structHeaderInfo& header, const structEventSettings& settings,
+                              uint32_t generalTimeWeighting)
+{
+    structHeaderLines lines;
+    lines.titleLine = std::string(kLoggerTitle) + " - Noise Event Results";
+    lines.frequencyWeighting = Sonalib::FWeight::longName(1);
+    lines.timeAveraging = Sonalib::TWeight::longName(generalTimeWeighting);
+    lines.shortTermLeqLength = "Not Applicable";
+    lines.startTrigger = triggerText(settings);
+    lines.stopTrigger.clear();
+    appendFormat(lines.stopTrigger, "SPL-A at or below it for %.1f s", settings.holdTenths / 10.0);
+    bool ok = events_.writeHeader(formatHeaderBlock(header, lines) +
+                                      "\"Event\",\"Date\",\"Start\",\"End\",\"Duration\",\"LAeq\",\"LAE\",\"LAmax\","
+                                      "\"LAmax Time\",\"LCmax\",\"Duration 10dB\",\"LAE 10dB\",\"Threshold\",\"Flags\","
+                                      "\"Clip\"\r\n",
+                                  kHeaderBlockLines + 1)
+                  .isOk();
+    if (spectra_.isOpen()) {
+        lines.titleLine = std::string(kLoggerTitle) + " - Noise Event " + (bandCount_ == 36 ? "Third " : "") +
+                          "Octave Band Results";
+        lines.frequencyWeighting = Sonalib::FWeight::longName(header.bandFrequencyWeighting);
+        lines.timeAveraging = Sonalib::TWeight::longName(header.bandTimeWeighting);
+        std::string text = formatHeaderBlock(header, lines) + "\"Event\",";
+        for (uint32_t i = 0; i < bandCount_; ++i)
+            appendFormat(text, i + 1 < bandCount_ ? "\"%s\"," : "\"%s\"\r\n",
+                         bandCount_ == 36 ? Sonalib::OctaveFilter::getThirdName(i)
+                                          : Sonalib::OctaveFilter::getFullName(i));
+        ok = spectra_.writeHeader(std::move(text), kHeaderBlockLines + 1).isOk() && ok;
+    }
+    return ok;
+}
+
+bool EventsFile::writeEvent(const structNoiseEvent& e, const std::string& clip)
+{
+    structCalendarTime date;
+    if (!fileTimeToCalendar(e.start, date))
+        return false;
+    std::string flags;
+    for (const auto& [on, name] : {std::pair{e.cut, "cut"}, std::pair{e.error, "error"}, std::pair{e.overload, "overload"}})
+        if (on)
+            flags += (flags.empty() ? "" : " ") + std::string(name);
+    std::string row;
+    appendFormat(row, "\"%u\",\"%02u/%02u/%u\",\"%s\",\"%s\",\"%.1f\",\"%.1f\",\"%.1f\",\"%.1f\",\"%s\",\"%.1f\",\"%.1f\",\"%.1f\","
+                      "\"%.1f\",\"%s\",\"%s\",\r\n",
+                 e.number, date.day, date.month, date.year, formatTenthTime(e.start).c_str(),
+                 formatTenthTime(e.end).c_str(), e.durationSeconds, e.laeq, e.lae, e.lamax,
+                 formatTenthTime(e.lmaxTime).c_str(), e.lcmax, e.duration10Seconds, e.lae10,
+                 static_cast<double>(e.threshold), flags.c_str(), clip.c_str());
+    return events_.writeRow(row).isOk();
+}
+
+bool EventsFile::writeSpectrum(uint32_t eventNumber, const std::vector<float>& levels)
+{
+    std::string row;
+    appendFormat(row, "\"%u\",", eventNumber);
+    for (const float level : levels)
+        appendFormat(row, "\"%.1f\",", static_cast<double>(level));
+    row += "\r\n";
+    return spectra_.writeRow(row).isOk();
+}
+
+void EventsFile::close()
+{
+    // A failed close is said by the file and kept in failure().
+    static_cast<void>(events_.close());
+    static_cast<void>(spectra_.close());
+}
+
+Status EventsFile::failure() const
+{
+    Status first = events_.failure();
+    first.update(spectra_.failure());
+    return first;
+}

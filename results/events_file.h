@@ -1,0 +1,46 @@
+// The noise event files of one session: one row per event ("<name>_EVENTS.csv") and, with the
+// filter bank on, one band spectrum per event that the audio covers ("<name>_EVENTS1OCT.csv" or
+// "_EVENTS3OCT.csv"). Written by the run thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "results/header_info.h"
+#include "results/result_file.h"
+#include "statistics/noise_events.h"
+
+// The settings as file names carry them: "65_1_2", "+7.5_0.5_2".
+std::string eventSettingsName(const structEventSettings& settings);
+// The folder of the session's event clips, ending in '/': "<out><name>_EVENTS/", in bin mode
+// "<out><name>/<name>_EVENTS/". Not created here.
+std::string eventClipDirectory(const structOutputNaming& naming);
+// "hh:mm:ss.t" of a time.
+std::string formatTenthTime(FileTime time);
+
+class EventsFile {
+public:
+    // Creates "<out><name>_EVENTS.csv" (bin mode: "<out><name>/EVENTS_<settings>.csv") and, for a
+    // band count of 12 or 36, the spectra file "<out><name>_EVENTS1OCT.csv" or "_EVENTS3OCT.csv"
+    // (bin mode: "EVENTS1OCT_<settings>.csv"). False when the events file cannot be created; a
+    // spectra file that cannot be created only leaves the spectra out (spectraOpen).
+    bool open(const structOutputNaming& naming, const structEventSettings& settings, uint32_t bandCount);
+    bool spectraOpen() const { return spectra_.isOpen(); }
+
+    // Header blocks (the threshold settings in the trigger lines) and column headers.
+    bool writeHeaders(const structHeaderInfo& header, const structEventSettings& settings,
+                      uint32_t generalTimeWeighting);
+    // One event; clip is its clip's file name or empty.
+    bool writeEvent(const structNoiseEvent& event, const std::string& clip);
+    // One event's band levels (dB), bands in order.
+    bool writeSpectrum(uint32_t eventNumber, const std::vector<float>& levels);
+    void close();
+    // The first failure of either file (open, write or close); ok when none.
+    Status failure() const;
+
+private:
+    ResultFile events_;
+    ResultFile spectra_;
+    uint32_t bandCount_ = 0;
+};
