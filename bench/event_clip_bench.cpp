@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pink_noise.h"
 #include "processing/event_audio.h"
 
 namespace {
@@ -25,25 +26,7 @@ constexpr unsigned kLastBand = 34;    // 16 kHz
 
 const std::vector<int16_t>& pinkSamples()
 {
-    static const std::vector<int16_t> samples = [] {
-        std::mt19937 gen(7);
-        std::normal_distribution<double> white(0.0, 1500.0);
-        std::vector<int16_t> s(static_cast<size_t>(kRate) * kSeconds);
-        double b[7] = {};
-        for (auto& v : s) {
-            const double w = white(gen);
-            b[0] = 0.99886 * b[0] + w * 0.0555179;
-            b[1] = 0.99332 * b[1] + w * 0.0750759;
-            b[2] = 0.96900 * b[2] + w * 0.1538520;
-            b[3] = 0.86650 * b[3] + w * 0.3104856;
-            b[4] = 0.55000 * b[4] + w * 0.5329522;
-            b[5] = -0.7616 * b[5] - w * 0.0168980;
-            const double p = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
-            b[6] = w * 0.115926;
-            v = static_cast<int16_t>(std::clamp(p * 0.25, -32768.0, 32767.0));
-        }
-        return s;
-    }();
+    static const std::vector<int16_t> samples = pinkNoise(static_cast<size_t>(kRate) * kSeconds, 7, 1500.0, 0.25);
     return samples;
 }
 
