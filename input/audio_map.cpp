@@ -128,14 +128,21 @@ AudioMap::AudioMap(const structSession& session, uint32_t preRecordSeconds) : di
                      [](const structAudioFileSpan& a, const structAudioFileSpan& b) { return a.start < b.start; });
 }
 
+std::vector<structAudioFileSpan>::const_iterator AudioMap::firstEndingAfter(FileTime t) const
+{
+    // The spans are in time order and do not overlap, so their ends rise too: a binary search
+    // keeps a season of hourly files as quick as one.
+    return std::partition_point(files_.begin(), files_.end(),
+                                [t](const structAudioFileSpan& f) { return f.end() <= t; });
+}
+
 uint64_t AudioMap::read(FileTime from, uint64_t count, int16_t* out) const
 {
     std::fill(out, out + count, int16_t{0});
     const FileTime to = timeAfterSamples(from, count);
     uint64_t covered = 0;
-    for (const auto& f : files_) {
-        if (f.end() <= from || f.start >= to)
-            continue;
+    for (auto it = firstEndingAfter(from); it != files_.end() && it->start < to; ++it) {
+        const structAudioFileSpan& f = *it;
         // Where the file's share begins in the buffer, and which of its samples comes first.
         const uint64_t outFirst = f.start > from ? std::min(count, samplesBetween(from, f.start)) : 0;
         const uint64_t fileFirst = f.start < from ? samplesBetween(f.start, from) : 0;
@@ -161,12 +168,10 @@ bool AudioMap::covers(FileTime from, FileTime to) const
     // Files are in time order and do not overlap: walk from file to file while each starts where
     // the one before ended.
     FileTime reached = from;
-    for (const auto& f : files_) {
-        if (f.end() <= reached)
-            continue;
-        if (f.start > reached)
+    for (auto f = firstEndingAfter(from); f != files_.end(); ++f) {
+        if (f->start > reached)
             return false;
-        reached = f.end();
+        reached = f->end();
         if (reached >= to)
             return true;
     }
@@ -175,9 +180,15 @@ bool AudioMap::covers(FileTime from, FileTime to) const
 
 uint64_t AudioMap::contiguousBefore(FileTime t, uint64_t most) const
 {
+    if (t == 0)
+        return 0;
     uint64_t samples = 0;
     FileTime reached = t;
-    for (auto f = files_.rbegin(); f != files_.rend() && samples < most; ++f) {
+    // From the file that holds the sample just before t (if any), back while the files touch.
+    auto last = firstEndingAfter(t - 1);
+    if (last != files_.end())
+        ++last;
+    for (auto f = std::make_reverse_iterator(last); f != files_.rend() && samples < most; ++f) {
         if (f->start >= reached)
             continue;
         if (f->end() < reached)
@@ -190,9 +201,8 @@ uint64_t AudioMap::contiguousBefore(FileTime t, uint64_t most) const
 
 bool AudioMap::recordingAt(FileTime t, FileTime& start, FileTime& end) const
 {
-    const auto holder = std::find_if(files_.begin(), files_.end(),
-                                     [t](const structAudioFileSpan& f) { return f.start <= t && t < f.end(); });
-    if (holder == files_.end())
+    const auto holder = firstEndingAfter(t);
+    if (holder == files_.end() || holder->start > t)
         return false;
     start = holder->start;
     end = holder->end();

@@ -67,6 +67,9 @@ public:
     const std::vector<structAudioFileSpan>& files() const { return files_; }
 
 private:
+    // The first file whose audio ends after t.
+    std::vector<structAudioFileSpan>::const_iterator firstEndingAfter(FileTime t) const;
+
     std::string directory_;
     std::vector<structAudioFileSpan> files_;
 };

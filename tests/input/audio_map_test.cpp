@@ -67,6 +67,14 @@ TEST(AudioMap, PlacesEveryRecordWithTheSoundOfItsOwnTime)
         }
     }
 
+    // Unbroken audio before a time: across a continuation and an overlap cut, never across a gap.
+    EXPECT_EQ(map.contiguousBefore(at(5, 0), 480000), 240000U);
+    EXPECT_EQ(map.contiguousBefore(at(12, 5), 480000), 120000U);
+    EXPECT_EQ(map.contiguousBefore(at(12, 5), 4800), 4800U);
+    EXPECT_EQ(map.contiguousBefore(at(7, 0), 480000), 0U);
+    EXPECT_TRUE(map.covers(at(2, 5), at(4, 5)));
+    EXPECT_FALSE(map.covers(at(4, 5), at(10, 5)));
+
     FileTime start = 0;
     FileTime end = 0;
     ASSERT_TRUE(map.recordingAt(at(4, 0), start, end));
