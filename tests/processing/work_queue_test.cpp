@@ -81,7 +81,8 @@ TEST(WorkQueueTest, AWorkerFailureIsSaidOnceAndTheQueueGoesOn)
     good.bandSet = BandSet::Octave;
     good.sampleRate = 48000.0F;
     structOctaveSettings bad = good;
-    bad.timeWeighting = static_cast<TimeWeighting>(7);   // a code the meter does not know: every item's meter fails to configure
+    // A code the meter does not know: every item's meter fails to configure.
+    bad.timeWeighting = static_cast<TimeWeighting>(7);
 
     // The failing session says it once, for all its items, and nothing else; its queue still
     // finishes, and a later queue in the same process works and reports afresh.
