@@ -12,8 +12,6 @@
 #include "platform/console.h"
 #include "platform/file_identity.h"
 #include "platform/files.h"
-#include "sonalib/fweight.h"
-#include "sonalib/tweight.h"
 
 namespace {
 
@@ -188,7 +186,7 @@ void explainPercentiles(const structRunOptions& options, const char* refused)
 void explainOctaveRefused(const structRunOptions& options)
 {
     consolePrint("MSG: -oct needs three words (-oct 1|3 A|C|Z F|S|N) - %s\r\n",
-                 options.octave.bandCount == 0 ? "Octave band analysis off"
+                 options.octave.bandSet == BandSet::None ? "Octave band analysis off"
                                                : "Octave band analysis keeps its earlier settings");
 }
 
@@ -399,13 +397,13 @@ void CommandLine::parseGeneralWeighting()
     ++i_;
     const char* w = word(i_);
     if (w != nullptr && strcasecmp(w, "A") == 0) {
-        options_.generalFrequencyWeighting = 1;
+        options_.generalFrequencyWeighting = FrequencyWeighting::A;
     } else if (w != nullptr && strcasecmp(w, "C") == 0) {
-        options_.generalFrequencyWeighting = 2;
+        options_.generalFrequencyWeighting = FrequencyWeighting::C;
     } else {
         consolePrint("ERROR - %s is an invalid frequency weighting - Using default\r\n", shown(w));
         consolePrint("MSG: -w accepts A or C - General statistics A-weighted\r\n");
-        options_.generalFrequencyWeighting = 1;
+        options_.generalFrequencyWeighting = FrequencyWeighting::A;
     }
 }
 
@@ -459,19 +457,19 @@ bool CommandLine::readOctave()
     if (fw == nullptr || isOptionWord(fw))
         return false;
     ++i_;
-    unsigned frequencyCode = 1;
-    if (!parseFrequencyWeighting(fw, frequencyCode))
+    FrequencyWeighting frequencyWeighting = FrequencyWeighting::A;
+    if (!parseFrequencyWeighting(fw, frequencyWeighting))
         return false;
     const char* tw = word(i_ + 1);
     if (tw == nullptr || isOptionWord(tw))
         return false;
     ++i_;
-    unsigned timeCode = 2;
-    if (!parseTimeWeighting(tw, timeCode))
+    TimeWeighting timeWeighting = TimeWeighting::F;
+    if (!parseTimeWeighting(tw, timeWeighting))
         return false;
-    setOctaveType(options_, type);
-    setOctaveTimeWeighting(options_, timeCode);
-    setOctaveFrequencyWeighting(options_, frequencyCode);
+    setOctaveType(options_, type == 3 ? BandSet::ThirdOctave : BandSet::Octave);
+    setOctaveTimeWeighting(options_, timeWeighting);
+    setOctaveFrequencyWeighting(options_, frequencyWeighting);
     search_.enableAudioFiles();
     return true;
 }
@@ -500,11 +498,11 @@ bool CommandLine::readAuxFilter(FilterType type, unsigned frequencyWords)
         ++i_;
     }
     const char* fw = word(i_ + 1);
-    unsigned frequencyCode = 1;
+    FrequencyWeighting frequencyWeighting = FrequencyWeighting::A;
     bool weightingOk = fw != nullptr && !isOptionWord(fw);
     if (weightingOk) {
         ++i_;
-        weightingOk = parseFrequencyWeighting(fw, frequencyCode) && frequencyCode != 0;
+        weightingOk = parseFrequencyWeighting(fw, frequencyWeighting) && frequencyWeighting != FrequencyWeighting::Z;
     }
     if (!weightingOk) {
         if (type == FilterType::AllPass)
@@ -515,10 +513,10 @@ bool CommandLine::readAuxFilter(FilterType type, unsigned frequencyWords)
     if (tw == nullptr || isOptionWord(tw))
         return false;
     ++i_;
-    unsigned timeCode = 2;
-    if (!parseTimeWeighting(tw, timeCode))
+    TimeWeighting timeWeighting = TimeWeighting::F;
+    if (!parseTimeWeighting(tw, timeWeighting))
         return false;
-    setAuxFilter(options_, type, edges, indexes, frequencyCode, timeCode);
+    setAuxFilter(options_, type, edges, indexes, frequencyWeighting, timeWeighting);
     search_.enableAudioFiles();
     return true;
 }
@@ -595,7 +593,7 @@ bool initialiseRunOptions(structRunOptions& options)
 {
     // The signal library needs no start-up of its own on this platform.
     options = structRunOptions{};
-    setOctaveTimeWeighting(options, 2);
+    setOctaveTimeWeighting(options, TimeWeighting::F);
     return setPercentileList(options, kDefaultPercentiles, 8) && setStatisticsInterval(options, 15);
 }
 
@@ -648,26 +646,26 @@ bool setLeqInterval(structRunOptions& options, unsigned seconds)
     }
 }
 
-void setOctaveType(structRunOptions& options, unsigned type)
+void setOctaveType(structRunOptions& options, BandSet bandSet)
 {
-    options.octave.bandCount = type == 1 ? 12U : (type == 3 ? 36U : 0U);
+    options.octave.bandSet = bandSet;
     consolePrint("Enabled octave filter bank\r\n");
 }
 
-void setOctaveTimeWeighting(structRunOptions& options, unsigned code)
+void setOctaveTimeWeighting(structRunOptions& options, TimeWeighting weighting)
 {
-    options.octave.timeWeighting = code;
-    consolePrint("Using %s time weighting\r\n", Sonalib::TWeight::longName(code));
+    options.octave.timeWeighting = weighting;
+    consolePrint("Using %s time weighting\r\n", longName(weighting));
 }
 
-void setOctaveFrequencyWeighting(structRunOptions& options, unsigned code)
+void setOctaveFrequencyWeighting(structRunOptions& options, FrequencyWeighting weighting)
 {
-    options.octave.frequencyWeighting = code;
-    consolePrint("Using %s frequency weighting\r\n", Sonalib::FWeight::longName(code));
+    options.octave.frequencyWeighting = weighting;
+    consolePrint("Using %s frequency weighting\r\n", longName(weighting));
 }
 
 void setAuxFilter(structRunOptions& options, FilterType type, const float edges[2], const unsigned indexes[2],
-                  unsigned frequencyWeighting, unsigned timeWeighting)
+                  FrequencyWeighting frequencyWeighting, TimeWeighting timeWeighting)
 {
     auto& aux = options.aux;
     aux.frequencyWeighting = frequencyWeighting;
@@ -697,15 +695,15 @@ bool lookUpBandFrequency(long frequency, unsigned which, float& edge, unsigned& 
     return false;
 }
 
-bool parseFrequencyWeighting(const char* word, unsigned& code)
+bool parseFrequencyWeighting(const char* word, FrequencyWeighting& weighting)
 {
-    code = 1;
+    weighting = FrequencyWeighting::A;
     if (strcasecmp(word, "A") == 0) {
-        code = 1;
+        weighting = FrequencyWeighting::A;
     } else if (strcasecmp(word, "C") == 0) {
-        code = 2;
+        weighting = FrequencyWeighting::C;
     } else if (strcasecmp(word, "Z") == 0) {
-        code = 0;
+        weighting = FrequencyWeighting::Z;
     } else {
         consolePrint("ERROR - %s is an invalid frequency weighting - Using default\r\n", word);
         return false;
@@ -713,15 +711,15 @@ bool parseFrequencyWeighting(const char* word, unsigned& code)
     return true;
 }
 
-bool parseTimeWeighting(const char* word, unsigned& code)
+bool parseTimeWeighting(const char* word, TimeWeighting& weighting)
 {
-    code = 2;
+    weighting = TimeWeighting::F;
     if (strcasecmp(word, "F") == 0) {
-        code = 2;
+        weighting = TimeWeighting::F;
     } else if (strcasecmp(word, "S") == 0) {
-        code = 3;
+        weighting = TimeWeighting::S;
     } else if (strcasecmp(word, "N") == 0) {
-        code = 0;
+        weighting = TimeWeighting::N;
     } else {
         consolePrint("ERROR - %s is an invalid time weighting - Using default\r\n", word);
         return false;

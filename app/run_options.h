@@ -19,7 +19,7 @@ struct structRunOptions {
     std::vector<float> percentiles;       // always sorted ascending
     uint32_t statisticsInterval = 15;     // minutes; 0 stands for 60
     std::optional<uint32_t> leqInterval;  // seconds; 0 stands for 60; empty: Leq series off
-    uint32_t generalFrequencyWeighting = 1;
+    FrequencyWeighting generalFrequencyWeighting = FrequencyWeighting::A;   // -w: A or C
     structOctaveSettings octave;
     structAuxSettings aux;
 
@@ -55,14 +55,16 @@ void printUsage();
 bool setPercentileList(structRunOptions& options, const float* values, unsigned count);
 bool setStatisticsInterval(structRunOptions& options, unsigned minutes);
 bool setLeqInterval(structRunOptions& options, unsigned seconds);
-void setOctaveType(structRunOptions& options, unsigned type);
-void setOctaveTimeWeighting(structRunOptions& options, unsigned code);
-void setOctaveFrequencyWeighting(structRunOptions& options, unsigned code);
+void setOctaveType(structRunOptions& options, BandSet bandSet);
+void setOctaveTimeWeighting(structRunOptions& options, TimeWeighting weighting);
+void setOctaveFrequencyWeighting(structRunOptions& options, FrequencyWeighting weighting);
 void setAuxFilter(structRunOptions& options, FilterType type, const float edges[2], const unsigned indexes[2],
-                  unsigned frequencyWeighting, unsigned timeWeighting);
+                  FrequencyWeighting frequencyWeighting, TimeWeighting timeWeighting);
 bool lookUpBandFrequency(long frequency, unsigned which, float& edge, unsigned& index);
-bool parseFrequencyWeighting(const char* word, unsigned& code);
-bool parseTimeWeighting(const char* word, unsigned& code);
+// A weighting's letter, either case ("A", "c", "Z"; "F", "s", "N"). False, after the message,
+// for another word (weighting then holds the default, A or F).
+bool parseFrequencyWeighting(const char* word, FrequencyWeighting& weighting);
+bool parseTimeWeighting(const char* word, TimeWeighting& weighting);
 // A level or duration in tenths: digits with at most one decimal ("65", "7.5"), at most maxTenths;
 // with allowPlus a leading '+' is taken and reported. False for anything else.
 bool readTenths(const char* word, uint32_t maxTenths, bool allowPlus, uint32_t& tenths, bool& plus);

@@ -32,7 +32,7 @@ SessionEvents::SessionEvents(const structEventSettings& settings, const structOu
     : settings_(settings), naming_(naming), octave_(octave), worker_(worker), triggered_(session.triggerOn),
       audio_(session, session.preRecordSeconds), haveAudio_(!audio_.files().empty()), workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings)
 {
-    fileOpen_ = file_.open(naming_, settings_, octave_.bandCount);
+    fileOpen_ = file_.open(naming_, settings_, octave_.bandSet);
 }
 
 SessionEvents::~SessionEvents()
@@ -133,7 +133,7 @@ void SessionEvents::measure(structEntry& entry)
             consolePrint("ERR: Unable to write clip %s - %s\r\n", (clipDirectory_ + name).c_str(), reason.c_str());
     }
 
-    if (octave_.bandCount == 0)
+    if (octave_.bandSet == BandSet::None)
         return;
     // The spectrum only where the audio covers all of the event's whole seconds.
     const structClipSpan seconds = eventSpectrumSpan(event);
@@ -152,7 +152,7 @@ void SessionEvents::measure(structEntry& entry)
 }
 
 void SessionEvents::finish(const std::string& sessionName, const structHeaderInfo* header,
-                           uint32_t generalTimeWeighting)
+                           TimeWeighting generalTimeWeighting)
 {
     detector_.finish();
     takeDecided();

@@ -29,7 +29,7 @@ class SessionEvents {
 public:
     // Creates the events files (a file that cannot be created is said by its writer and leaves
     // the events of this session unwritten) and places the session's audio files on the time
-    // line. octave.bandCount 0: no spectra. A session without audio gets no clips and no spectra.
+    // line. No filter bank: no spectra. A session without audio gets no clips and no spectra.
     SessionEvents(const structEventSettings& settings, const structOutputNaming& naming, const structSession& session,
                   const structOctaveSettings& octave, const structWorkerSettings& worker, unsigned workerLimit);
     ~SessionEvents();
@@ -40,7 +40,7 @@ public:
     void addRecord(const structLevelFileHeader& header, const structLevelRecord& record);
     // The session's end: the last events are decided, the workers finish, the files are written
     // (the header only when the session had one) and the console says how many events there were.
-    void finish(const std::string& sessionName, const structHeaderInfo* header, uint32_t generalTimeWeighting);
+    void finish(const std::string& sessionName, const structHeaderInfo* header, TimeWeighting generalTimeWeighting);
 
 private:
     struct structEntry {

@@ -57,7 +57,7 @@ private:
     {
         return FileTime{options_.statisticsInterval == 0 ? 60U : options_.statisticsInterval} * 60U * kTicksPerSecond;
     }
-    bool audioInUse() const { return octave_.bandCount != 0 || aux_.filterType != FilterType::None || hourly_; }
+    bool audioInUse() const { return octave_.bandSet != BandSet::None || aux_.filterType != FilterType::None || hourly_; }
     void disableRawData();
     void openOptionalFiles();
     void writeSessionHeaders(const structLevelFileHeader& levelHeader);
@@ -83,7 +83,7 @@ private:
     structOctaveSettings octave_;
     structAuxSettings aux_;
     const bool hourly_;
-    const uint32_t generalTimeWeighting_;   // F (2) for a 125 ms session, else S (3)
+    const TimeWeighting generalTimeWeighting_;   // F for a 125 ms session, else S
 
     structHeaderInfo header_;
     structOutputNaming naming_;
@@ -121,9 +121,9 @@ private:
 SessionRun::SessionRun(const structRunOptions& options, const structSession& session, structSessionContext& context)
     : options_(options), session_(session), context_(context), leqInterval_(options.leqInterval),
       octave_(options.octave), aux_(options.aux), hourly_(options.hourlySummary),
-      generalTimeWeighting_(session.timeWeightingMs == 125 ? 2U : 3U),
-      leqFiles_(options.octave.bandCount, context.leqParts),
-      bandFiles_(options.octave.bandCount),
+      generalTimeWeighting_(session.timeWeightingMs == 125 ? TimeWeighting::F : TimeWeighting::S),
+      leqFiles_(options.octave.bandSet, context.leqParts),
+      bandFiles_(options.octave.bandSet),
       // The pre-record moves the audio files' starts only when the audio is used at all.
       audio_(session, audioInUse() ? session.preRecordSeconds : 0U, [this] { disableRawData(); })
 {
@@ -134,7 +134,7 @@ SessionRun::SessionRun(const structRunOptions& options, const structSession& ses
 // Audio that cannot be opened switches band and extra channel work off for the rest of the session.
 void SessionRun::disableRawData()
 {
-    octave_.bandCount = 0;
+    octave_.bandSet = BandSet::None;
     aux_.filterType = FilterType::None;
     if (queue_)
         queue_->dropBandWork();
@@ -161,13 +161,13 @@ void SessionRun::writeSessionHeaders(const structLevelFileHeader& levelHeader)
     h.bandTimeWeighting = options_.octave.timeWeighting;
     h.sessionStart = session_.startTime;
     h.sessionEnd = session_.endTime;
-    useCWeighting_ = options_.generalFrequencyWeighting == 2;
+    useCWeighting_ = options_.generalFrequencyWeighting == FrequencyWeighting::C;
     headersWritten_ = true;
 
     generalFile_.writeHeader(h, generalTimeWeighting_);
     if (leqInterval_)
         leqFiles_.writeHeaders(h, aux_.filterType != FilterType::None ? filterTypeName(aux_.filterType) : "");
-    if (octave_.bandCount != 0)
+    if (octave_.bandSet != BandSet::None)
         bandFiles_.writeHeaders(h);
     if (aux_.filterType != FilterType::None)
         filteredFile_.writeHeader(h, aux_);
@@ -380,10 +380,10 @@ void SessionRun::openOptionalFiles()
         !leqFiles_.open(naming_, *leqInterval_, options_.generalFrequencyWeighting, generalTimeWeighting_,
                         options_.octave.frequencyWeighting, options_.octave.timeWeighting))
         leqInterval_.reset();
-    if (octave_.bandCount != 0 &&
+    if (octave_.bandSet != BandSet::None &&
         !bandFiles_.open(naming_, options_.octave.frequencyWeighting, options_.statisticsInterval,
                          options_.octave.timeWeighting))
-        octave_.bandCount = 0;
+        octave_.bandSet = BandSet::None;
     if (aux_.filterType != FilterType::None && !filteredFile_.open(naming_, aux_, options_.statisticsInterval))
         aux_.filterType = FilterType::None;
 }

@@ -33,9 +33,9 @@ const std::vector<int16_t>& pinkSamples()
 std::vector<float> spectrum(const std::vector<int16_t>& s)
 {
     structOctaveSettings third;
-    third.bandCount = 36;
-    third.frequencyWeighting = 0;
-    third.timeWeighting = 2;
+    third.bandSet = BandSet::ThirdOctave;
+    third.frequencyWeighting = FrequencyWeighting::Z;
+    third.timeWeighting = TimeWeighting::F;
     return eventSpectrum(third, structWorkerSettings{}, nullptr, 0, s.data(), s.size(), nullptr, 0);
 }
 

@@ -241,9 +241,8 @@ structPieceResults measurePiece(const structThrdParam& piece, Sonalib::Sonameter
 {
     structPieceResults results;
     processWorkItem(piece, meter, settings, results.overloadFlags);
-    const unsigned bandCount = piece.octave.bandCount;
-    const unsigned firstBand = bandCount == 12 ? Sonalib::Sonameter::kFirstOctaveBand
-                                               : Sonalib::Sonameter::kFirstThirdOctaveBand;
+    const unsigned bandCount = piece.octave.bandCount();
+    const unsigned firstBand = firstMeterBand(piece.octave.bandSet);
     results.bands.reserve(bandCount + 1);
     for (unsigned b = 0; b < bandCount; ++b)
         results.bands.push_back(meter.takeBandTotals(firstBand + b));

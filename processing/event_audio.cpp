@@ -125,10 +125,9 @@ std::vector<float> eventSpectrum(const structOctaveSettings& octave, const struc
         const uint64_t n = std::min(kSampleRateHz, lookaheadCount - p);
         meter->closeStepsWith(condition(lookahead + p, n), static_cast<unsigned>(n));
     }
-    const unsigned first = octave.bandCount == 12 ? Sonalib::Sonameter::kFirstOctaveBand
-                                                  : Sonalib::Sonameter::kFirstThirdOctaveBand;
-    std::vector<float> levels(octave.bandCount, 0.0F);
-    for (unsigned b = 0; b < octave.bandCount; ++b)
+    const unsigned first = firstMeterBand(octave.bandSet);
+    std::vector<float> levels(octave.bandCount(), 0.0F);
+    for (unsigned b = 0; b < octave.bandCount(); ++b)
         meter->getStatistics(first + b, &levels[b], nullptr, nullptr, nullptr, nullptr);
     return levels;
 }

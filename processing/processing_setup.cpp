@@ -29,16 +29,24 @@ structWorkerSettings workerSettingsFor(uint32_t leqSeconds, float calibrationDb,
     return settings;
 }
 
+unsigned firstMeterBand(BandSet bandSet)
+{
+    return bandSet == BandSet::Octave ? Sonalib::Sonameter::kFirstOctaveBand
+                                      : Sonalib::Sonameter::kFirstThirdOctaveBand;
+}
+
 std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& item)
 {
     auto meter = std::make_unique<Sonalib::Sonameter>(48000, 1, 48000);
-    if (item.octave.bandCount == 36)
-        meter->initThirdOct(item.octave.timeWeighting, item.octave.frequencyWeighting, 48000, 1);
-    else if (item.octave.bandCount == 12)
-        meter->initFullOct(item.octave.timeWeighting, item.octave.frequencyWeighting, 48000, 1);
+    const unsigned bankTime = meterCode(item.octave.timeWeighting);
+    const unsigned bankWeighting = meterCode(item.octave.frequencyWeighting);
+    if (item.octave.bandSet == BandSet::ThirdOctave)
+        meter->initThirdOct(bankTime, bankWeighting, 48000, 1);
+    else if (item.octave.bandSet == BandSet::Octave)
+        meter->initFullOct(bankTime, bankWeighting, 48000, 1);
     if (item.aux.filterType != FilterType::None)
-        meter->initAuxCh(item.aux.filterType, item.aux.edges, item.aux.timeWeighting, item.aux.frequencyWeighting,
-                         48000);
+        meter->initAuxCh(item.aux.filterType, item.aux.edges, meterCode(item.aux.timeWeighting),
+                         meterCode(item.aux.frequencyWeighting), 48000);
     meter->setPercentiles(item.percentiles);
     meter->resetAll();
     return meter;

@@ -28,6 +28,9 @@ uint64_t processWorkingSetSize();
 // The session's worker settings; leqSeconds 0 when the Leq series is off.
 structWorkerSettings workerSettingsFor(uint32_t leqSeconds, float calibrationDb, float rangeMultiplier);
 
+// The level meter's number of the lowest band of a set (its bands follow in order).
+unsigned firstMeterBand(BandSet bandSet);
+
 // A level meter configured from the item's settings; throws std::exception when the
 // configuration cannot be made (the caller reports it).
 std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& item);

@@ -41,7 +41,7 @@ WorkQueue::~WorkQueue()
 
 void WorkQueue::dropBandWork()
 {
-    itemOctave_.bandCount = 0;
+    itemOctave_.bandSet = BandSet::None;
     itemAux_.filterType = FilterType::None;
 }
 
@@ -136,7 +136,7 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structThrdParam& item, s
         appendPiece(all, std::move(piece));
     pieces.clear();
 
-    const unsigned bandCount = item.octave.bandCount;
+    const unsigned bandCount = item.octave.bandCount();
     structItemFacts facts;
     facts.minimumBattery = item.minimumBattery;
     facts.temperature = item.temperature;
@@ -350,7 +350,7 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float t
     structThrdParam& item = *current;
     if (item.recordFlags.empty())
         return true;
-    const bool bandWork = item.octave.bandCount != 0 || item.aux.filterType != FilterType::None;
+    const bool bandWork = item.octave.bandSet != BandSet::None || item.aux.filterType != FilterType::None;
     item.temperature = temperature;
     item.sequence = nextSequence_;
     // An item gathered without its runs of records is taken as one run ending at its last record.

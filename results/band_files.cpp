@@ -1,29 +1,24 @@
 #include "results/band_files.h"
 
 #include "results/text_format.h"
-#include "sonalib/fweight.h"
-#include "sonalib/octave_filter.h"
-#include "sonalib/tweight.h"
 
-BandFiles::BandFiles(uint32_t bandCount) : thirdOctaves_(bandCount == 36), files_(thirdOctaves_ ? 36 : 12) {}
-
-const char* BandFiles::bandName(uint32_t band) const
+BandFiles::BandFiles(BandSet bandSet)
+    : bandSet_(bandSet == BandSet::ThirdOctave ? bandSet : BandSet::Octave), files_(bandCount(bandSet_))
 {
-    return thirdOctaves_ ? Sonalib::OctaveFilter::getThirdName(band) : Sonalib::OctaveFilter::getFullName(band);
 }
 
-bool BandFiles::open(const structOutputNaming& naming, uint32_t frequencyWeighting, uint32_t statisticsInterval,
-                     uint32_t timeWeighting)
+bool BandFiles::open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting, uint32_t statisticsInterval,
+                     TimeWeighting timeWeighting)
 {
     const std::string prefix = resultNamePrefix(naming);
     for (uint32_t i = 0; i < files_.size(); ++i) {
         std::string name = prefix;
         if (naming.binMode)
-            appendFormat(name, "%s%s_%s_%u_%s.csv", thirdOctaves_ ? "3OCT" : "1OCT", bandName(i),
-                         Sonalib::FWeight::shortName(frequencyWeighting), printedInterval(statisticsInterval),
-                         Sonalib::TWeight::shortName(timeWeighting));
+            appendFormat(name, "%s%s_%s_%u_%s.csv", bandSetFileTag(bandSet_), bandName(bandSet_, i),
+                         shortName(frequencyWeighting), printedInterval(statisticsInterval),
+                         shortName(timeWeighting));
         else
-            appendFormat(name, "_%s.csv", bandName(i));
+            appendFormat(name, "_%s.csv", bandName(bandSet_, i));
         if (!files_[i].open(name).isOk())
             return false;
     }
@@ -33,14 +28,14 @@ bool BandFiles::open(const structOutputNaming& naming, uint32_t frequencyWeighti
 bool BandFiles::writeHeaders(const structHeaderInfo& header)
 {
     structHeaderLines lines;
-    lines.frequencyWeighting = Sonalib::FWeight::longName(header.bandFrequencyWeighting);
-    lines.timeAveraging = Sonalib::TWeight::longName(header.bandTimeWeighting);
+    lines.frequencyWeighting = longName(header.bandFrequencyWeighting);
+    lines.timeAveraging = longName(header.bandTimeWeighting);
     lines.shortTermLeqLength = "Not Applicable";
     const std::string columns = formatStatisticsColumns(header.percentiles, false);
     bool ok = true;
     for (uint32_t i = 0; i < files_.size(); ++i) {
         lines.titleLine = kLoggerTitle;
-        appendFormat(lines.titleLine, " - %s Octave Band Results", bandName(i));
+        appendFormat(lines.titleLine, " - %s Octave Band Results", bandName(bandSet_, i));
         ok = files_[i].writeHeader(formatHeaderBlock(header, lines) + columns, kHeaderBlockLines + 1).isOk() && ok;
     }
     return ok;

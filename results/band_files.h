@@ -7,18 +7,19 @@
 
 #include "results/header_info.h"
 #include "results/result_file.h"
+#include "sonalib/meter_settings.h"
 #include "statistics/interval_result.h"
 
 class BandFiles {
 public:
-    // 36 gives the third-octave set, any other count the 12 octaves.
-    explicit BandFiles(uint32_t bandCount);
+    // The third-octave set gives 36 files, any other the 12 octaves.
+    explicit BandFiles(BandSet bandSet);
 
     // Creates every band file: "<out><name>_<band>.csv", or in bin mode
     // "<out><name>/<1OCT|3OCT><band>_<fw>_<interval>_<tw>.csv". Stops at the first file that cannot
     // be created (after the message) and returns false; files already created stay open.
-    bool open(const structOutputNaming& naming, uint32_t frequencyWeighting, uint32_t statisticsInterval,
-              uint32_t timeWeighting);
+    bool open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting, uint32_t statisticsInterval,
+              TimeWeighting timeWeighting);
 
     // Header block and column header of every band file, with the header's band weightings. True
     // when all were written in full; a file that fails costs no other file its header.
@@ -34,8 +35,6 @@ public:
     Status failure() const;
 
 private:
-    const char* bandName(uint32_t band) const;
-
-    bool thirdOctaves_ = false;
+    BandSet bandSet_ = BandSet::Octave;
     std::vector<ResultFile> files_;   // entry i is band i's file
 };

@@ -1,9 +1,6 @@
 #include "results/events_file.h"
 
 #include "results/text_format.h"
-#include "sonalib/fweight.h"
-#include "sonalib/octave_filter.h"
-#include "sonalib/tweight.h"
 
 namespace {
 
@@ -51,29 +48,29 @@ std::string formatTenthTime(FileTime time)
     return text;
 }
 
-bool EventsFile::open(const structOutputNaming& naming, const structEventSettings& settings, uint32_t bandCount)
+bool EventsFile::open(const structOutputNaming& naming, const structEventSettings& settings, BandSet bandSet)
 {
     const std::string prefix = resultNamePrefix(naming);
     const std::string settingsName = eventSettingsName(settings);
-    const char* bandSet = bandCount == 36 ? "3OCT" : "1OCT";
-    bandCount_ = bandCount == 36 || bandCount == 12 ? bandCount : 0;
+    const std::string bandTag = bandSetFileTag(bandSet);
+    bandSet_ = bandSet;
     if (!events_.open(prefix + (naming.binMode ? "EVENTS_" + settingsName + ".csv" : "_EVENTS.csv")).isOk())
         return false;
     // A spectra file that cannot be made is said by its writer and kept in failure().
-    if (bandCount_ != 0)
+    if (bandSet_ != BandSet::None)
         static_cast<void>(spectra_.open(prefix + (naming.binMode
-                                                      ? "EVENTS" + std::string(bandSet) + "_" + settingsName + ".csv"
-                                                      : "_EVENTS" + std::string(bandSet) + ".csv")));
+                                                      ? "EVENTS" + bandTag + "_" + settingsName + ".csv"
+                                                      : "_EVENTS" + bandTag + ".csv")));
     return true;
 }
 
 bool EventsFile::writeHeaders(const structHeaderInfo& header, const structEventSettings& settings,
-                              uint32_t generalTimeWeighting)
+                              TimeWeighting generalTimeWeighting)
 {
     structHeaderLines lines;
     lines.titleLine = std::string(kLoggerTitle) + " - Noise Event Results";
-    lines.frequencyWeighting = Sonalib::FWeight::longName(1);
-    lines.timeAveraging = Sonalib::TWeight::longName(generalTimeWeighting);
+    lines.frequencyWeighting = longName(FrequencyWeighting::A);
+    lines.timeAveraging = longName(generalTimeWeighting);
     lines.shortTermLeqLength = "Not Applicable";
     lines.startTrigger = triggerText(settings);
     lines.stopTrigger.clear();
@@ -85,15 +82,14 @@ bool EventsFile::writeHeaders(const structHeaderInfo& header, const structEventS
                                   kHeaderBlockLines + 1)
                   .isOk();
     if (spectra_.isOpen()) {
-        lines.titleLine = std::string(kLoggerTitle) + " - Noise Event " + (bandCount_ == 36 ? "Third " : "") +
+        lines.titleLine = std::string(kLoggerTitle) + " - Noise Event " + (bandSet_ == BandSet::ThirdOctave ? "Third " : "") +
                           "Octave Band Results";
-        lines.frequencyWeighting = Sonalib::FWeight::longName(header.bandFrequencyWeighting);
-        lines.timeAveraging = Sonalib::TWeight::longName(header.bandTimeWeighting);
+        lines.frequencyWeighting = longName(header.bandFrequencyWeighting);
+        lines.timeAveraging = longName(header.bandTimeWeighting);
         std::string text = formatHeaderBlock(header, lines) + "\"Event\",";
-        for (uint32_t i = 0; i < bandCount_; ++i)
-            appendFormat(text, i + 1 < bandCount_ ? "\"%s\"," : "\"%s\"\r\n",
-                         bandCount_ == 36 ? Sonalib::OctaveFilter::getThirdName(i)
-                                          : Sonalib::OctaveFilter::getFullName(i));
+        const uint32_t bands = bandCount(bandSet_);
+        for (uint32_t i = 0; i < bands; ++i)
+            appendFormat(text, i + 1 < bands ? "\"%s\"," : "\"%s\"\r\n", bandName(bandSet_, i));
         ok = spectra_.writeHeader(std::move(text), kHeaderBlockLines + 1).isOk() && ok;
     }
     return ok;

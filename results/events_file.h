@@ -9,6 +9,7 @@
 
 #include "results/header_info.h"
 #include "results/result_file.h"
+#include "sonalib/meter_settings.h"
 #include "statistics/noise_events.h"
 
 // The settings as file names carry them: "65_1_2", "+7.5_0.5_2".
@@ -22,15 +23,15 @@ std::string formatTenthTime(FileTime time);
 class EventsFile {
 public:
     // Creates "<out><name>_EVENTS.csv" (bin mode: "<out><name>/EVENTS_<settings>.csv") and, for a
-    // band count of 12 or 36, the spectra file "<out><name>_EVENTS1OCT.csv" or "_EVENTS3OCT.csv"
+    // filter bank that is on, the spectra file "<out><name>_EVENTS1OCT.csv" or "_EVENTS3OCT.csv"
     // (bin mode: "EVENTS1OCT_<settings>.csv"). False when the events file cannot be created; a
     // spectra file that cannot be created only leaves the spectra out (spectraOpen).
-    bool open(const structOutputNaming& naming, const structEventSettings& settings, uint32_t bandCount);
+    bool open(const structOutputNaming& naming, const structEventSettings& settings, BandSet bandSet);
     bool spectraOpen() const { return spectra_.isOpen(); }
 
     // Header blocks (the threshold settings in the trigger lines) and column headers.
     bool writeHeaders(const structHeaderInfo& header, const structEventSettings& settings,
-                      uint32_t generalTimeWeighting);
+                      TimeWeighting generalTimeWeighting);
     // One event; clip is its clip's file name or empty.
     bool writeEvent(const structNoiseEvent& event, const std::string& clip);
     // One event's band levels (dB), bands in order.
@@ -42,5 +43,5 @@ public:
 private:
     ResultFile events_;
     ResultFile spectra_;
-    uint32_t bandCount_ = 0;
+    BandSet bandSet_ = BandSet::None;
 };

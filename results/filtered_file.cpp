@@ -1,8 +1,6 @@
 #include "results/filtered_file.h"
 
 #include "results/text_format.h"
-#include "sonalib/fweight.h"
-#include "sonalib/tweight.h"
 
 namespace {
 
@@ -37,8 +35,8 @@ bool FilteredFile::open(const structOutputNaming& naming, const structAuxSetting
             secondUsed || aux.filterType == FilterType::LowPass || aux.filterType == FilterType::HighPass;
         appendFormat(name, "%s-%u-%u_%s_%u_%s.csv", filterTypeName(aux.filterType),
                      firstUsed ? edgeHz(aux.edges[0]) : 0U, secondUsed ? edgeHz(aux.edges[1]) : 0U,
-                     Sonalib::FWeight::shortName(aux.frequencyWeighting), printedInterval(statisticsInterval),
-                     Sonalib::TWeight::shortName(aux.timeWeighting));
+                     shortName(aux.frequencyWeighting), printedInterval(statisticsInterval),
+                     shortName(aux.timeWeighting));
     } else {
         appendFormat(name, "_%s.csv", filterTypeName(aux.filterType));
     }
@@ -50,8 +48,8 @@ bool FilteredFile::writeHeader(const structHeaderInfo& header, const structAuxSe
     structHeaderLines lines;
     lines.titleLine = kLoggerTitle;
     appendFormat(lines.titleLine, " - %s Results", filterTypeName(aux.filterType));
-    lines.frequencyWeighting = Sonalib::FWeight::longName(aux.frequencyWeighting);
-    lines.timeAveraging = Sonalib::TWeight::longName(aux.timeWeighting);
+    lines.frequencyWeighting = longName(aux.frequencyWeighting);
+    lines.timeAveraging = longName(aux.timeWeighting);
     lines.shortTermLeqLength = "Not Applicable";
     return file_.writeHeader(formatHeaderBlock(header, lines) + formatStatisticsColumns(header.percentiles, true),
                              kHeaderBlockLines + 1).isOk();

@@ -1,27 +1,25 @@
 #include "results/general_file.h"
 
 #include "results/text_format.h"
-#include "sonalib/fweight.h"
-#include "sonalib/tweight.h"
 
-bool GeneralFile::open(const structOutputNaming& naming, uint32_t frequencyWeighting, uint32_t statisticsInterval,
-                       uint32_t generalTimeWeighting)
+bool GeneralFile::open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting,
+                       uint32_t statisticsInterval, TimeWeighting generalTimeWeighting)
 {
     std::string name = resultNamePrefix(naming);
     if (naming.binMode)
-        appendFormat(name, "GEN_%s_%u_%s.csv", Sonalib::FWeight::shortName(frequencyWeighting),
-                     printedInterval(statisticsInterval), Sonalib::TWeight::shortName(generalTimeWeighting));
+        appendFormat(name, "GEN_%s_%u_%s.csv", shortName(frequencyWeighting),
+                     printedInterval(statisticsInterval), shortName(generalTimeWeighting));
     else
         name += ".csv";
     return file_.open(name).isOk();
 }
 
-bool GeneralFile::writeHeader(const structHeaderInfo& header, uint32_t generalTimeWeighting)
+bool GeneralFile::writeHeader(const structHeaderInfo& header, TimeWeighting generalTimeWeighting)
 {
     structHeaderLines lines;
     lines.titleLine = kLoggerTitle;
-    lines.frequencyWeighting = Sonalib::FWeight::longName(header.frequencyWeighting);
-    lines.timeAveraging = Sonalib::TWeight::longName(generalTimeWeighting);
+    lines.frequencyWeighting = longName(header.frequencyWeighting);
+    lines.timeAveraging = longName(generalTimeWeighting);
     lines.shortTermLeqLength = "Not Applicable";
     return file_.writeHeader(formatHeaderBlock(header, lines) + formatStatisticsColumns(header.percentiles, false),
                              kHeaderBlockLines + 1).isOk();

@@ -6,16 +6,17 @@
 
 #include "results/header_info.h"
 #include "results/result_file.h"
+#include "sonalib/meter_settings.h"
 #include "statistics/interval_result.h"
 
 class GeneralFile {
 public:
     // Creates the session's file: "<out><name>.csv", or in bin mode
     // "<out><name>/GEN_<fw>_<interval>_<tw>.csv". False after "Unable to open %s : %u".
-    bool open(const structOutputNaming& naming, uint32_t frequencyWeighting, uint32_t statisticsInterval,
-              uint32_t generalTimeWeighting);
+    bool open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting, uint32_t statisticsInterval,
+              TimeWeighting generalTimeWeighting);
     // Header block and column header. False when the file is not open or the write fell short.
-    bool writeHeader(const structHeaderInfo& header, uint32_t generalTimeWeighting);
+    bool writeHeader(const structHeaderInfo& header, TimeWeighting generalTimeWeighting);
     // One interval row. True when written in full or when no file is open.
     bool writeRow(const structIntervalResult& result);
     // A failed close is kept in failure() (and said).

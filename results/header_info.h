@@ -8,18 +8,19 @@
 
 #include "platform/calendar.h"
 #include "platform/files.h"
+#include "sonalib/meter_settings.h"
 #include "statistics/interval_result.h"
 
 // Filled once per session when its first level file has been opened.
 struct structHeaderInfo {
     std::string serialNumber;            // printed with at most 6 characters
     std::string title;                   // printed with at most 80 characters
-    uint32_t frequencyWeighting = 0;     // FWeight code of the general statistics
-    uint32_t bandFrequencyWeighting = 0; // FWeight code of the filter bank
+    FrequencyWeighting frequencyWeighting = FrequencyWeighting::Z;       // of the general statistics
+    FrequencyWeighting bandFrequencyWeighting = FrequencyWeighting::Z;   // of the filter bank
     uint32_t statisticsInterval = 0;     // minutes, 0 means 60
     uint32_t leqInterval = 0;            // seconds, 0 means 60; printed by the Leq files only
     uint32_t sessionTimeWeightingMs = 0; // the session's own time weighting
-    uint32_t bandTimeWeighting = 0;      // TWeight code of the filter bank
+    TimeWeighting bandTimeWeighting = TimeWeighting::N;                  // of the filter bank
     structCalendarTime sessionStart;
     structCalendarTime sessionEnd;
     std::vector<float> percentiles;      // ascending

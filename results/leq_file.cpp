@@ -3,21 +3,18 @@
 #include <algorithm>
 
 #include "results/text_format.h"
-#include "sonalib/fweight.h"
-#include "sonalib/octave_filter.h"
-#include "sonalib/tweight.h"
 
 namespace {
 
 constexpr uint32_t kHeaderLines = kHeaderBlockLines + 1;   // header block and the column header
 
 std::string leqFileName(const structOutputNaming& naming, const char* suffix, uint32_t leqInterval,
-                        uint32_t frequencyWeighting, uint32_t timeWeighting)
+                        FrequencyWeighting frequencyWeighting, TimeWeighting timeWeighting)
 {
     std::string name = resultNamePrefix(naming);
     if (naming.binMode)
-        appendFormat(name, "LEQ%s_%s_%u_%s.csv", suffix, Sonalib::FWeight::shortName(frequencyWeighting),
-                     printedInterval(leqInterval), Sonalib::TWeight::shortName(timeWeighting));
+        appendFormat(name, "LEQ%s_%s_%u_%s.csv", suffix, shortName(frequencyWeighting),
+                     printedInterval(leqInterval), shortName(timeWeighting));
     else
         appendFormat(name, "_LEQ%s.csv", suffix);
     return name;
@@ -36,23 +33,23 @@ std::string leqHeaderBlock(const structHeaderInfo& header, const std::string& fr
 
 } // namespace
 
-LeqFiles::LeqFiles(uint32_t filterBankBandCount, structLeqPartNumbers& parts, uint32_t lineLimit)
-    : bandCount_(filterBankBandCount == 36 ? 36 : (filterBankBandCount != 0 ? 12 : 1))
+LeqFiles::LeqFiles(BandSet filterBankBands, structLeqPartNumbers& parts, uint32_t lineLimit) : bandSet_(filterBankBands)
 {
     lineLimit = std::max(lineLimit, kHeaderLines + 1);
     broadband_.continueInParts(lineLimit, parts.broadband);
     band_.continueInParts(lineLimit, parts.band);
 }
 
-bool LeqFiles::open(const structOutputNaming& naming, uint32_t leqIntervalSeconds, uint32_t generalFrequencyWeighting,
-                    uint32_t generalTimeWeighting, uint32_t bandFrequencyWeighting, uint32_t bandTimeWeighting)
+bool LeqFiles::open(const structOutputNaming& naming, uint32_t leqIntervalSeconds,
+                    FrequencyWeighting generalFrequencyWeighting, TimeWeighting generalTimeWeighting,
+                    FrequencyWeighting bandFrequencyWeighting, TimeWeighting bandTimeWeighting)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!broadband_.open(
             leqFileName(naming, "", leqIntervalSeconds, generalFrequencyWeighting, generalTimeWeighting)).isOk())
         return false;
-    if (bandCount_ >= 2)
-        return band_.open(leqFileName(naming, bandCount_ == 12 ? "1OCT" : "3OCT", leqIntervalSeconds,
+    if (bandSet_ != BandSet::None)
+        return band_.open(leqFileName(naming, bandSetFileTag(bandSet_), leqIntervalSeconds,
                                       bandFrequencyWeighting, bandTimeWeighting)).isOk();
     return true;
 }
@@ -62,19 +59,16 @@ bool LeqFiles::writeHeaders(const structHeaderInfo& header, const std::string& e
     std::lock_guard<std::mutex> lock(mutex_);
     std::string timeAveraging;
     appendFormat(timeAveraging, "%u ms", header.sessionTimeWeightingMs);
-    std::string text = leqHeaderBlock(header, Sonalib::FWeight::longName(header.frequencyWeighting), timeAveraging);
+    std::string text = leqHeaderBlock(header, longName(header.frequencyWeighting), timeAveraging);
     text += "\"Date\",\"Time\",\"AP Leq\",\"Overload\"\r\n";
     bool ok = broadband_.writeHeader(std::move(text), kHeaderLines).isOk();
 
-    if (bandCount_ >= 2) {
-        text = leqHeaderBlock(header, Sonalib::FWeight::longName(header.bandFrequencyWeighting),
-                              Sonalib::TWeight::longName(header.bandTimeWeighting));
+    if (bandSet_ != BandSet::None) {
+        text = leqHeaderBlock(header, longName(header.bandFrequencyWeighting),
+                              longName(header.bandTimeWeighting));
         text += "\"Date\",\"Time\",";
-        for (uint32_t i = 0; i < bandCount_; ++i) {
-            const char* bandName = bandCount_ == 36 ? Sonalib::OctaveFilter::getThirdName(i)
-                                                    : Sonalib::OctaveFilter::getFullName(i);
-            appendFormat(text, "\"%s\",", bandName);
-        }
+        for (uint32_t i = 0; i < bandCount(bandSet_); ++i)
+            appendFormat(text, "\"%s\",", bandName(bandSet_, i));
         if (!extraChannelName.empty())
             appendFormat(text, "\"%s\",", extraChannelName.c_str());
         text += "\"Overload\"\r\n";

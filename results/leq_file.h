@@ -10,6 +10,7 @@
 
 #include "results/header_info.h"
 #include "results/result_file.h"
+#include "sonalib/meter_settings.h"
 #include "statistics/interval_result.h"
 
 // Lines per file, header included, before a file continues in the next part file.
@@ -24,15 +25,16 @@ struct structLeqPartNumbers {
 
 class LeqFiles {
 public:
-    // The band file has 36 levels for a 36-band filter bank, 12 for any other nonzero count, none
-    // when it is off. lineLimit is at least 22 (the header and one row).
-    LeqFiles(uint32_t filterBankBandCount, structLeqPartNumbers& parts, uint32_t lineLimit = kLeqLineLimit);
+    // The band file has a level per band of the filter bank's set, none when the bank is off.
+    // lineLimit is at least 22 (the header and one row).
+    LeqFiles(BandSet filterBankBands, structLeqPartNumbers& parts, uint32_t lineLimit = kLeqLineLimit);
 
     // Creates the broadband file "<out><name>_LEQ.csv" and, with the filter bank on, the band file
     // "<out><name>_LEQ1OCT.csv" or "_LEQ3OCT.csv"; in bin mode "<out><name>/LEQ<suffix>_<fw>_<leq
     // interval>_<tw>.csv". True when every file needed is open (else after the message).
-    bool open(const structOutputNaming& naming, uint32_t leqIntervalSeconds, uint32_t generalFrequencyWeighting,
-              uint32_t generalTimeWeighting, uint32_t bandFrequencyWeighting, uint32_t bandTimeWeighting);
+    bool open(const structOutputNaming& naming, uint32_t leqIntervalSeconds, FrequencyWeighting generalFrequencyWeighting,
+              TimeWeighting generalTimeWeighting, FrequencyWeighting bandFrequencyWeighting,
+              TimeWeighting bandTimeWeighting);
 
     // Header blocks and column headers of the open files. extraChannelName names the extra filtered
     // channel's level column in the band file ("LPF" ...); empty when that channel is off. True when
@@ -53,5 +55,5 @@ private:
     mutable std::mutex mutex_;   // guards both files
     ResultFile broadband_;
     ResultFile band_;
-    uint32_t bandCount_ = 1;     // levels per row of the band file; 1: no band file
+    BandSet bandSet_ = BandSet::None;   // the band file's bands; none: no band file
 };

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sonalib/fweight.h"
-#include "sonalib/tweight.h"
+#include "sonalib/meter_settings.h"
 
 constexpr unsigned kSamplesPerRecord = 4800;
 constexpr int kOverloadMagnitude = 27600;
@@ -23,8 +22,8 @@ struct structSynthLevels {
 
 class SynthLevelMeter {
 public:
-    // timeWeightingCode: TWeight::F or TWeight::S. The meter runs on from call to call.
-    SynthLevelMeter(unsigned timeWeightingCode, float rangeMultiplier, float calibrationGain);
+    // timeWeighting: F or S. The meter runs on from call to call.
+    SynthLevelMeter(TimeWeighting timeWeighting, float rangeMultiplier, float calibrationGain);
     // Levels of records consecutive records whose samples start at samples.
     void measure(const int16_t* samples, unsigned records, structSynthLevels* out);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/calendar.h"
+#include "sonalib/meter_settings.h"
 
 constexpr uint64_t kTenthsPerSecond = 10;
 
@@ -49,7 +50,7 @@ struct structSynthOptions {
     structCalendarTime start;         // whole seconds
     FileTime startTime = 0;
     uint64_t durationTenths = 6000;
-    unsigned timeWeightingCode = 2;   // the level meter's codes: F 2 (125 ms), S 3 (1 s)
+    TimeWeighting timeWeighting = TimeWeighting::F;   // F (125 ms) or S (1 s)
     double calibrationDb = 0.0;
     double rangeMultiplier = 1.0;
     uint64_t seed = 1;

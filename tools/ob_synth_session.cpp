@@ -139,7 +139,7 @@ std::string informationFileText(const structSynthOptions& o)
                    s.second);
     t += formatted("SESSION END: %02u/%02u/%04u %02u:%02u:%02u\r\n", e.day, e.month, e.year, e.hour, e.minute,
                    e.second);
-    t += formatted("TWEIGHT: %s\r\n", o.timeWeightingCode == 3 ? "1" : "125");
+    t += formatted("TWEIGHT: %s\r\n", o.timeWeighting == TimeWeighting::S ? "1" : "125");
     t += formatted("CALIBRATION: %.3f\r\n", o.calibrationDb);
     t += formatted("RANGE MULTIPLIER: %.4f\r\n", o.rangeMultiplier);
     t += formatted("TRIG SETTING: %s\r\n", o.triggered ? "ON" : "OFF");
@@ -260,7 +260,7 @@ int writeSynthSession(const structSynthOptions& o, structSynthSummary& summary)
     const float gain = calibrationGainOf(session.calibration);
     const double samplePerX = 1.0 / (static_cast<double>(session.rangeMultiplier) * static_cast<double>(gain));
     SynthSignal signal(o, samplePerX);
-    SynthLevelMeter meter(o.timeWeightingCode, session.rangeMultiplier, gain);
+    SynthLevelMeter meter(o.timeWeighting, session.rangeMultiplier, gain);
 
     // Two blocks: the next one is rendered on a second thread while this one is measured and
     // written. Rendering stays strictly in time order, so the bytes do not depend on timing.

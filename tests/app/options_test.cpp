@@ -313,15 +313,15 @@ TEST_F(OptionsTest, PercentileValuesHaveNoRangeLimitAndDuplicatesStay)
 TEST_F(OptionsTest, OctaveSettings)
 {
     ASSERT_EQ(parse({"-s", "a", "-oct", "3", "C", "S", "-d", "OUT"}), 1);
-    EXPECT_EQ(options_.octave.bandCount, 36U);
-    EXPECT_EQ(options_.octave.frequencyWeighting, 2U);
-    EXPECT_EQ(options_.octave.timeWeighting, 3U);
+    EXPECT_EQ(options_.octave.bandSet, BandSet::ThirdOctave);
+    EXPECT_EQ(options_.octave.frequencyWeighting, FrequencyWeighting::C);
+    EXPECT_EQ(options_.octave.timeWeighting, TimeWeighting::S);
     EXPECT_TRUE(search_.audio);
 
     // Weighting letters replaced by an option word: octaves stay off, -d still taken.
     SetUp();
     ASSERT_EQ(parse({"-s", "a", "-oct", "3", "C", "-d", "OUT"}), 1);
-    EXPECT_EQ(options_.octave.bandCount, 0U);
+    EXPECT_EQ(options_.octave.bandSet, BandSet::None);
     EXPECT_FALSE(search_.audio);
     EXPECT_EQ(output, "MSG: -oct needs three words (-oct 1|3 A|C|Z F|S|N) - Octave band analysis off\r\n");
 }

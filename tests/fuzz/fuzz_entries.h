@@ -331,8 +331,9 @@ inline std::string runCommandLine(const uint8_t* data, size_t size)
     case 0: case 1: case 2: case 4: case 10: case 20: case 30: break;
     default: if (broken.empty()) broken = "invalid Leq interval";
     }
-    if (o.octave.bandCount != 0 && o.octave.bandCount != 12 && o.octave.bandCount != 36 && broken.empty())
-        broken = "invalid band count";
+    if (o.octave.bandSet != BandSet::None && o.octave.bandSet != BandSet::Octave &&
+        o.octave.bandSet != BandSet::ThirdOctave && broken.empty())
+        broken = "invalid band set";
 
     {
         std::error_code ec;

@@ -58,8 +58,8 @@ std::unique_ptr<structThrdParam> sineItem(unsigned records)
     auto holder = std::make_unique<structThrdParam>();
     structThrdParam& item = *holder;
     item.aux.filterType = FilterType::AllPass;
-    item.aux.frequencyWeighting = 1;
-    item.aux.timeWeighting = 2;
+    item.aux.frequencyWeighting = FrequencyWeighting::A;
+    item.aux.timeWeighting = TimeWeighting::F;
     item.samples.resize(records * kSamplesPerRecord);
     for (size_t i = 0; i < item.samples.size(); ++i)
         item.samples[i] = static_cast<int16_t>(std::lround(1000.0 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / 48000.0)));
@@ -195,14 +195,14 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
     for (const auto& signal : signals) {
         const std::vector<int16_t> audio = signal.make(warm + records * kSamplesPerRecord);
         structThrdParam whole;
-        whole.octave.bandCount = 36;
-        whole.octave.frequencyWeighting = 1;   // A
-        whole.octave.timeWeighting = 2;        // F
+        whole.octave.bandSet = BandSet::ThirdOctave;
+        whole.octave.frequencyWeighting = FrequencyWeighting::A;
+        whole.octave.timeWeighting = TimeWeighting::F;
         whole.aux.filterType = FilterType::BandPass;
         whole.aux.edges[0] = 250.0F;
         whole.aux.edges[1] = 1000.0F;
-        whole.aux.frequencyWeighting = 1;
-        whole.aux.timeWeighting = 3;           // S
+        whole.aux.frequencyWeighting = FrequencyWeighting::A;
+        whole.aux.timeWeighting = TimeWeighting::S;
         whole.percentiles = {1, 10, 50, 90, 99};
         whole.recordFlags.assign(records, 0);
         whole.samples.assign(audio.begin() + static_cast<std::ptrdiff_t>(warm), audio.end());

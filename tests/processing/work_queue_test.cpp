@@ -34,15 +34,15 @@ structQueueRun runThreeItems(const TempDir& dir, const structOctaveSettings& oct
     session.directory = dir.path();
     session.audioFiles = {"data.000/20260305_140000.wav"};
     AudioReader audio(session, 0, [] {});
-    BandFiles bands(octave.bandCount);
+    BandFiles bands(octave.bandSet);
     FilteredFile filtered;
     structLeqPartNumbers parts;
-    LeqFiles leq(octave.bandCount, parts);
+    LeqFiles leq(octave.bandSet, parts);
     structQueueRun result;
     beginConsoleCapture();
     {
         const structOutputNaming naming{dir.path() + "/", "Q", false};
-        bands.open(naming, 1, 15, 2);
+        bands.open(naming, FrequencyWeighting::A, 15, TimeWeighting::F);
         structHeaderInfo header;
         header.percentiles = {50.0F};
         bands.writeHeaders(header);
@@ -78,10 +78,11 @@ TEST(WorkQueueTest, AWorkerFailureIsSaidOnceAndTheQueueGoesOn)
     testsupport::writeFile(dir / "data.000/20260305_140000.wav",
                            formatWave(std::vector<int16_t>(48000 * 60, 1000)));
     structOctaveSettings good;
-    good.bandCount = 12;
+    good.bandSet = BandSet::Octave;
     good.sampleRate = 48000.0F;
     structOctaveSettings bad = good;
-    bad.timeWeighting = 7;   // no such time weighting: every item's meter fails to configure
+    // A code the meter does not know: every item's meter fails to configure.
+    bad.timeWeighting = static_cast<TimeWeighting>(7);
 
     // The failing session says it once, for all its items, and nothing else; its queue still
     // finishes, and a later queue in the same process works and reports afresh.

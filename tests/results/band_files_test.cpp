@@ -10,7 +10,6 @@ namespace {
 
 using testsupport::TempDir;
 
-constexpr uint32_t kFast = 2;
 
 structIntervalResult bandRow()
 {
@@ -36,22 +35,22 @@ structIntervalResult bandRow()
 TEST(BandFilesTest, FileNamesOfBothBandSets)
 {
     struct Case {
-        uint32_t bands;
+        BandSet bands;
         bool bin;
         uint32_t interval;
         std::vector<std::string> someFiles;
         size_t count;
     };
     const Case cases[] = {
-        {12, false, 15, {"Night 1_8Hz.csv", "Night 1_31.5Hz.csv", "Night 1_1kHz.csv", "Night 1_16kHz.csv"}, 12},
-        {36, true, 15, {"Night 1/3OCT6.3Hz_A_15_F.csv", "Night 1/3OCT1.25kHz_A_15_F.csv",
+        {BandSet::Octave, false, 15, {"Night 1_8Hz.csv", "Night 1_31.5Hz.csv", "Night 1_1kHz.csv", "Night 1_16kHz.csv"}, 12},
+        {BandSet::ThirdOctave, true, 15, {"Night 1/3OCT6.3Hz_A_15_F.csv", "Night 1/3OCT1.25kHz_A_15_F.csv",
                         "Night 1/3OCT20kHz_A_15_F.csv"}, 36},
-        {12, true, 0, {"Night 1/1OCT8Hz_A_60_F.csv", "Night 1/1OCT16kHz_A_60_F.csv"}, 12},
+        {BandSet::Octave, true, 0, {"Night 1/1OCT8Hz_A_60_F.csv", "Night 1/1OCT16kHz_A_60_F.csv"}, 12},
     };
     for (const auto& c : cases) {
         TempDir dir;
         BandFiles bandFiles(c.bands);
-        ASSERT_TRUE(bandFiles.open({dir.path() + "/", "Night 1", c.bin}, 1, c.interval, kFast));
+        ASSERT_TRUE(bandFiles.open({dir.path() + "/", "Night 1", c.bin}, FrequencyWeighting::A, c.interval, TimeWeighting::F));
         bandFiles.close();
         const auto files = testsupport::listFilesRecursive(dir.path());
         EXPECT_EQ(files.size(), c.count);
@@ -63,8 +62,8 @@ TEST(BandFilesTest, FileNamesOfBothBandSets)
 TEST(BandFilesTest, WholeFileOfOneBand)
 {
     TempDir dir;
-    BandFiles files(12);
-    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 1, 15, kFast));
+    BandFiles files(BandSet::Octave);
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, FrequencyWeighting::A, 15, TimeWeighting::F));
     ASSERT_TRUE(files.writeHeaders(expected::headerInfo()));
     ASSERT_TRUE(files.writeRow(bandRow(), 7));
     EXPECT_FALSE(files.writeRow(bandRow(), 12));   // no such band
@@ -85,10 +84,10 @@ TEST(BandFilesTest, WholeFileOfOneBand)
 TEST(BandFilesTest, CreationStopsAtTheFirstFailure)
 {
     TempDir dir;
-    BandFiles files(12);
+    BandFiles files(BandSet::Octave);
     testsupport::makeDirectories(dir / "Night 1_63Hz.csv");   // a directory in the way of band 3
     beginConsoleCapture();
-    EXPECT_FALSE(files.open({dir.path() + "/", "Night 1", false}, 1, 15, kFast));
+    EXPECT_FALSE(files.open({dir.path() + "/", "Night 1", false}, FrequencyWeighting::A, 15, TimeWeighting::F));
     EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/Night 1_63Hz.csv : 21\r\n");   // EISDIR
     files.close();
     EXPECT_EQ(testsupport::listFilesRecursive(dir.path()),

@@ -51,12 +51,12 @@ inline structHeaderInfo headerInfo()
     structHeaderInfo h;
     h.serialNumber = "K01234";
     h.title = "Night 1";
-    h.frequencyWeighting = 1;
-    h.bandFrequencyWeighting = 1;
+    h.frequencyWeighting = FrequencyWeighting::A;
+    h.bandFrequencyWeighting = FrequencyWeighting::A;
     h.statisticsInterval = 15;
     h.leqInterval = 10;
     h.sessionTimeWeightingMs = 125;
-    h.bandTimeWeighting = 2;
+    h.bandTimeWeighting = TimeWeighting::F;
     h.sessionStart = {2026, 3, 4, 5, 22, 0, 0, 0};
     h.sessionEnd = {2026, 3, 5, 6, 6, 30, 15, 0};
     h.percentiles = {1, 5, 10, 25, 50, 75, 90, 99};

@@ -11,8 +11,8 @@ using testsupport::TempDir;
 structAuxSettings aux(FilterType type, float first, float second)
 {
     structAuxSettings a;
-    a.frequencyWeighting = 1;
-    a.timeWeighting = 2;
+    a.frequencyWeighting = FrequencyWeighting::A;
+    a.timeWeighting = TimeWeighting::F;
     a.filterType = type;
     a.edges[0] = first;
     a.edges[1] = second;
@@ -48,8 +48,8 @@ TEST(FilteredFileTest, WholeFileHasTheLpeakColumn)
 {
     TempDir dir;
     structAuxSettings settings = aux(FilterType::BandPass, 250.0F, 800.0F);
-    settings.frequencyWeighting = 2;
-    settings.timeWeighting = 3;
+    settings.frequencyWeighting = FrequencyWeighting::C;
+    settings.timeWeighting = TimeWeighting::S;
     structHeaderInfo info = expected::headerInfo();
     info.percentiles = {10.0F, 90.0F};
     FilteredFile file;

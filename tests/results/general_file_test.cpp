@@ -12,8 +12,6 @@ namespace {
 
 using testsupport::TempDir;
 
-constexpr uint32_t kFast = 2;
-constexpr uint32_t kSlow = 3;
 
 const char* const kDefaultColumns =
     "\"Date\",\"Time\",\"Leq\",\"Lmax\",\"L1\",\"L5\",\"L10\",\"L25\",\"L50\",\"L75\",\"L90\",\"L99\","
@@ -48,8 +46,8 @@ TEST(GeneralFileTest, WholeFileMatchesTheLayout)
 {
     TempDir dir;
     GeneralFile file;
-    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), 1, 15, kFast));
-    ASSERT_TRUE(file.writeHeader(expected::headerInfo(), kFast));
+    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F));
+    ASSERT_TRUE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     structIntervalResult row = sampleRow();
     ASSERT_TRUE(file.writeRow(row));
     row.minute = 45;
@@ -75,21 +73,21 @@ TEST(GeneralFileTest, NamesIntervalsAndPercentileColumns)
     struct Case {
         bool bin;
         uint32_t interval;
-        uint32_t frequencyWeighting;
-        uint32_t timeWeighting;
+        FrequencyWeighting frequencyWeighting;
+        TimeWeighting timeWeighting;
         std::vector<float> percentiles;
         const char* file;
         const char* intervalLine;
         const char* columns;
     };
     const Case cases[] = {
-        {false, 15, 1, kFast, {10.0F}, "Night 1.csv", "15 min",
+        {false, 15, FrequencyWeighting::A, TimeWeighting::F, {10.0F}, "Night 1.csv", "15 min",
          "\"Date\",\"Time\",\"Leq\",\"Lmax\",\"L10\",\"Lmin\",\"Temp\",\"Battery\",\"Overload\"\r\n"},
-        {true, 15, 1, kFast, {2.5F, 90.0F}, "Night 1/GEN_A_15_F.csv", "15 min",
+        {true, 15, FrequencyWeighting::A, TimeWeighting::F, {2.5F, 90.0F}, "Night 1/GEN_A_15_F.csv", "15 min",
          "\"Date\",\"Time\",\"Leq\",\"Lmax\",\"L2\",\"L90\",\"Lmin\",\"Temp\",\"Battery\",\"Overload\"\r\n"},
-        {true, 0, 2, kSlow, {}, "Night 1/GEN_C_60_S.csv", "60 min",
+        {true, 0, FrequencyWeighting::C, TimeWeighting::S, {}, "Night 1/GEN_C_60_S.csv", "60 min",
          "\"Date\",\"Time\",\"Leq\",\"Lmax\",\"Lmin\",\"Temp\",\"Battery\",\"Overload\"\r\n"},
-        {false, 0, 0, kSlow, {99.9F}, "Night 1.csv", "60 min",
+        {false, 0, FrequencyWeighting::Z, TimeWeighting::S, {99.9F}, "Night 1.csv", "60 min",
          "\"Date\",\"Time\",\"Leq\",\"Lmax\",\"L99\",\"Lmin\",\"Temp\",\"Battery\",\"Overload\"\r\n"},
     };
     for (const auto& c : cases) {
@@ -106,9 +104,10 @@ TEST(GeneralFileTest, NamesIntervalsAndPercentileColumns)
         file.close();
         expected::HeaderValues v;
         v.interval = c.intervalLine;
-        v.frequencyWeighting = c.frequencyWeighting == 2 ? "C-Weighted" : c.frequencyWeighting == 0 ? "Z-Weighted"
-                                                                                                    : "A-Weighted";
-        v.timeAveraging = c.timeWeighting == kFast ? "Fast" : "Slow";
+        v.frequencyWeighting = c.frequencyWeighting == FrequencyWeighting::C   ? "C-Weighted"
+                                  : c.frequencyWeighting == FrequencyWeighting::Z ? "Z-Weighted"
+                                                                                  : "A-Weighted";
+        v.timeAveraging = c.timeWeighting == TimeWeighting::F ? "Fast" : "Slow";
         EXPECT_EQ(testsupport::listFilesRecursive(dir.path()), std::vector<std::string>{c.file});
         EXPECT_EQ(testsupport::readFile(dir / c.file), expected::header(v) + c.columns) << c.file;
     }
@@ -133,10 +132,10 @@ TEST(GeneralFileTest, SessionNamesNeverLeaveTheOutputDirectory)
         GeneralFile file;
         const std::string out = root / "out";
         testsupport::makeDirectories(out);
-        ASSERT_TRUE(file.open(naming(out, c.session, c.bin), 1, 15, kFast)) << c.file;
+        ASSERT_TRUE(file.open(naming(out, c.session, c.bin), FrequencyWeighting::A, 15, TimeWeighting::F)) << c.file;
         structHeaderInfo info = expected::headerInfo();
         info.title = c.session;   // the header keeps the name as it stands
-        ASSERT_TRUE(file.writeHeader(info, kFast));
+        ASSERT_TRUE(file.writeHeader(info, TimeWeighting::F));
         file.close();
         EXPECT_EQ(testsupport::listFilesRecursive(root.path()), std::vector<std::string>{std::string("out/") + c.file});
         expected::HeaderValues v;
@@ -150,8 +149,8 @@ TEST(GeneralFileTest, AnExistingLongerFileIsReplacedWithoutStaleTail)
     TempDir dir;
     GeneralFile file;
     testsupport::writeFile(dir / "Night 1.csv", std::string(5000, 'x'));
-    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), 1, 15, kFast));
-    ASSERT_TRUE(file.writeHeader(expected::headerInfo(), kFast));
+    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F));
+    ASSERT_TRUE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     file.close();
     EXPECT_EQ(testsupport::readFile(dir / "Night 1.csv"), expected::header({}) + kDefaultColumns);
 }
@@ -175,8 +174,8 @@ TEST(GeneralFileTest, LongTextsAreCutToTheirFieldsAndManyPercentilesFitARow)
         values += "\"" + std::to_string(100 - p) + ".0\",";
     }
     columns += "\"Lmin\",\"Temp\",\"Battery\",\"Overload\"\r\n";
-    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), 1, 15, kFast));
-    ASSERT_TRUE(file.writeHeader(info, kFast));
+    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F));
+    ASSERT_TRUE(file.writeHeader(info, TimeWeighting::F));
     ASSERT_TRUE(file.writeRow(row));
     file.close();
     expected::HeaderValues v;
@@ -194,17 +193,17 @@ TEST(GeneralFileTest, FailuresAreReported)
     // Output directory below a regular file: the file cannot be created.
     testsupport::writeFile(dir / "plain", "x");
     beginConsoleCapture();
-    EXPECT_FALSE(file.open(naming(dir / "plain", "Night 1"), 1, 15, kFast));
+    EXPECT_FALSE(file.open(naming(dir / "plain", "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F));
     const std::string message = endConsoleCapture();
     EXPECT_EQ(message, "Unable to open " + dir.path() + "/plain/Night 1.csv : 20\r\n");   // ENOTDIR
-    EXPECT_FALSE(file.writeHeader(expected::headerInfo(), kFast));
+    EXPECT_FALSE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     EXPECT_TRUE(file.writeRow(sampleRow()));   // no file: nothing to write
 
     // A full device: the header and the rows report the short write.
     ASSERT_EQ(::symlink("/dev/full", (dir / "Full.csv").c_str()), 0);
-    ASSERT_TRUE(file.open(naming(dir.path(), "Full"), 1, 15, kFast));
+    ASSERT_TRUE(file.open(naming(dir.path(), "Full"), FrequencyWeighting::A, 15, TimeWeighting::F));
     beginConsoleCapture();
-    EXPECT_FALSE(file.writeHeader(expected::headerInfo(), kFast));
+    EXPECT_FALSE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     EXPECT_FALSE(file.writeRow(sampleRow()));
     EXPECT_EQ(endConsoleCapture(), "Unable to write " + dir.path() + "/Full.csv : 28\r\n");   // once, ENOSPC
     file.close();

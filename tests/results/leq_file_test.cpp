@@ -12,8 +12,10 @@ namespace {
 
 using testsupport::TempDir;
 
-constexpr uint32_t kFast = 2;
-constexpr uint32_t kSlow = 3;
+constexpr auto kA = FrequencyWeighting::A;
+constexpr auto kZ = FrequencyWeighting::Z;
+constexpr auto kFast = TimeWeighting::F;
+constexpr auto kSlow = TimeWeighting::S;
 const char* const kBroadbandColumns = "\"Date\",\"Time\",\"AP Leq\",\"Overload\"\r\n";
 const char* const kOctaveColumns =
     "\"Date\",\"Time\",\"8Hz\",\"16Hz\",\"31.5Hz\",\"63Hz\",\"125Hz\",\"250Hz\",\"500Hz\",\"1kHz\",\"2kHz\",\"4kHz\","
@@ -46,8 +48,8 @@ expected::HeaderValues broadbandValues(const char* timeAveraging = "125 ms", con
 TEST_F(LeqFileTest, BroadbandFileRowsAndErrorMarker)
 {
     TempDir dir;
-    LeqFiles files(0, parts_);
-    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast));
+    LeqFiles files(BandSet::None, parts_);
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, kA, kFast, kA, kFast));
     ASSERT_TRUE(files.writeHeaders(expected::headerInfo(), ""));
     EXPECT_TRUE(files.writeRow(leqRow(10, {55.25F})));
     EXPECT_TRUE(files.writeRow(leqRow(20, {60.06F}, 1, 1)));
@@ -62,12 +64,12 @@ TEST_F(LeqFileTest, BroadbandFileRowsAndErrorMarker)
 TEST_F(LeqFileTest, BandFileNamesEveryBandAndTheExtraChannel)
 {
     TempDir dir;
-    LeqFiles files(12, parts_);
+    LeqFiles files(BandSet::Octave, parts_);
     structHeaderInfo info = expected::headerInfo();
-    info.bandFrequencyWeighting = 0;
+    info.bandFrequencyWeighting = kZ;
     info.bandTimeWeighting = kSlow;
     info.leqInterval = 0;
-    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 0, 1, kFast, 0, kSlow));
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 0, kA, kFast, kZ, kSlow));
     ASSERT_TRUE(files.writeHeaders(info, "LPF"));
     std::vector<float> levels;
     std::string values;
@@ -92,21 +94,21 @@ TEST_F(LeqFileTest, BandFileNamesEveryBandAndTheExtraChannel)
 TEST_F(LeqFileTest, FileNames)
 {
     struct Case {
-        uint32_t bands;
+        BandSet bands;
         bool bin;
         uint32_t leqInterval;
         std::vector<std::string> files;
     };
     const Case cases[] = {
-        {0, false, 10, {"Night 1_LEQ.csv"}},
-        {36, false, 10, {"Night 1_LEQ.csv", "Night 1_LEQ3OCT.csv"}},
-        {12, true, 10, {"Night 1/LEQ1OCT_Z_10_S.csv", "Night 1/LEQ_A_10_F.csv"}},
-        {36, true, 0, {"Night 1/LEQ3OCT_Z_60_S.csv", "Night 1/LEQ_A_60_F.csv"}},
+        {BandSet::None, false, 10, {"Night 1_LEQ.csv"}},
+        {BandSet::ThirdOctave, false, 10, {"Night 1_LEQ.csv", "Night 1_LEQ3OCT.csv"}},
+        {BandSet::Octave, true, 10, {"Night 1/LEQ1OCT_Z_10_S.csv", "Night 1/LEQ_A_10_F.csv"}},
+        {BandSet::ThirdOctave, true, 0, {"Night 1/LEQ3OCT_Z_60_S.csv", "Night 1/LEQ_A_60_F.csv"}},
     };
     for (const auto& c : cases) {
         TempDir dir;
         LeqFiles files(c.bands, parts_);
-        ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", c.bin}, c.leqInterval, 1, kFast, 0, kSlow));
+        ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", c.bin}, c.leqInterval, kA, kFast, kZ, kSlow));
         files.closeBroadband();
         files.closeBand();
         EXPECT_EQ(testsupport::listFilesRecursive(dir.path()), c.files);
@@ -116,10 +118,10 @@ TEST_F(LeqFileTest, FileNames)
 TEST_F(LeqFileTest, LongTimeWeightingTextIsKeptWhole)
 {
     TempDir dir;
-    LeqFiles files(0, parts_);
+    LeqFiles files(BandSet::None, parts_);
     structHeaderInfo info = expected::headerInfo();
     info.sessionTimeWeightingMs = 10000;
-    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast));
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, kA, kFast, kA, kFast));
     ASSERT_TRUE(files.writeHeaders(info, ""));
     files.closeBroadband();
     EXPECT_EQ(testsupport::readFile(dir / "Night 1_LEQ.csv"),
@@ -135,8 +137,8 @@ TEST_F(LeqFileTest, FullFilesContinueInPartFilesNumberedAcrossSessions)
                ".0\",\"50.0\",\"0\",\r\n";
     };
     for (const char* session : {"One", "Two"}) {
-        LeqFiles files(0, parts_, 24);   // the header's 21 lines and three rows
-        ASSERT_TRUE(files.open({dir.path() + "/", session, false}, 10, 1, kFast, 1, kFast));
+        LeqFiles files(BandSet::None, parts_, 24);   // the header's 21 lines and three rows
+        ASSERT_TRUE(files.open({dir.path() + "/", session, false}, 10, kA, kFast, kA, kFast));
         ASSERT_TRUE(files.writeHeaders(expected::headerInfo(), ""));
         for (uint16_t s = 1; s <= 5; ++s)
             files.writeRow(leqRow(s, {50.0F}));
@@ -153,8 +155,8 @@ TEST_F(LeqFileTest, FullFilesContinueInPartFilesNumberedAcrossSessions)
 TEST_F(LeqFileTest, RowsFromManyThreadsStayWhole)
 {
     TempDir dir;
-    LeqFiles files(36, parts_);
-    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, 1, kFast, 1, kFast));
+    LeqFiles files(BandSet::ThirdOctave, parts_);
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, kA, kFast, kA, kFast));
     ASSERT_TRUE(files.writeHeaders(expected::headerInfo(), ""));
     constexpr int kThreads = 4;
     constexpr int kRowsEach = 200;
@@ -185,9 +187,9 @@ TEST_F(LeqFileTest, RowsFromManyThreadsStayWhole)
 TEST_F(LeqFileTest, UncreatableFileIsReported)
 {
     TempDir dir;
-    LeqFiles files(0, parts_);
+    LeqFiles files(BandSet::None, parts_);
     beginConsoleCapture();
-    EXPECT_FALSE(files.open({dir.path() + "/missing/", "Night 1", false}, 10, 1, kFast, 1, kFast));
+    EXPECT_FALSE(files.open({dir.path() + "/missing/", "Night 1", false}, 10, kA, kFast, kA, kFast));
     EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/missing/Night 1_LEQ.csv : 2\r\n");
     EXPECT_FALSE(files.writeHeaders(expected::headerInfo(), ""));
     EXPECT_FALSE(files.writeRow(leqRow(10, {50.0F})));
