@@ -80,7 +80,7 @@ void HourlySummary::settle(const std::vector<int16_t>& warmUp)
     timeC_.process(c.data(), n);
 }
 
-void HourlySummary::computeHourlyRows(const structThrdParam& item, bool audioRead)
+void HourlySummary::computeHourlyRows(const structWorkPiece& item, bool audioRead)
 {
     // A failed read gives no rows: zeros are not the logger's levels.
     if (!audioRead || item.records.size() != item.recordFlags.size() || headers_.empty())

@@ -29,7 +29,7 @@ structWorkerSettings workerSettingsFor(uint32_t leqSeconds, float calibrationDb,
     return settings;
 }
 
-std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& item)
+std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item)
 {
     auto meter = std::make_unique<Sonalib::Sonameter>(48000, 1, 48000);
     if (item.octave.bandCount == 36)

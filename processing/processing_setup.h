@@ -30,4 +30,4 @@ structWorkerSettings workerSettingsFor(uint32_t leqSeconds, float calibrationDb,
 
 // A level meter configured from the item's settings; throws std::exception when the
 // configuration cannot be made (the caller reports it).
-std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& item);
+std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item);

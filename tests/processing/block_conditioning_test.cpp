@@ -53,10 +53,10 @@ TEST(OverloadTest, ThresholdIsSixteenBitTwentySevenSixHundredInConditionedUnits)
 }
 
 // An item of the given records of a 1 kHz sine with one overloaded second.
-std::unique_ptr<structThrdParam> sineItem(unsigned records)
+std::unique_ptr<structWorkItem> sineItem(unsigned records)
 {
-    auto holder = std::make_unique<structThrdParam>();
-    structThrdParam& item = *holder;
+    auto holder = std::make_unique<structWorkItem>();
+    structWorkItem& item = *holder;
     item.aux.filterType = FilterType::AllPass;
     item.aux.frequencyWeighting = 1;
     item.aux.timeWeighting = 2;
@@ -80,7 +80,7 @@ TEST(ProcessWorkItemTest, BlocksPerChunkAndOverloadFlags)
     const Case cases[] = {{45, 5}, {1250, 125}, {600, 60}};
     for (const auto& c : cases) {
         auto holder = sineItem(c.records);
-        structThrdParam& item = *holder;
+        structWorkItem& item = *holder;
         auto meter = configureSonameter(item);
         std::vector<int32_t> flags;
         structWorkerSettings settings;
@@ -99,7 +99,7 @@ TEST(ProcessWorkItemTest, BlocksPerChunkAndOverloadFlags)
 TEST(ProcessWorkItemTest, NoBandSeriesMeansNoFlagsAndNoShortLeqs)
 {
     auto holder = sineItem(45);
-    structThrdParam& item = *holder;
+    structWorkItem& item = *holder;
     auto meter = configureSonameter(item);
     std::vector<int32_t> flags;
     processWorkItem(item, *meter, structWorkerSettings{}, flags);
@@ -194,7 +194,7 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
     const structSignal signals[] = {{"steady tones", steadyTones}, {"noise with bursts", noiseWithBursts}};
     for (const auto& signal : signals) {
         const std::vector<int16_t> audio = signal.make(warm + records * kSamplesPerRecord);
-        structThrdParam whole;
+        structWorkItem whole;
         whole.octave.bandCount = 36;
         whole.octave.frequencyWeighting = 1;   // A
         whole.octave.timeWeighting = 2;        // F
@@ -213,26 +213,28 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
         auto meter = configureSonameter(whole);
         structPieceResults one = measurePiece(whole, *meter, settings);
 
+        // The queue's own cut of the item: one run of records ending at the item's end.
+        const FileTime itemEnd = 1000 * kTicksPerSecond + records * (kTicksPerSecond / 10);
+        const auto plans = planPieces({structAudioStretch{records, itemEnd}});
+        ASSERT_EQ(plans.size(), 3U);
         structPieceResults merged;
-        uint64_t pieces = 0;
-        for (uint64_t first = 0, count = firstPieceRecords(records); first < records;
-             first += count, count = kRecordsPerPiece, ++pieces) {
-            auto piece = pieceOf(whole, first, count);
-            const uint64_t start = warm + first * kSamplesPerRecord;
-            const uint64_t length = first == 0 ? kWarmUpSamples
-                                               : pieceWarmUpLength(kPieceWarmUpSamples + kDecimationCycle,
-                                                                   kWarmUpSamples + first * kSamplesPerRecord);
+        for (const structPiecePlan& plan : plans) {
+            auto piece = pieceOf(whole, plan.firstRecord, plan.count);
+            const uint64_t start = warm + plan.firstRecord * kSamplesPerRecord;
+            const uint64_t length = plan.startsStretch
+                                        ? kWarmUpSamples
+                                        : pieceWarmUpLength(kPieceWarmUpSamples + kDecimationCycle,
+                                                            kWarmUpSamples + plan.stretchOffset * kSamplesPerRecord);
             piece->warmUpSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(start - length),
                                         audio.begin() + static_cast<std::ptrdiff_t>(start));
-            piece->continuesItem = first > 0;
-            const uint64_t end = start + count * kSamplesPerRecord;
-            if (first + count < records)
+            piece->continuesItem = !plan.startsStretch;
+            const uint64_t end = start + plan.count * kSamplesPerRecord;
+            if (!plan.lastOfItem)
                 piece->lookaheadSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(end),
                                                audio.begin() + static_cast<std::ptrdiff_t>(end + kStepLookaheadSamples));
             auto pieceMeter = configureSonameter(*piece);
             appendPiece(merged, measurePiece(*piece, *pieceMeter, settings));
         }
-        ASSERT_EQ(pieces, 3U);
         ASSERT_EQ(merged.overloadFlags, one.overloadFlags);
         ASSERT_EQ(merged.bands.size(), one.bands.size());
 
