@@ -278,7 +278,7 @@ TEST(PiecesTest, TotalsOfStretchesAddUp)
         t.maxMeanSquare = 10.0 * static_cast<double>(s + 1);
         t.minMeanSquare = 0.1 * static_cast<double>(s + 1);
         t.peakSquare = 1e4 / static_cast<double>(s + 1);
-        t.stepLevels.assign(steps.begin() + static_cast<std::ptrdiff_t>(cuts[s]),
+        t.stepMeanSquares.assign(steps.begin() + static_cast<std::ptrdiff_t>(cuts[s]),
                             steps.begin() + static_cast<std::ptrdiff_t>(cuts[s + 1]));
         Sonalib::appendBandTotals(all, std::move(t));
     }
@@ -289,7 +289,7 @@ TEST(PiecesTest, TotalsOfStretchesAddUp)
     EXPECT_NEAR(lmax, 10.0F * std::log10(30.0F), 1e-4F);              // the third stretch's
     EXPECT_NEAR(lmin, 10.0F * std::log10(0.1F), 1e-4F);               // the first stretch's
     EXPECT_NEAR(lpeak, 40.0F, 1e-4F);
-    ASSERT_EQ(all.stepLevels.size(), 200U);
+    ASSERT_EQ(all.stepMeanSquares.size(), 200U);
     const float expected[] = {199.0F, 181.0F, 101.0F, 21.0F, 1.0F};   // v[1], v[19], v[99], v[179], v[199]
     ASSERT_EQ(ln.size(), std::size(expected));
     for (size_t i = 0; i < ln.size(); ++i)
