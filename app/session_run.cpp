@@ -66,13 +66,13 @@ private:
     bool closeIntervalEarly();
     void queueItemEndingAt(FileTime rowTime);
     void noteIntervalRecord(const structLevelRecord& record);
-    bool addRecordToWorkItem(structThrdParam& item, const structLevelRecord& record);
+    bool addRecordToWorkItem(structWorkItem& item, const structLevelRecord& record);
     void moveToNextRecording(const structLevelRecord& record);
     void feedWorkItem(const structLevelRecord& record);
     void reportProgress(unsigned fileIndex, unsigned fileCount);
     void runRecordLoop();
     void writeLeqRows(const std::vector<structLeqRow>& rows);
-    void noteAudioStretch(structThrdParam& item, const structLevelRecord& record) const;
+    void noteAudioStretch(structWorkItem& item, const structLevelRecord& record) const;
 
     const structRunOptions& options_;
     const structSession& session_;
@@ -114,7 +114,7 @@ private:
     std::optional<HourlySummary> hourlySummary_;
     AudioReader audio_;
     std::optional<WorkQueue> queue_;
-    std::shared_ptr<structThrdParam> currentItem_;   // the work item gathering records
+    std::shared_ptr<structWorkItem> currentItem_;   // the work item gathering records
     std::optional<SessionEvents> events_;            // -events
 };
 
@@ -265,7 +265,7 @@ void SessionRun::queueItemEndingAt(FileTime rowTime)
 
 // Counts the record just added to the item into the item's stretches: a record not 100 ms after
 // the one before starts a new stretch.
-void SessionRun::noteAudioStretch(structThrdParam& item, const structLevelRecord& record) const
+void SessionRun::noteAudioStretch(structWorkItem& item, const structLevelRecord& record) const
 {
     constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
     FileTime time = 0;
@@ -281,7 +281,7 @@ void SessionRun::noteAudioStretch(structThrdParam& item, const structLevelRecord
 
 // Offers the record taken last to the work item. True when a triggered stretch of audio has just
 // ended.
-bool SessionRun::addRecordToWorkItem(structThrdParam& item, const structLevelRecord& record)
+bool SessionRun::addRecordToWorkItem(structWorkItem& item, const structLevelRecord& record)
 {
     bool stretchEnded = false;
     // A record has audio when a file holds its own 100 ms; the item's audio is read by time when
@@ -293,7 +293,7 @@ bool SessionRun::addRecordToWorkItem(structThrdParam& item, const structLevelRec
     item.recordFlags.push_back(static_cast<int32_t>(record.overloadFlag));
     noteAudioStretch(item, record);
     if (hourly_) {
-        structThrdParam::structRecordInfo info;
+        structWorkItem::structRecordInfo info;
         info.time = item.blockTime;   // the record's own time, stamped by checkAudioBlock
         info.battery = record.battery;
         info.levelFile = levelFileIndex_;
@@ -412,7 +412,7 @@ Status SessionRun::run()
         hourlySummary_.emplace(options_.outputDirectory, session_.calibration, session_.rangeMultiplier,
                                context_.keepHour);
         queue_->setAudioReadObserver(
-            [this](const structThrdParam& item, bool read) { hourlySummary_->computeHourlyRows(item, read); });
+            [this](const structWorkItem& item, bool read) { hourlySummary_->computeHourlyRows(item, read); });
     }
     currentItem_ = queue_->newWorkItem();
 

@@ -42,7 +42,7 @@ void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds,
     flags.push_back(conditioned > overloadThreshold(rangeMultiplier, gain) ? 1 : 0);
 }
 
-void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
+void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
                      std::vector<int32_t>& overloadFlags)
 {
     const float r = settings.rangeMultiplier;
@@ -213,9 +213,9 @@ std::vector<int16_t> settledWarmUp(const std::vector<int16_t>& samples)
     return warmUp;
 }
 
-std::shared_ptr<structThrdParam> pieceOf(const structThrdParam& item, uint64_t firstRecord, uint64_t count)
+std::shared_ptr<structWorkPiece> pieceOf(const structWorkItem& item, uint64_t firstRecord, uint64_t count)
 {
-    auto piece = std::make_shared<structThrdParam>();
+    auto piece = std::make_shared<structWorkPiece>();
     piece->blockTime = item.blockTime;
     const auto from = static_cast<std::ptrdiff_t>(firstRecord);
     const auto to = static_cast<std::ptrdiff_t>(firstRecord + count);
@@ -236,7 +236,7 @@ std::shared_ptr<structThrdParam> pieceOf(const structThrdParam& item, uint64_t f
     return piece;
 }
 
-structPieceResults measurePiece(const structThrdParam& piece, Sonalib::Sonameter& meter,
+structPieceResults measurePiece(const structWorkPiece& piece, Sonalib::Sonameter& meter,
                                 const structWorkerSettings& settings)
 {
     structPieceResults results;

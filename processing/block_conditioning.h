@@ -25,7 +25,7 @@ void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds,
 // later one 600 records), each fed in blocks of at most one second with one statistics step per
 // record and, with the band series on, one short Leq per block, then the lookahead audio (a
 // piece's, closing its last steps). overloadFlags gets one entry per block.
-void processWorkItem(const structThrdParam& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
+void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
                      std::vector<int32_t>& overloadFlags);
 
 // What one piece of a work item leaves: the totals of every band (bands in order, then the
@@ -74,10 +74,10 @@ std::vector<int16_t> settledWarmUp(const std::vector<int16_t>& samples);
 // The records [firstRecord, firstRecord + count) of an item as a piece: their flags, hourly
 // record facts and (when the item holds audio) audio, with the item's settings and facts. No
 // warm-up audio: that is the caller's.
-std::shared_ptr<structThrdParam> pieceOf(const structThrdParam& item, uint64_t firstRecord, uint64_t count);
+std::shared_ptr<structWorkPiece> pieceOf(const structWorkItem& item, uint64_t firstRecord, uint64_t count);
 
 // Feeds a piece to a meter configured for it (processWorkItem) and takes its bands' totals.
-structPieceResults measurePiece(const structThrdParam& piece, Sonalib::Sonameter& meter,
+structPieceResults measurePiece(const structWorkPiece& piece, Sonalib::Sonameter& meter,
                                 const structWorkerSettings& settings);
 
 // Appends the results of the piece that follows.

@@ -105,7 +105,7 @@ std::vector<float> eventSpectrum(const structOctaveSettings& octave, const struc
                                  const int16_t* warmUp, uint64_t warmUpCount, const int16_t* samples, uint64_t count,
                                  const int16_t* lookahead, uint64_t lookaheadCount)
 {
-    structThrdParam item;
+    structWorkItem item;
     item.octave = octave;
     const std::unique_ptr<Sonalib::Sonameter> meter = configureSonameter(item);
     std::vector<float> x(kSampleRateHz);

@@ -73,14 +73,14 @@ void HourlySummary::settle(const std::vector<int16_t>& warmUp)
     weightA_.process(x.data(), a.data(), n);
     weightC_.process(x.data(), c.data(), n);
     for (size_t i = 0; i < warmUp.size(); ++i) {
-        a[i] *= a[i];
-        c[i] *= c[i];
+        a[i] = Sonalib::square(a[i]);
+        c[i] = Sonalib::square(c[i]);
     }
     timeA_.process(a.data(), n);
     timeC_.process(c.data(), n);
 }
 
-void HourlySummary::computeHourlyRows(const structThrdParam& item, bool audioRead)
+void HourlySummary::computeHourlyRows(const structWorkPiece& item, bool audioRead)
 {
     // A failed read gives no rows: zeros are not the logger's levels.
     if (!audioRead || item.records.size() != item.recordFlags.size() || headers_.empty())
@@ -104,8 +104,8 @@ void HourlySummary::computeHourlyRows(const structThrdParam& item, bool audioRea
         weightA_.process(x.data(), a.data(), n);
         weightC_.process(x.data(), c.data(), n);
         for (unsigned i = 0; i < n; ++i) {
-            a[i] *= a[i];
-            c[i] *= c[i];
+            a[i] = Sonalib::square(a[i]);
+            c[i] = Sonalib::square(c[i]);
         }
         for (uint64_t r = 0; r < count; ++r) {
             double* ra = a.data() + r * kSamplesPerRecord;

@@ -35,7 +35,7 @@ unsigned firstMeterBand(BandSet bandSet)
                                       : Sonalib::Sonameter::kFirstThirdOctaveBand;
 }
 
-std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& item)
+std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item)
 {
     auto meter = std::make_unique<Sonalib::Sonameter>(48000, 1, 48000);
     const unsigned bankTime = meterCode(item.octave.timeWeighting);

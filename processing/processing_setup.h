@@ -33,4 +33,4 @@ unsigned firstMeterBand(BandSet bandSet);
 
 // A level meter configured from the item's settings; throws std::exception when the
 // configuration cannot be made (the caller reports it).
-std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structThrdParam& item);
+std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item);

@@ -1,9 +1,9 @@
 // One work item: the level records of one statistics interval (or one triggered stretch of
-// audio) gathered on the run thread. Its audio goes to the workers in pieces, each piece a
-// structThrdParam of its own that holds a stretch of the item's records and their audio.
+// audio) gathered on the run thread. Its audio goes to the workers in pieces (planPieces): a
+// work piece is a work item of its own that holds a stretch of the item's records, their audio
+// and what its meter runs through before and after it.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +31,7 @@ constexpr uint64_t kDecimationCycle = 4096;
 // this much of the audio after a piece closes its last statistics steps.
 constexpr uint64_t kStepLookaheadSamples = 2 * kDecimationCycle;
 
-struct structThrdParam {
+struct structWorkItem {
     // Time of the record that closed the item: date and hour of its level file, its minute and
     // second, its tenth in the milliseconds field.
     structCalendarTime blockTime;
@@ -77,5 +77,8 @@ struct structThrdParam {
     FileTime rowTime = 0;
     uint64_t sequence = 0;                 // queue order within the session (of the whole item)
     uint32_t piece = 0;                    // a piece of an item: which one, from 0
-    std::atomic<uint32_t> done{0};         // set by the worker as its last use of the item
 };
+
+// A piece of a work item: the same fields, over a stretch of the item's records, with its own
+// warm-up and lookahead audio (pieceOf, then the work queue's read).
+using structWorkPiece = structWorkItem;

@@ -32,6 +32,7 @@ WorkQueue::WorkQueue(unsigned limit, const structWorkerSettings& settings, const
     for (const float p : percentiles)
         itemPercentiles_.push_back(wholePercentile(p));
     spareSamples_.reserve(limit_ + 1);
+    handedOver_.reserve(limit_);
 }
 
 WorkQueue::~WorkQueue()
@@ -45,9 +46,9 @@ void WorkQueue::dropBandWork()
     itemAux_.filterType = FilterType::None;
 }
 
-std::shared_ptr<structThrdParam> WorkQueue::newWorkItem() const
+std::shared_ptr<structWorkItem> WorkQueue::newWorkItem() const
 {
-    auto item = std::make_shared<structThrdParam>();
+    auto item = std::make_shared<structWorkItem>();
     item->percentiles = itemPercentiles_;
     item->octave = itemOctave_;
     item->aux = itemAux_;
@@ -103,7 +104,7 @@ void WorkQueue::reportFailure(const char* what, bool configuration)
 
 // Configures a meter for the piece and measures it. False when the meter cannot be configured
 // (said once per session); other failures escape.
-bool WorkQueue::measureItemPiece(const structThrdParam& piece, structPieceResults& results)
+bool WorkQueue::measureItemPiece(const structWorkItem& piece, structPieceResults& results)
 {
     std::unique_ptr<Sonalib::Sonameter> meter;
     try {
@@ -121,7 +122,7 @@ bool WorkQueue::measureItemPiece(const structThrdParam& piece, structPieceResult
 
 // One item's rows from its pieces' results, in order: the band statistics over all of its audio
 // and its band Leq series.
-WorkQueue::structItemResults WorkQueue::mergeItem(const structThrdParam& item, std::vector<structPieceResults>& pieces)
+WorkQueue::structItemResults WorkQueue::mergeItem(const structWorkItem& item, std::vector<structPieceResults>& pieces)
 {
     structItemResults results;
     FileTime key = item.rowTime;
@@ -158,31 +159,29 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structThrdParam& item, s
     return results;
 }
 
-// The worker of one piece: measures it and files its results in its item's entry. The worker
+// One piece on a worker: measures it and files its results in its item's entry. The worker
 // that files an item's last piece merges the pieces into the item's rows; every worker writes
-// whatever is ready. Nothing escapes, so the piece is always marked done and the pending count
-// always falls.
-void WorkQueue::runWorkItem(structThrdParam* piece)
+// whatever is ready. Nothing escapes, so the pending count always falls.
+void WorkQueue::runWorkPiece(structWorkPiece& piece)
 {
-    Sonalib::setFlushDenormals();
     structPieceResults results;
     bool measured = false;
     // What failed is said while the exception is alive, once per item.
-    auto reportOnce = [this, piece](const char* what) {
+    auto reportOnce = [this, &piece](const char* what) {
         std::lock_guard<std::mutex> lock(resultsMutex_);
-        const auto entry = results_.find(piece->sequence);
+        const auto entry = results_.find(piece.sequence);
         if (entry == results_.end() || !entry->second.failed)
             reportFailure(what, false);
         if (entry != results_.end())
             entry->second.failed = true;
     };
     try {
-        measured = measureItemPiece(*piece, results);
-        // The piece's audio is done with: its buffer serves the next read now, not when the run
-        // thread reaps.
-        keepSpareSamples(std::move(piece->samples));
-        std::vector<int16_t>().swap(piece->warmUpSamples);
-        std::vector<int16_t>().swap(piece->lookaheadSamples);
+        measured = measureItemPiece(piece, results);
+        // The piece's audio is done with: its buffer serves the next read now, not when the worker
+        // lets go of the piece.
+        keepSpareSamples(std::move(piece.samples));
+        std::vector<int16_t>().swap(piece.warmUpSamples);
+        std::vector<int16_t>().swap(piece.lookaheadSamples);
     } catch (const std::bad_alloc&) {
         results = structPieceResults{};
         reportOnce(nullptr);
@@ -194,16 +193,16 @@ void WorkQueue::runWorkItem(structThrdParam* piece)
         reportOnce("unknown failure");
     }
 
-    std::shared_ptr<const structThrdParam> item;   // set when this was the item's last piece
+    std::shared_ptr<const structWorkItem> item;   // set when this was the item's last piece
     std::vector<structPieceResults> pieces;
     {
         std::lock_guard<std::mutex> lock(resultsMutex_);
         // The entry and its slots exist since the item was queued: filing allocates nothing.
-        const auto entry = results_.find(piece->sequence);
+        const auto entry = results_.find(piece.sequence);
         if (entry != results_.end()) {
             structItemEntry& e = entry->second;
-            if (measured && piece->piece < e.pieces.size())
-                e.pieces[piece->piece] = std::move(results);
+            if (measured && piece.piece < e.pieces.size())
+                e.pieces[piece.piece] = std::move(results);
             else
                 e.failed = true;
             if (++e.piecesFiled == e.pieceCount) {
@@ -234,14 +233,13 @@ void WorkQueue::runWorkItem(structThrdParam* piece)
             merged = structItemResults{};
         }
         std::lock_guard<std::mutex> lock(resultsMutex_);
-        const auto entry = results_.find(piece->sequence);
+        const auto entry = results_.find(piece.sequence);
         if (entry != results_.end()) {
             entry->second.results = std::move(merged);
             entry->second.results.ready = true;
         }
         flushReadyResults();
     }
-    piece->done.store(1);
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         pending_.fetch_sub(1);
@@ -249,25 +247,71 @@ void WorkQueue::runWorkItem(structThrdParam* piece)
     queueChanged_.notify_all();
 }
 
-// Joins the threads whose items are done. Run thread, without queueMutex_.
-void WorkQueue::reapFinishedWorkers()
+// A worker thread: takes the pieces handed over, in queue order, until the queue stops.
+void WorkQueue::workerLoop()
 {
-    for (auto it = running_.begin(); it != running_.end();) {
-        if (it->item->done.load() == 1) {
-            if (it->thread.joinable())
-                it->thread.join();
-            it = running_.erase(it);
-        } else {
-            ++it;
+    Sonalib::setFlushDenormals();
+    for (;;) {
+        std::shared_ptr<structWorkPiece> piece;
+        {
+            std::unique_lock<std::mutex> lock(queueMutex_);
+            workAvailable_.wait(lock, [this] { return stopping_ || !handedOver_.empty(); });
+            if (handedOver_.empty())
+                return;   // stopping, nothing left
+            piece = std::move(handedOver_.front());
+            handedOver_.erase(handedOver_.begin());
         }
+        runWorkPiece(*piece);
     }
+}
+
+// The pool: limit_ threads, or as many as the system gives (none: the run thread does the work).
+void WorkQueue::startWorkers()
+{
+    workersStarted_ = true;
+    workers_.reserve(limit_);
+    try {
+        while (workers_.size() < limit_)
+            workers_.emplace_back(&WorkQueue::workerLoop, this);
+    } catch (const std::system_error&) {
+    }
+}
+
+void WorkQueue::stopWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        stopping_ = true;
+    }
+    workAvailable_.notify_all();
+    for (auto& worker : workers_)
+        worker.join();
+    workers_.clear();
+}
+
+// Hands a piece whose audio was read to the pool. The caller waited for capacity, so fewer than
+// limit_ pieces are pending and the reserved room takes it without allocating.
+void WorkQueue::handOver(std::shared_ptr<structWorkPiece> piece)
+{
+    if (!workersStarted_)
+        startWorkers();
+    if (workers_.empty()) {
+        pending_.fetch_add(1);
+        runWorkPiece(*piece);   // no thread to be had: the run thread does the work
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        pending_.fetch_add(1);
+        handedOver_.push_back(std::move(piece));
+    }
+    workAvailable_.notify_one();
 }
 
 // Blocks until another item may be read and handed over: fewer than the limit pending, and the
 // process below 1 GiB unless nothing is pending (then waiting could never end).
 void WorkQueue::waitForWorkCapacity()
 {
-    reapFinishedWorkers();
     std::unique_lock<std::mutex> lock(queueMutex_);
     for (;;) {
         const uint32_t pending = pending_.load();
@@ -276,8 +320,6 @@ void WorkQueue::waitForWorkCapacity()
         // A finishing worker signals; the timeout only re-reads the memory figure.
         queueChanged_.wait_for(lock, std::chrono::milliseconds(50));
     }
-    lock.unlock();
-    reapFinishedWorkers();
 }
 
 std::vector<int16_t> WorkQueue::takeSpareSamples()
@@ -301,7 +343,7 @@ void WorkQueue::keepSpareSamples(std::vector<int16_t>&& samples)
 
 // The audio up to the end of this piece that the next piece may warm up with: the last
 // kPieceWarmUpSamples + kDecimationCycle samples.
-void WorkQueue::keepWarmUpTail(const structThrdParam& piece)
+void WorkQueue::keepWarmUpTail(const structWorkItem& piece)
 {
     constexpr uint64_t keep = kPieceWarmUpSamples + kDecimationCycle;
     const auto& samples = piece.samples;
@@ -321,7 +363,7 @@ void WorkQueue::keepWarmUpTail(const structThrdParam& piece)
 // gap in the level records only); else its own start looped (a session's first audio, a new
 // recording), so that no meter starts from rest. stretchWarmUp: the warm-up of the first piece of
 // the stretch, set there.
-void WorkQueue::chooseWarmUp(structThrdParam& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp)
+void WorkQueue::chooseWarmUp(structWorkItem& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp)
 {
     const bool continues = previousRead_ && plan.audioStart == previousEnd_;
     if (continues) {
@@ -345,21 +387,66 @@ void WorkQueue::chooseWarmUp(structThrdParam& piece, const structPiecePlan& plan
     stretchWarmUp = piece.warmUpSamples.size();
 }
 
-bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float temperature)
+// Stamps an item for the queue: the temperature, its place in queue order, and its runs of
+// records (an item gathered without them is taken as one run ending at its last record; blockTime
+// holds the tenth in its milliseconds field).
+void WorkQueue::sealItem(structWorkItem& item, float temperature)
 {
-    structThrdParam& item = *current;
-    if (item.recordFlags.empty())
-        return true;
-    const bool bandWork = item.octave.bandSet != BandSet::None || item.aux.filterType != FilterType::None;
     item.temperature = temperature;
     item.sequence = nextSequence_;
-    // An item gathered without its runs of records is taken as one run ending at its last record.
-    // (blockTime holds the tenth in its milliseconds field.)
     structCalendarTime lastRecord = item.blockTime;
     lastRecord.milliseconds = static_cast<uint16_t>(lastRecord.milliseconds * 100U);
     FileTime last = 0;
     if (item.stretches.empty() && calendarToFileTime(lastRecord, last))
         item.stretches.push_back(structAudioStretch{item.recordFlags.size(), last});
+}
+
+// Reads a piece's audio, with the audio just after it when it is not the item's last (which
+// closes its last statistics steps as one meter running on would close them), and chooses its
+// warm-up. False when nothing of it could be read.
+bool WorkQueue::readPiece(structWorkPiece& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp)
+{
+    const uint64_t length = plan.count * kSamplesPerRecord;
+    const uint64_t lookahead = plan.lastOfItem ? 0 : kStepLookaheadSamples;
+    // A kept buffer is filled whole by the read: audio, or zeros where no file holds any.
+    piece.samples = takeSpareSamples();
+    if (piece.samples.capacity() < length + lookahead)
+        piece.samples.clear();   // grown from empty: nothing stale is copied
+    piece.samples.resize(length + lookahead);
+    const bool read = audio_.readAudioAt(plan.audioStart, length + lookahead, piece.samples.data()) > 0;
+    piece.lookaheadSamples.assign(piece.samples.end() - static_cast<std::ptrdiff_t>(lookahead), piece.samples.end());
+    piece.samples.resize(length);
+    if (read)
+        chooseWarmUp(piece, plan, stretchWarmUp);
+    return read;
+}
+
+// The audio read last now ends with this piece's: the next piece may continue it.
+void WorkQueue::rememberAudioEnd(const structWorkPiece& piece, const structPiecePlan& plan)
+{
+    keepWarmUpTail(piece);
+    previousEnd_ = plan.audioStart + plan.count * (kTicksPerSecond / 10);
+    previousRead_ = true;
+}
+
+// The item's results entry with a slot per piece, made before its first piece is handed over so
+// that no worker allocates to file a piece.
+void WorkQueue::openItemEntry(const std::shared_ptr<structWorkItem>& item, uint32_t pieceCount)
+{
+    std::lock_guard<std::mutex> lock(resultsMutex_);
+    structItemEntry& entry = results_[item->sequence];
+    entry.item = item;
+    entry.pieceCount = pieceCount;
+    entry.pieces.resize(pieceCount);
+}
+
+bool WorkQueue::queueWorkItem(std::shared_ptr<structWorkItem>& current, float temperature)
+{
+    structWorkItem& item = *current;
+    if (item.recordFlags.empty())
+        return true;
+    const bool bandWork = item.octave.bandSet != BandSet::None || item.aux.filterType != FilterType::None;
+    sealItem(item, temperature);
     const std::vector<structPiecePlan> plans = planPieces(item.stretches);
     const auto pieceCount = static_cast<uint32_t>(plans.size());
     auto fresh = newWorkItem();
@@ -372,21 +459,7 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float t
         auto piece = pieceOf(item, plan.firstRecord, plan.count);
         piece->piece = index;
         piece->continuesItem = !plan.startsStretch;
-        // A piece before the item's last is read with the audio just after it, which closes its
-        // last statistics steps as one meter running on would close them.
-        const uint64_t length = plan.count * kSamplesPerRecord;
-        const uint64_t lookahead = plan.lastOfItem ? 0 : kStepLookaheadSamples;
-        // A kept buffer is filled whole by the read: audio, or zeros where no file holds any.
-        piece->samples = takeSpareSamples();
-        if (piece->samples.capacity() < length + lookahead)
-            piece->samples.clear();   // grown from empty: nothing stale is copied
-        piece->samples.resize(length + lookahead);
-        const bool read = audio_.readAudioAt(plan.audioStart, length + lookahead, piece->samples.data()) > 0;
-        piece->lookaheadSamples.assign(piece->samples.end() - static_cast<std::ptrdiff_t>(lookahead),
-                                       piece->samples.end());
-        piece->samples.resize(length);
-        if (read)
-            chooseWarmUp(*piece, plan, stretchWarmUp);
+        const bool read = readPiece(*piece, plan, stretchWarmUp);
         if (audioReadObserver_)
             audioReadObserver_(*piece, read);
         if (!read && index == 0) {
@@ -395,34 +468,14 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structThrdParam>& current, float t
             current = fresh;
             return false;
         }
-        keepWarmUpTail(*piece);
-        previousEnd_ = plan.audioStart + plan.count * (kTicksPerSecond / 10);
-        previousRead_ = true;
+        rememberAudioEnd(*piece, plan);
         if (!bandWork) {
             keepSpareSamples(std::move(piece->samples));
             continue;
         }
-
-        // Everything that can fail to allocate is done before the worker starts: the item's
-        // results entry with a slot per piece, and the running list's slot.
-        if (index == 0) {
-            std::lock_guard<std::mutex> lock(resultsMutex_);
-            structItemEntry& entry = results_[item.sequence];
-            entry.item = current;
-            entry.pieceCount = pieceCount;
-            entry.pieces.resize(pieceCount);
-        }
-        running_.emplace_back();
-        running_.back().item = piece;
-        {
-            std::lock_guard<std::mutex> lock(queueMutex_);
-            pending_.fetch_add(1);
-        }
-        try {
-            running_.back().thread = std::thread(&WorkQueue::runWorkItem, this, piece.get());
-        } catch (const std::system_error&) {
-            runWorkItem(piece.get());   // no thread to be had: the run thread does the work
-        }
+        if (index == 0)
+            openItemEntry(current, pieceCount);
+        handOver(std::move(piece));
     }
     if (bandWork)
         ++nextSequence_;
@@ -436,7 +489,7 @@ void WorkQueue::finish()
         std::unique_lock<std::mutex> lock(queueMutex_);
         queueChanged_.wait(lock, [this] { return pending_.load() == 0; });
     }
-    reapFinishedWorkers();
+    stopWorkers();
     std::lock_guard<std::mutex> lock(resultsMutex_);
     // Every item is done: whatever is left is written in order.
     finished_ = true;

@@ -1,6 +1,6 @@
-// The work queue of one session: work items handed from the run thread to worker threads of our
-// own in pieces of at most kRecordsPerPiece records, bounded by a limit of pieces at once and by
-// the process's memory. The pieces of an item merge into the item's rows, which are written to
+// The work queue of one session: work items handed from the run thread in pieces of at most
+// kRecordsPerPiece records to a fixed pool of worker threads started with the first piece,
+// bounded by a limit of pieces at once and by the process's memory. The pieces of an item merge into the item's rows, which are written to
 // the band, filtered channel and band Leq files in queue order, whatever order the workers
 // finish in.
 #pragma once
@@ -31,18 +31,18 @@ struct structBandOutputs {
     LeqFiles& leq;
 };
 
-// Called for each queued item after its audio was read, before it is handed to a worker
-// (the hourly summary path); read tells whether the audio read succeeded.
-using AudioReadObserver = std::function<void(const structThrdParam& item, bool read)>;
+// Called for each piece of a queued item after its audio was read, before it is handed to a
+// worker (the hourly summary path); read tells whether the audio read succeeded.
+using AudioReadObserver = std::function<void(const structWorkPiece& piece, bool read)>;
 
 class WorkQueue {
 public:
-    // At most limit pieces processed at once. New items copy the percentiles (truncated to whole
+    // At most limit pieces processed at once, by as many worker threads. New items copy the percentiles (truncated to whole
     // numbers), octave and extra channel settings given here.
     WorkQueue(unsigned limit, const structWorkerSettings& settings, const std::vector<float>& percentiles,
               const structOctaveSettings& octave, const structAuxSettings& aux, AudioReader& audio,
               structBandOutputs outputs);
-    // Waits for every item and writes what is left (finish).
+    // Waits for every item, writes what is left and stops the workers (finish).
     ~WorkQueue();
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
@@ -51,7 +51,7 @@ public:
     // work. Items already gathered keep theirs.
     void dropBandWork();
     // A fresh item gathering records, with its own copy of the settings.
-    std::shared_ptr<structThrdParam> newWorkItem() const;
+    std::shared_ptr<structWorkItem> newWorkItem() const;
     void setAudioReadObserver(AudioReadObserver observer) { audioReadObserver_ = std::move(observer); }
 
     // Reads the current item's audio piece by piece, by time (each run of records 100 ms apart
@@ -60,10 +60,10 @@ public:
     // where there is any. An item without records stays current (returns true). An item whose audio
     // cannot be read at all is dropped (returns false). An item without band or extra channel work
     // is not handed over (its pieces only go to the audio read observer).
-    bool queueWorkItem(std::shared_ptr<structThrdParam>& current, float temperature);
+    bool queueWorkItem(std::shared_ptr<structWorkItem>& current, float temperature);
 
-    // Waits for every item, writes what is left and closes the band, filtered channel and band
-    // Leq files.
+    // Waits for every item, writes what is left, stops the workers and closes the band, filtered
+    // channel and band Leq files.
     void finish();
 
 private:
@@ -79,26 +79,32 @@ private:
     // An item from its queueing until its rows are written: the pieces' results as they come in.
     struct structItemEntry {
         structItemResults results;
-        std::shared_ptr<const structThrdParam> item;   // settings and facts; its audio is in the pieces
+        std::shared_ptr<const structWorkItem> item;   // settings and facts; its audio is in the pieces
         uint32_t pieceCount = 0;
         uint32_t piecesFiled = 0;
         bool failed = false;                         // a piece failed: the item has no rows
         std::vector<structPieceResults> pieces;
     };
-    struct structRunningItem {
-        std::shared_ptr<structThrdParam> item;       // the piece
-        std::thread thread;
-    };
 
-    void runWorkItem(structThrdParam* piece);
-    bool measureItemPiece(const structThrdParam& piece, structPieceResults& results);
-    structItemResults mergeItem(const structThrdParam& item, std::vector<structPieceResults>& pieces);
-    void keepWarmUpTail(const structThrdParam& piece);
-    void chooseWarmUp(structThrdParam& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp);
+    // Run thread: queueWorkItem's steps.
+    void sealItem(structWorkItem& item, float temperature);
+    bool readPiece(structWorkPiece& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp);
+    void rememberAudioEnd(const structWorkPiece& piece, const structPiecePlan& plan);
+    void openItemEntry(const std::shared_ptr<structWorkItem>& item, uint32_t pieceCount);
+    void handOver(std::shared_ptr<structWorkPiece> piece);
+    void startWorkers();
+    void stopWorkers();
+
+    // Worker threads.
+    void workerLoop();
+    void runWorkPiece(structWorkPiece& piece);
+    bool measureItemPiece(const structWorkPiece& piece, structPieceResults& results);
+    structItemResults mergeItem(const structWorkItem& item, std::vector<structPieceResults>& pieces);
+    void keepWarmUpTail(const structWorkPiece& piece);
+    void chooseWarmUp(structWorkPiece& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp);
     void writeItemResults(const structItemResults& results);
     void flushReadyResults();
     void reportFailure(const char* what, bool configuration);
-    void reapFinishedWorkers();
     void waitForWorkCapacity();
     std::vector<int16_t> takeSpareSamples();
     void keepSpareSamples(std::vector<int16_t>&& samples);
@@ -113,18 +119,25 @@ private:
     structOctaveSettings itemOctave_;
     structAuxSettings itemAux_;
 
-    // Run thread only: the threads started, the sequence counter, and audio continuity (the end
+    // Run thread only: the worker threads, the sequence counter, and audio continuity (the end
     // of the audio read last, its time, and whether there is any).
-    std::vector<structRunningItem> running_;
+    std::vector<std::thread> workers_;
+    bool workersStarted_ = false;
     uint64_t nextSequence_ = 0;
     std::vector<int16_t> previousTail_;
     FileTime previousEnd_ = 0;
     bool previousRead_ = false;
     AudioReadObserver audioReadObserver_;
 
-    // queueMutex_ guards pending_ for the waits (also read without the lock, hence atomic).
+    // queueMutex_ guards the pieces handed over and not yet taken (in queue order; room for limit_
+    // of them is reserved, as no more are ever pending), the workers' stop flag, and pending_ for
+    // the waits (the pieces handed over and not yet done; also read without the lock, hence
+    // atomic). workAvailable_ wakes the workers, queueChanged_ the run thread.
     std::mutex queueMutex_;
+    std::condition_variable workAvailable_;
     std::condition_variable queueChanged_;
+    std::vector<std::shared_ptr<structWorkPiece>> handedOver_;
+    bool stopping_ = false;
     std::atomic<uint32_t> pending_{0};
 
     // resultsMutex_ guards the results, the failure flags and every write of the band, filtered

@@ -35,8 +35,8 @@ constexpr double kHalfbandTransition = 0.031;
 // computed exactly as before and nothing is delayed. An odd sample left at the end is held for
 // the next call. The states live in locals during the loop so they stay in registers; apX/apY
 // keep each section's last input and output. The factor ½ is left out: level k's input is 2^k
-// times the decimated signal and its output gain takes 2^k back. Scaling by a power of two is
-// exact, so the bands come out as if every output had been halved.
+// times the decimated signal and its output scale, 2^−k from construction, takes it back.
+// Scaling by a power of two is exact, so the bands come out as if every output had been halved.
 inline __attribute__((always_inline)) unsigned halfbandDecimate(const double* a, double* apX, double* apY, double& held,
                                                                 bool& hasHeld, const double* in, unsigned n,
                                                                 double* __restrict out)
@@ -151,6 +151,8 @@ OctaveFilter::OctaveFilter(unsigned bandsPerOctave, double sampleRateHz) : bands
     for (unsigned k = 0; k < levelCount; ++k) {
         structLevel& level = levels_[k];
         level.rateHz = sampleRateHz / std::pow(2.0, k);
+        for (double& scale : level.outScale)
+            scale = std::ldexp(1.0, -static_cast<int>(k));   // the decimators' factors ½
         const unsigned capacity = (kChunk >> k) + 1;
         if (k > 0)
             level.in.assign(capacity, 0.0);
@@ -218,7 +220,7 @@ void OctaveFilter::setExtraLane(const std::vector<structBiquad>& sections)
 void OctaveFilter::setOutputScale(unsigned level, unsigned lane, double scale)
 {
     if (level < levels_.size() && lane < kLanes)
-        levels_[level].outScale[lane] = scale;
+        levels_[level].outScale[lane] = std::ldexp(scale, -static_cast<int>(level));
 }
 
 void OctaveFilter::reset()
@@ -371,6 +373,8 @@ inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView
 SONALIB_CLONES
 void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
 {
+    if (n > kChunk)   // the levels' buffers hold one chunk
+        throw std::length_error("more samples than one chunk of the filter bank");
     unsigned count = n;
     for (unsigned k = 0; k < levels_.size(); ++k) {
         structLevel& level = levels_[k];
@@ -397,13 +401,13 @@ void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
         for (unsigned l = 0; l < kLanes; ++l) {
             lv.maskMain[l] = extra ? mainMask_[l] : 1.0;
             lv.maskExtra[l] = extra ? extraMask_[l] : 0.0;
-            lv.gain[l] = std::ldexp(level.gain[l] * level.outScale[l], -static_cast<int>(k));
+            lv.gain[l] = level.gain[l] * level.outScale[l];
             lv.scale[l] = level.outScale[l];
         }
         if (!level.filtered)
             ;   // decimation only
         else if (!level.bandPassForm)
-            runGeneralLevel(lv, x, e, count);   // only level 0 (an extra lane of another kind): no 2^k
+            runGeneralLevel(lv, x, e, count);
         else if (extra)
             runBandPassLevel<true>(lv, x, e, count);
         else

@@ -2,6 +2,7 @@
 // bank of the level meter, base-10 band edges, run at one rate per octave.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "sonalib/iir.h"
@@ -40,7 +41,13 @@ public:
     int extraLane() const { return extraLane_; }
     // Multiplies the outputs of one lane of one level by scale from now on (1 after
     // construction): a user that squares the outputs can have a factor of its own taken there.
+    // output() then holds the band signal times scale, and its squares the band's power times
+    // scale²: whoever sets a scale takes it out of what it derives from them.
     void setOutputScale(unsigned level, unsigned lane, double scale);
+    double outputScale(unsigned level, unsigned lane) const
+    {
+        return std::ldexp(levels_[level].outScale[lane], static_cast<int>(level));
+    }
 
     unsigned bandCount() const { return bandsPerOctave_ * 12; }
     unsigned levelCount() const { return static_cast<unsigned>(levels_.size()); }
@@ -56,8 +63,9 @@ public:
     static double upperEdgeHz(unsigned bandsPerOctave, unsigned band);
 
     // Filters n ≤ kChunk input samples (extraIn: the extra lane's input, or null when there is
-    // none). Afterwards output(level) holds outputCount(level) new samples of that level,
-    // interleaved by lane: sample i of lane l at [i·kLanes + l]. Decimation phases carry over
+    // none); throws std::length_error for a larger n. Afterwards output(level) holds
+    // outputCount(level) new samples of that level, interleaved by lane: sample i of lane l at
+    // [i·kLanes + l], times the lane's outputScale. Decimation phases carry over
     // from call to call: after N input samples in all, level k has produced floor(N / 2^k).
     // A level without bands (octave levels 1, 2, 4, 5, 7, 8) only decimates: outputCount 0.
     void process(const double* in, const double* extraIn, unsigned n);
@@ -83,7 +91,10 @@ private:
         // outputs and y[n] − y[n−2], the next stage's numerator.
         bool bandPassForm = false;
         double gain[kLanes] = {};
-        double outScale[kLanes] = {1.0, 1.0, 1.0, 1.0};   // setOutputScale
+        // What every output of a lane is multiplied by: 2^−k on level k, set at construction (the
+        // level's input is 2^k times the decimated signal, see the decimator), times the scale a
+        // user set (setOutputScale). Both kernels apply it, so no form of a level can lose it.
+        double outScale[kLanes] = {1.0, 1.0, 1.0, 1.0};
         double y1[kStages][kLanes] = {}, y2[kStages][kLanes] = {}, diff[kStages][kLanes] = {};
         double x1 = 0.0, x2 = 0.0, e1 = 0.0, e2 = 0.0;   // the inputs' last two samples
         std::vector<double> in;    // input of this level (levels ≥ 1), from the decimator above

@@ -140,7 +140,7 @@ struct Upsampler {
     inline __attribute__((always_inline)) void squares(const v4d& in, v4d (&q)[kOut])
     {
         if constexpr (M == 0) {
-            q[0] = in * in;
+            square(in, q[0]);
         } else {
             v4d u[kOut];
             u[0] = in;
@@ -164,7 +164,7 @@ struct Upsampler {
                     u[j] = next[j];
             }
             for (unsigned j = 0; j < kOut; ++j)
-                q[j] = u[j] * u[j];
+                square(u[j], q[j]);
         }
     }
 };
@@ -180,10 +180,12 @@ struct Sonameter::structGroup {
     double upX[kUpSections][kLanes] = {};   // interpolator states: each section's last input
     double upY[kUpSections][kLanes] = {};   // and output
     double decay[kLanes] = {};        // time weighting per sample of the squaring rate (0 for N)
-    // The bank delivers an active lane's outputs times √rise (rise = 1 − decay), so their
-    // squares come with the time weighting's factor rise already in them; energies and peaks
-    // are divided by it again (unrise).
+    // The bank delivers an active lane's outputs times √rise (rise = 1 − decay, setOutputScale),
+    // so their squares come with the time weighting's factor rise already in them and the time
+    // weighting needs no multiply of its own. Every energy, mean square and peak taken from the
+    // squares goes through unscaled(), which divides it out again.
     double unrise[kLanes] = {1.0, 1.0, 1.0, 1.0};
+    double unscaled(unsigned lane, double squares) const { return squares * unrise[lane]; }
     bool isN[kLanes] = {};
     bool active[kLanes] = {};
     bool used = false;                // some lane is active (octave levels between only decimate)
@@ -195,10 +197,10 @@ struct Sonameter::structGroup {
     double callEnergy[kLanes] = {};
     double totalEnergy[kLanes] = {};
     double stepEnergy[kLanes] = {};
-    double peakSq[kLanes] = {};
-    double stepMax[kLanes] = {};
-    double stepMin[kLanes] = {};
-    double lastStep[kLanes] = {};
+    double peakSquare[kLanes] = {};   // times rise, as the squares
+    double stepMaxMeanSquare[kLanes] = {};
+    double stepMinMeanSquare[kLanes] = {};
+    double lastStepMeanSquare[kLanes] = {};
     bool haveStep = false;
     uint64_t callCount = 0;
     uint64_t totalCount = 0;
@@ -206,7 +208,7 @@ struct Sonameter::structGroup {
     uint64_t produced = 0;            // samples of this rate since resetAll, warm-up included
     std::deque<uint64_t> stepEnds;    // step ends (input samples) this level has not reached yet
     std::vector<double> pending;      // squares before the time weighting could start
-    std::vector<float> levels[kLanes];
+    std::vector<float> stepMeanSquares[kLanes];   // at the end of every statistics step
     std::vector<Leq> shortLeq[kLanes];
 };
 
@@ -250,8 +252,9 @@ inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& 
             v4d v0, v1;
             loadV4(v0, y + static_cast<size_t>(i) * kLanes);
             loadV4(v1, y + static_cast<size_t>(i + 1) * kLanes);
-            const v4d q0 = v0 * v0;
-            const v4d q1 = v1 * v1;
+            v4d q0, q1;
+            square(v0, q0);
+            square(v1, q1);
             if constexpr (kCount) {
                 en += q0 + q1;
                 const v4d qm = q0 > q1 ? q0 : q1;
@@ -262,7 +265,8 @@ inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& 
         if (i < count) {
             v4d v;
             loadV4(v, y + static_cast<size_t>(i) * kLanes);
-            const v4d q = v * v;
+            v4d q;
+            square(v, q);
             tw = decay * tw + q;
             if constexpr (kCount) {
                 en += q;
@@ -282,7 +286,8 @@ inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& 
             if constexpr (kCount) {
                 for (unsigned j = 0; j < kOut; ++j)
                     sum += q[j];
-                const v4d p = v * v;
+                v4d p;
+                square(v, p);
                 pk = pk > p ? pk : p;
             }
             for (unsigned j = 0; j < kOut; j += 2)
@@ -309,7 +314,8 @@ inline __attribute__((always_inline)) void squareAndKeep(Upsampler<M, kFirst>& u
         for (unsigned j = 1; j < kOut; ++j)
             sum += q[j];
         en += sum * kScale;
-        const v4d p = v * v;
+        v4d p;
+        square(v, p);
         pk = pk > p ? pk : p;
         for (unsigned j = 0; j < kOut; ++j)
             for (unsigned l = 0; l < kLanes; ++l)
@@ -323,7 +329,7 @@ inline __attribute__((always_inline)) void consumeLevel(Group& g, const double* 
 {
     Upsampler<M, kFirst> up(g.upCoefficients, g.upX, g.upY);
     v4d en = {0.0, 0.0, 0.0, 0.0}, pk, tw, mx, mn, decay;
-    loadV4(pk, g.peakSq);
+    loadV4(pk, g.peakSquare);
     loadV4(tw, g.tw);
     loadV4(mx, g.twMax);
     loadV4(mn, g.twMin);
@@ -339,11 +345,11 @@ inline __attribute__((always_inline)) void consumeLevel(Group& g, const double* 
     if (!counting)
         return;
     for (unsigned l = 0; l < kLanes; ++l) {
-        const double energy = en[l] * g.unrise[l];
+        const double energy = g.unscaled(l, en[l]);
         g.callEnergy[l] += energy;
         g.stepEnergy[l] += energy;
     }
-    storeV4(g.peakSq, pk);   // times rise, as the squares
+    storeV4(g.peakSquare, pk);   // times rise, as the squares
     storeV4(g.twMax, mx);
     storeV4(g.twMin, mn);
     g.callCount += n;
@@ -460,13 +466,14 @@ void Sonameter::rebuild()
         g.isN[lane] = auxTime_ == TWeight::N;
         g.decay[lane] = TWeight::decayFactor(auxTime_, sampleRate_ * (1U << g.upStages));
     }
-    // The bank scales each band by √rise, so its square carries the time weighting's factor.
+    // The bank scales each band by √rise, so its square carries the time weighting's factor;
+    // unscaled() takes it out again wherever a square leaves the time weighting.
     for (unsigned k = 0; k < groups_.size(); ++k) {
         structGroup& g = groups_[k];
         for (unsigned l = 0; l < kLanes; ++l) {
             const double scale = g.active[l] ? std::sqrt(1.0 - g.decay[l]) : 1.0;
             bank_->setOutputScale(k, l, scale);
-            g.unrise[l] = 1.0 / (scale * scale);
+            g.unrise[l] = 1.0 / square(scale);
         }
     }
     resetAll();
@@ -576,7 +583,7 @@ void Sonameter::closeStep(structGroup& g, bool record)
 {
     double mean[kLanes];
     for (unsigned l = 0; l < kLanes; ++l)
-        mean[l] = g.stepCount > 0 ? g.stepEnergy[l] / static_cast<double>(g.stepCount) : g.lastStep[l];
+        mean[l] = g.stepCount > 0 ? g.stepEnergy[l] / static_cast<double>(g.stepCount) : g.lastStepMeanSquare[l];
     if (!g.started)
         startGroup(g, mean, g.stepCount > 0);
     if (!record) {
@@ -588,11 +595,11 @@ void Sonameter::closeStep(structGroup& g, bool record)
     for (unsigned l = 0; l < kLanes; ++l) {
         if (!g.active[l])
             continue;
-        const double level = g.isN[l] ? mean[l] : g.tw[l];
-        g.levels[l].push_back(static_cast<float>(level));
-        g.stepMax[l] = g.haveStep ? std::max(g.stepMax[l], level) : level;
-        g.stepMin[l] = g.haveStep ? std::min(g.stepMin[l], level) : level;
-        g.lastStep[l] = mean[l];
+        const double meanSquare = g.isN[l] ? mean[l] : g.tw[l];
+        g.stepMeanSquares[l].push_back(static_cast<float>(meanSquare));
+        g.stepMaxMeanSquare[l] = g.haveStep ? std::max(g.stepMaxMeanSquare[l], meanSquare) : meanSquare;
+        g.stepMinMeanSquare[l] = g.haveStep ? std::min(g.stepMinMeanSquare[l], meanSquare) : meanSquare;
+        g.lastStepMeanSquare[l] = mean[l];
         g.stepEnergy[l] = 0.0;
     }
     g.haveStep = true;
@@ -661,11 +668,11 @@ void Sonameter::runPiece(const float* x, unsigned n, bool counting)
                 double mean[kLanes] = {};
                 for (unsigned i = 0; i < c; ++i)
                     for (unsigned l = 0; l < kLanes; ++l)
-                        mean[l] += y[i * kLanes + l] * y[i * kLanes + l] / c;
+                        mean[l] += square(y[i * kLanes + l]) / c;
                 for (unsigned l = 0; l < kLanes; ++l)
-                    mean[l] *= g.unrise[l];
+                    mean[l] = g.unscaled(l, mean[l]);
                 startGroup(g, mean, true);
-                g.haveTw = false;   // warm-up levels are no Lmax/Lmin
+                g.haveTw = false;   // warm-up mean squares are no Lmax/Lmin
             }
             consume(g, y, 0, c, false);
             continue;
@@ -701,16 +708,16 @@ void Sonameter::runLookahead(const float* x, unsigned n)
         closeStepsIn(g, base, c, [&](unsigned from, unsigned to) {
             // The segment runs as counted audio would (interpolation, squares, time weighting);
             // only the open step keeps what it adds.
-            double callEnergy[kLanes], peakSq[kLanes], twMax[kLanes], twMin[kLanes];
+            double callEnergy[kLanes], peakSquare[kLanes], twMax[kLanes], twMin[kLanes];
             std::copy(std::begin(g.callEnergy), std::end(g.callEnergy), callEnergy);
-            std::copy(std::begin(g.peakSq), std::end(g.peakSq), peakSq);
+            std::copy(std::begin(g.peakSquare), std::end(g.peakSquare), peakSquare);
             std::copy(std::begin(g.twMax), std::end(g.twMax), twMax);
             std::copy(std::begin(g.twMin), std::end(g.twMin), twMin);
             const bool haveTw = g.haveTw;
             const uint64_t callCount = g.callCount;
             consume(g, y, from, to, true);
             std::copy(std::begin(callEnergy), std::end(callEnergy), g.callEnergy);
-            std::copy(std::begin(peakSq), std::end(peakSq), g.peakSq);
+            std::copy(std::begin(peakSquare), std::end(peakSquare), g.peakSquare);
             std::copy(std::begin(twMax), std::end(twMax), g.twMax);
             std::copy(std::begin(twMin), std::end(twMin), g.twMin);
             g.haveTw = haveTw;
@@ -829,21 +836,21 @@ structBandTotals Sonameter::totalsOf(structGroup& g, unsigned l, bool moveLists)
     t.count = g.totalCount;
     if (g.isN[l] && g.haveStep) {
         t.haveExtremes = true;
-        t.maxMeanSquare = g.stepMax[l];
-        t.minMeanSquare = g.stepMin[l];
+        t.maxMeanSquare = g.stepMaxMeanSquare[l];
+        t.minMeanSquare = g.stepMinMeanSquare[l];
     } else if (!g.isN[l] && g.haveTw) {
         t.haveExtremes = true;
         t.maxMeanSquare = g.twMax[l];
         t.minMeanSquare = g.twMin[l];
     }
-    t.peakSquare = g.peakSq[l] * g.unrise[l];
+    t.peakSquare = g.unscaled(l, g.peakSquare[l]);
     if (moveLists) {
-        t.stepLevels = std::move(g.levels[l]);
+        t.stepMeanSquares = std::move(g.stepMeanSquares[l]);
         t.shortLeq = std::move(g.shortLeq[l]);
-        g.levels[l].clear();
+        g.stepMeanSquares[l].clear();
         g.shortLeq[l].clear();
     } else {
-        t.stepLevels = g.levels[l];
+        t.stepMeanSquares = g.stepMeanSquares[l];
         t.shortLeq = g.shortLeq[l];
     }
     return t;
@@ -890,10 +897,10 @@ void appendBandTotals(structBandTotals& totals, structBandTotals&& next)
         totals.haveExtremes = true;
     }
     totals.peakSquare = std::max(totals.peakSquare, next.peakSquare);
-    if (totals.stepLevels.empty())
-        totals.stepLevels = std::move(next.stepLevels);
+    if (totals.stepMeanSquares.empty())
+        totals.stepMeanSquares = std::move(next.stepMeanSquares);
     else
-        totals.stepLevels.insert(totals.stepLevels.end(), next.stepLevels.begin(), next.stepLevels.end());
+        totals.stepMeanSquares.insert(totals.stepMeanSquares.end(), next.stepMeanSquares.begin(), next.stepMeanSquares.end());
     if (totals.shortLeq.empty())
         totals.shortLeq = std::move(next.shortLeq);
     else
@@ -917,12 +924,12 @@ void bandLevels(const structBandTotals& totals, const std::vector<double>& perce
         *lpeakDb = Dsp::powerToDb(totals.peakSquare);
     if (percentilesDb != nullptr) {
         percentilesDb->assign(percents.size(), leq);
-        if (!totals.stepLevels.empty()) {
+        if (!totals.stepMeanSquares.empty()) {
             // Selected on the mean squares themselves: the conversion to dB never decreases, so
             // the level exceeded N % of the time is the conversion of the mean square exceeded
             // N % of the time, and only the selected ones are converted.
             // Anything that is no positive number converts to the floor, as 0 does.
-            std::vector<float> work(totals.stepLevels);
+            std::vector<float> work(totals.stepMeanSquares);
             for (float& level : work)
                 level = level > 0.0F ? level : 0.0F;
             exceedanceLevels(work, percents.data(), percents.size(), percentilesDb->data());

@@ -17,7 +17,7 @@ namespace Sonalib {
 
 // What one band gathered, in a form that adds up over consecutive stretches of the stream, each
 // measured by a meter of its own: energies and counts add, extremes combine, the statistics
-// steps' levels and the per-call Leqs follow one another. The levels come from the sum of the
+// steps' mean squares and the per-call Leqs follow one another. The levels come from the sum of the
 // stretches exactly as from one meter that measured them all (bandLevels).
 struct structBandTotals {
     double energy = 0.0;              // sum of the band's squared samples
@@ -26,7 +26,7 @@ struct structBandTotals {
     double maxMeanSquare = 0.0;
     double minMeanSquare = 0.0;
     double peakSquare = 0.0;
-    std::vector<float> stepLevels;    // mean square at the end of every statistics step
+    std::vector<float> stepMeanSquares;   // at the end of every statistics step
     std::vector<Leq> shortLeq;        // one per addSamples call with a short Leq
 };
 
@@ -104,7 +104,7 @@ public:
     // null. Returns 1, or 0 (outputs at -100 dB) for a band that is not configured.
     int getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb, std::vector<float>* percentilesDb,
                       float* lpeakDb);
-    // The totals of a band (empty for a band that is not configured), its steps' levels and
+    // The totals of a band (empty for a band that is not configured), its steps' mean squares and
     // short Leqs moved out: the meter is done with that band afterwards.
     structBandTotals takeBandTotals(unsigned band);
 

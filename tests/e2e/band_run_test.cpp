@@ -2,6 +2,7 @@
 // file, checked against closed-form signals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -209,6 +210,56 @@ TEST_F(BandRunTest, FilesAreIdenticalWhateverTheNumberOfWorkers)
     for (const auto& f : files)
         EXPECT_EQ(readFile(dir_.path() + "/many/" + f), readFile(dir_.path() + "/one/" + f)) << f;
     EXPECT_EQ(rows("Test Session_LEQ1OCT.csv", "many").size(), 30U);
+}
+
+// A 15-minute interval runs as three pieces of 5 minutes on the workers; one-minute intervals of
+// the same audio run as one piece each. Both give the same band Leq series row for row, and the
+// long interval's row is the energy mean and the largest of the minutes' rows: a piece lost,
+// repeated, written out of order or warmed up on the wrong audio would show.
+TEST_F(BandRunTest, AnIntervalOfSeveralPiecesReadsAsItsMinutes)
+{
+    // A 63 Hz tone under a 1 kHz tone whose level steps every minute by 3 to 12 dB.
+    auto audio = sines(900.0, {{63.0, 2000.0}});
+    const auto tone = sines(60.0, {{1000.0, 1.0}});
+    for (size_t i = 0; i < audio.size(); ++i) {
+        const double amplitude = 1000.0 * std::pow(2.0, static_cast<double>((i / 2880000 * 3) % 5) / 2.0);
+        audio[i] = static_cast<int16_t>(audio[i] + std::lround(amplitude * tone[i % tone.size()]));
+    }
+    writeAudioSession("s1", audio);
+    const std::vector<std::string> bands = {"-oct", "1", "A", "F", "-leq", "10"};
+    std::vector<std::string> longArgs = {"-i", "15"}, shortArgs = {"-i", "1"};
+    longArgs.insert(longArgs.end(), bands.begin(), bands.end());
+    shortArgs.insert(shortArgs.end(), bands.begin(), bands.end());
+    ASSERT_EQ(run(longArgs, "pieces").exitStatus, 0);
+    ASSERT_EQ(run(shortArgs, "whole").exitStatus, 0);
+
+    const auto pieces = rows("Test Session_LEQ1OCT.csv", "pieces");
+    const auto whole = rows("Test Session_LEQ1OCT.csv", "whole");
+    ASSERT_EQ(pieces.size(), 90U);
+    ASSERT_EQ(whole.size(), 90U);
+    // The bands of the tones (the 63 Hz and 1 kHz columns); bands 60 dB and more below them read
+    // their meters' different warm-ups (a minute's meter starts every minute).
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const auto a = fields(pieces[k]), b = fields(whole[k]);
+        ASSERT_EQ(a.size(), 2U + 12U + 1U);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(a[1], b[1]) << "row " << k;
+        for (size_t f : {2U + 3U, 2U + 7U})   // the tenth may round the other way, no more
+            EXPECT_NEAR(std::stod(a[f]), std::stod(b[f]), 0.11) << "row " << k << " field " << f;
+    }
+    for (const char* band : {"63Hz", "1kHz"}) {
+        const auto interval = rows(std::string("Test Session_") + band + ".csv", "pieces");
+        const auto minutes = rows(std::string("Test Session_") + band + ".csv", "whole");
+        ASSERT_EQ(interval.size(), 1U) << band;
+        ASSERT_EQ(minutes.size(), 15U) << band;
+        double energy = 0.0, lmax = -100.0;
+        for (const auto& row : minutes) {
+            energy += std::pow(10.0, field(row, 2) / 10.0) / 15.0;
+            lmax = std::max(lmax, field(row, 3));
+        }
+        EXPECT_NEAR(field(interval[0], 2), 10.0 * std::log10(energy), 0.1) << band;
+        EXPECT_NEAR(field(interval[0], 3), lmax, 0.11) << band;
+    }
 }
 
 TEST_F(BandRunTest, WrongSampleRateDisablesRawData)

@@ -53,10 +53,10 @@ TEST(OverloadTest, ThresholdIsSixteenBitTwentySevenSixHundredInConditionedUnits)
 }
 
 // An item of the given records of a 1 kHz sine with one overloaded second.
-std::unique_ptr<structThrdParam> sineItem(unsigned records)
+std::unique_ptr<structWorkItem> sineItem(unsigned records)
 {
-    auto holder = std::make_unique<structThrdParam>();
-    structThrdParam& item = *holder;
+    auto holder = std::make_unique<structWorkItem>();
+    structWorkItem& item = *holder;
     item.aux.filterType = FilterType::AllPass;
     item.aux.frequencyWeighting = FrequencyWeighting::A;
     item.aux.timeWeighting = TimeWeighting::F;
@@ -80,7 +80,7 @@ TEST(ProcessWorkItemTest, BlocksPerChunkAndOverloadFlags)
     const Case cases[] = {{45, 5}, {1250, 125}, {600, 60}};
     for (const auto& c : cases) {
         auto holder = sineItem(c.records);
-        structThrdParam& item = *holder;
+        structWorkItem& item = *holder;
         auto meter = configureSonameter(item);
         std::vector<int32_t> flags;
         structWorkerSettings settings;
@@ -99,7 +99,7 @@ TEST(ProcessWorkItemTest, BlocksPerChunkAndOverloadFlags)
 TEST(ProcessWorkItemTest, NoBandSeriesMeansNoFlagsAndNoShortLeqs)
 {
     auto holder = sineItem(45);
-    structThrdParam& item = *holder;
+    structWorkItem& item = *holder;
     auto meter = configureSonameter(item);
     std::vector<int32_t> flags;
     processWorkItem(item, *meter, structWorkerSettings{}, flags);
@@ -194,7 +194,7 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
     const structSignal signals[] = {{"steady tones", steadyTones}, {"noise with bursts", noiseWithBursts}};
     for (const auto& signal : signals) {
         const std::vector<int16_t> audio = signal.make(warm + records * kSamplesPerRecord);
-        structThrdParam whole;
+        structWorkItem whole;
         whole.octave.bandSet = BandSet::ThirdOctave;
         whole.octave.frequencyWeighting = FrequencyWeighting::A;
         whole.octave.timeWeighting = TimeWeighting::F;
@@ -213,26 +213,28 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
         auto meter = configureSonameter(whole);
         structPieceResults one = measurePiece(whole, *meter, settings);
 
+        // The queue's own cut of the item: one run of records ending at the item's end.
+        const FileTime itemEnd = 1000 * kTicksPerSecond + records * (kTicksPerSecond / 10);
+        const auto plans = planPieces({structAudioStretch{records, itemEnd}});
+        ASSERT_EQ(plans.size(), 3U);
         structPieceResults merged;
-        uint64_t pieces = 0;
-        for (uint64_t first = 0, count = firstPieceRecords(records); first < records;
-             first += count, count = kRecordsPerPiece, ++pieces) {
-            auto piece = pieceOf(whole, first, count);
-            const uint64_t start = warm + first * kSamplesPerRecord;
-            const uint64_t length = first == 0 ? kWarmUpSamples
-                                               : pieceWarmUpLength(kPieceWarmUpSamples + kDecimationCycle,
-                                                                   kWarmUpSamples + first * kSamplesPerRecord);
+        for (const structPiecePlan& plan : plans) {
+            auto piece = pieceOf(whole, plan.firstRecord, plan.count);
+            const uint64_t start = warm + plan.firstRecord * kSamplesPerRecord;
+            const uint64_t length = plan.startsStretch
+                                        ? kWarmUpSamples
+                                        : pieceWarmUpLength(kPieceWarmUpSamples + kDecimationCycle,
+                                                            kWarmUpSamples + plan.stretchOffset * kSamplesPerRecord);
             piece->warmUpSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(start - length),
                                         audio.begin() + static_cast<std::ptrdiff_t>(start));
-            piece->continuesItem = first > 0;
-            const uint64_t end = start + count * kSamplesPerRecord;
-            if (first + count < records)
+            piece->continuesItem = !plan.startsStretch;
+            const uint64_t end = start + plan.count * kSamplesPerRecord;
+            if (!plan.lastOfItem)
                 piece->lookaheadSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(end),
                                                audio.begin() + static_cast<std::ptrdiff_t>(end + kStepLookaheadSamples));
             auto pieceMeter = configureSonameter(*piece);
             appendPiece(merged, measurePiece(*piece, *pieceMeter, settings));
         }
-        ASSERT_EQ(pieces, 3U);
         ASSERT_EQ(merged.overloadFlags, one.overloadFlags);
         ASSERT_EQ(merged.bands.size(), one.bands.size());
 
@@ -276,7 +278,7 @@ TEST(PiecesTest, TotalsOfStretchesAddUp)
         t.maxMeanSquare = 10.0 * static_cast<double>(s + 1);
         t.minMeanSquare = 0.1 * static_cast<double>(s + 1);
         t.peakSquare = 1e4 / static_cast<double>(s + 1);
-        t.stepLevels.assign(steps.begin() + static_cast<std::ptrdiff_t>(cuts[s]),
+        t.stepMeanSquares.assign(steps.begin() + static_cast<std::ptrdiff_t>(cuts[s]),
                             steps.begin() + static_cast<std::ptrdiff_t>(cuts[s + 1]));
         Sonalib::appendBandTotals(all, std::move(t));
     }
@@ -287,7 +289,7 @@ TEST(PiecesTest, TotalsOfStretchesAddUp)
     EXPECT_NEAR(lmax, 10.0F * std::log10(30.0F), 1e-4F);              // the third stretch's
     EXPECT_NEAR(lmin, 10.0F * std::log10(0.1F), 1e-4F);               // the first stretch's
     EXPECT_NEAR(lpeak, 40.0F, 1e-4F);
-    ASSERT_EQ(all.stepLevels.size(), 200U);
+    ASSERT_EQ(all.stepMeanSquares.size(), 200U);
     const float expected[] = {199.0F, 181.0F, 101.0F, 21.0F, 1.0F};   // v[1], v[19], v[99], v[179], v[199]
     ASSERT_EQ(ln.size(), std::size(expected));
     for (size_t i = 0; i < ln.size(); ++i)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 #include "sonalib/octave_filter.h"
@@ -93,6 +94,24 @@ INSTANTIATE_TEST_SUITE_P(Banks, BankMask,
                          ::testing::Values(BankCase{1, "table1_octave", "octave_8Hz_16kHz"},
                                            BankCase{3, "table1_one_third_octave_derived",
                                                     "one_third_octave_6p3Hz_20kHz"}));
+
+// A lane's output scale multiplies its outputs on every level, on top of the level's own
+// decimation scale: a scale of 2 reads 6.02 dB more at the top level and at the deepest. The
+// bank takes no more than one chunk at once.
+TEST(OctaveBank, OutputScaleOnEveryLevelAndCheckedChunk)
+{
+    OctaveFilter bank(3, kFs);
+    for (unsigned band : {0U, 35U}) {   // 6.3 Hz on level 11, 20 kHz on level 0
+        const double mid = OctaveFilter::midbandHz(3, band);
+        const double plain = toneGainDb(bank, band, mid);
+        EXPECT_NEAR(plain, 0.0, kMidbandTolDb) << band;
+        bank.setOutputScale(bank.bandLevel(band), bank.bandLane(band), 2.0);
+        EXPECT_EQ(bank.outputScale(bank.bandLevel(band), bank.bandLane(band)), 2.0);
+        EXPECT_NEAR(toneGainDb(bank, band, mid) - plain, 20.0 * std::log10(2.0), 1e-9) << band;
+    }
+    std::vector<double> x(OctaveFilter::kChunk + 1, 0.0);
+    EXPECT_THROW(bank.process(x.data(), nullptr, OctaveFilter::kChunk + 1), std::length_error);
+}
 
 // A tone at each exact mid-band reads its own level in its band through the whole meter.
 TEST(Sonameter, ToneAtEachMidbandReadsItsLevelInItsBand)
