@@ -210,6 +210,9 @@ std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& 
             row.hasLevel = !sums[p].empty();
             row.leqDb = sums[p].leqDb();
             row.measuredMinutes = roundedMinutes(sums[p].seconds);
+            row.measuredSeconds = sums[p].seconds;
+            row.hasKeptLevel = row.hasLevel;
+            row.keptLeqDb = row.leqDb;
             row.periodMinutes = static_cast<int64_t>(lengths[p]) * 60;
             rows.push_back(row);
             den.measuredMinutes += row.measuredMinutes;
@@ -220,6 +223,10 @@ std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& 
         }
         den.hasLevel = denComplete;
         den.leqDb = denComplete ? 10.0 * std::log10(denEnergy / 24.0) : std::nan("");
+        den.hasKeptLevel = den.hasLevel;
+        den.keptLeqDb = den.leqDb;
+        for (int p = 0; p < 3; ++p)
+            den.measuredSeconds += sums[p].seconds;
         rows.push_back(den);
     }
     return rows;
@@ -256,15 +263,20 @@ std::vector<structPeriodSummary> summarisePeriods(const std::vector<structPeriod
 
 std::string formatPeriodsCsv(const std::vector<structPeriodRow>& rows)
 {
-    std::string text = "Day,Period,Start,End,Leq,Measured min,Period min\r\n";
+    std::string text = "Day,Period,Start,End,Leq,Measured min,Period min,Leq without excluded,Excluded min\r\n";
     for (const structPeriodRow& row : rows) {
         char leq[32] = "";
         if (row.hasLevel)
             std::snprintf(leq, sizeof leq, "%.2f", row.leqDb);
-        char line[160];
-        std::snprintf(line, sizeof line, "%s,%s,%s,%s,%s,%lld,%lld\r\n", formatDate(row.day).c_str(),
+        char kept[32] = "";
+        if (row.hasKeptLevel)
+            std::snprintf(kept, sizeof kept, "%.2f", row.keptLeqDb);
+        char line[200];
+        // Excluded minutes keep a decimal: a 10 s event left out is not "0".
+        std::snprintf(line, sizeof line, "%s,%s,%s,%s,%s,%lld,%lld,%s,%.1f\r\n", formatDate(row.day).c_str(),
                       row.name.c_str(), formatClock(row.start).c_str(), formatClock(row.end).c_str(), leq,
-                      static_cast<long long>(row.measuredMinutes), static_cast<long long>(row.periodMinutes));
+                      static_cast<long long>(row.measuredMinutes), static_cast<long long>(row.periodMinutes), kept,
+                      static_cast<double>(row.excludedSeconds) / 60.0);
         text += line;
     }
     return text;

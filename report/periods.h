@@ -87,6 +87,11 @@ struct structPeriodRow {
     double leqDb = 0.0;              // Lday, Levening, Lnight or Lden
     int64_t measuredMinutes = 0;
     int64_t periodMinutes = 0;
+    int64_t measuredSeconds = 0;
+    // Without the excluded spans (the same as measured when nothing is excluded).
+    bool hasKeptLevel = false;
+    double keptLeqDb = 0.0;
+    int64_t excludedSeconds = 0;
 };
 
 // One row per period of non-zero length and assessment day, then the day's den row, for every
@@ -109,7 +114,8 @@ struct structPeriodSummary {
 };
 std::vector<structPeriodSummary> summarisePeriods(const std::vector<structPeriodRow>& rows);
 
-// "Day,Period,Start,End,Leq,Measured min,Period min" and one line per row, CRLF line ends as in
+// "Day,Period,Start,End,Leq,Measured min,Period min,Leq without excluded,Excluded min" and one
+// line per row, CRLF line ends as in
 // every other result file.
 std::string formatPeriodsCsv(const std::vector<structPeriodRow>& rows);
 

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -272,7 +275,7 @@ constexpr size_t kListedSpans = 500;
 // The general rows as the page draws them: each over the span its records cover (from, to), with
 // their flags, the hourly table and the periods from the finest series' hour sums.
 void addGeneral(const structResultFile& general, const std::vector<structLevelSpan>& spans, const structHourSums& hours,
-                structSessionReport& report, const structPeriodSettings& settings)
+                const structHourSums& kept, structSessionReport& report, const structPeriodSettings& settings)
 {
     json& data = report.data;
     const ClockSeconds t0 = general.rows.empty() ? general.sessionStart : general.rows.front().endTime;
@@ -355,6 +358,7 @@ void addGeneral(const structResultFile& general, const std::vector<structLevelSp
     data["hourly"] = hourly;
 
     report.periods = computePeriods(hourSpans(hours), settings);
+    addWithoutExcluded(report.periods, kept, settings);
     json periods = json::array();
     for (const structPeriodRow& p : report.periods)
         periods.push_back({{"day", formatDate(p.day)},
@@ -364,7 +368,9 @@ void addGeneral(const structResultFile& general, const std::vector<structLevelSp
                            {"end", formatClock(p.end)},
                            {"leq", p.hasLevel ? level(p.leqDb, 100.0) : json(nullptr)},
                            {"measured", p.measuredMinutes},
-                           {"length", p.periodMinutes}});
+                           {"length", p.periodMinutes},
+                           {"leqKept", p.hasKeptLevel ? level(p.keptLeqDb, 100.0) : json(nullptr)},
+                           {"excludedMin", level(static_cast<double>(p.excludedSeconds) / 60.0)}});
     data["periods"] = periods;
 }
 
@@ -389,6 +395,63 @@ std::string filterLabel(const structFoundFile& found, const structResultFile& fi
            headerValue(file, "Time Averaging");
 }
 
+bool readWholeText(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    text = out.str();
+    return static_cast<bool>(in) || in.eof();
+}
+
+// The session's events file and its band spectra file: "<session>_EVENTS.csv" beside the other
+// results, or "EVENTS_<settings>.csv" in the session's folder (the first by name when there are
+// several). Empty when there is none.
+std::pair<std::string, std::string> eventFiles(const structReportSession& session)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir(session.directory);
+    if (!session.folderLayout) {
+        const std::string stem = session.name + "_EVENTS";
+        const fs::path events = dir / (stem + ".csv");
+        if (!fs::is_regular_file(events, ec))
+            return {};
+        for (const char* bands : {"3OCT", "1OCT"})
+            if (fs::is_regular_file(dir / (stem + bands + ".csv"), ec))
+                return {events.string(), (dir / (stem + bands + ".csv")).string()};
+        return {events.string(), std::string()};
+    }
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, 7, "EVENTS_") == 0 && name.size() > 11 && name.compare(name.size() - 4, 4, ".csv") == 0)
+            names.push_back(name);
+    }
+    if (names.empty())
+        return {};
+    std::sort(names.begin(), names.end());
+    const std::string settings = names.front().substr(7);
+    for (const char* bands : {"EVENTS3OCT_", "EVENTS1OCT_"})
+        if (fs::is_regular_file(dir / (bands + settings), ec))
+            return {(dir / names.front()).string(), (dir / (bands + settings)).string()};
+    return {(dir / names.front()).string(), std::string()};
+}
+
+json clockJson(double t)
+{
+    return std::round(t * 10.0) / 10.0;
+}
+
+std::string clockText(double t)
+{
+    const ClockSeconds whole = static_cast<ClockSeconds>(std::floor(t));
+    const int tenths = static_cast<int>(std::lround((t - static_cast<double>(whole)) * 10.0)) % 10;
+    return formatClock(whole, true) + "." + std::to_string(tenths);
+}
+
 } // namespace
 
 std::string weightingLetter(const std::string& headerValue)
@@ -398,10 +461,12 @@ std::string weightingLetter(const std::string& headerValue)
 }
 
 structSessionReport buildSessionReport(const structReportSession& session, const structPeriodSettings& settings,
-                                       const structChunkSink* sink)
+                                       const structChunkSink* sink, const structEventOptions* eventOptions)
 {
     structSessionReport report;
     json& data = report.data;
+    const structEventOptions defaultOptions;
+    const structEventOptions& options = eventOptions ? *eventOptions : defaultOptions;
     data["name"] = session.name;
     data["page"] = session.pageName;
     data["folder"] = session.folderLayout;
@@ -439,12 +504,67 @@ structSessionReport buildSessionReport(const structReportSession& session, const
     }
     const size_t generalRows = report.hasGeneral ? general.rows.size() : 0;
 
+    // Events, and what is left out: the exclusion file's spans and the events marked Exclude,
+    // each widened to whole seconds.
+    structEventsFile events;
+    structEventSpectra spectra;
+    const auto [eventsPath, spectraPath] = eventFiles(session);
+    if (!eventsPath.empty()) {
+        structFoundFile found;
+        found.path = eventsPath;
+        found.fileName = std::filesystem::path(eventsPath).filename().string();
+        std::string text;
+        if (!readWholeText(eventsPath, text))
+            events.problem = "the file cannot be opened";
+        else
+            events = parseEventsText(text);
+        json entry = {{"name", found.fileName}, {"what", "noise events"}, {"rows", events.events.size()}};
+        if (!events.problem.empty()) {
+            entry["problem"] = events.problem;
+            entry["partial"] = events.read;
+            data["problems"].push_back(found.fileName + (events.read ? " was read in part: " : " could not be read: ") +
+                                       events.problem + ".");
+        }
+        data["files"].push_back(entry);
+        report.hasEvents = events.read;
+        if (!spectraPath.empty()) {
+            const std::string name = std::filesystem::path(spectraPath).filename().string();
+            if (!readWholeText(spectraPath, text))
+                spectra.problem = "the file cannot be opened";
+            else
+                spectra = parseEventSpectraText(text);
+            json spectraEntry = {{"name", name}, {"what", "noise event spectra"}, {"rows", spectra.levels.size()}};
+            if (!spectra.problem.empty()) {
+                spectraEntry["problem"] = spectra.problem;
+                spectraEntry["partial"] = !spectra.bands.empty();
+                data["problems"].push_back(name + " was read in part: " + spectra.problem + ".");
+            }
+            data["files"].push_back(spectraEntry);
+        }
+    }
+    std::vector<structSecondSpan> excluded;
+    json exclusionList = json::array();
+    for (const structExclusion& x : options.exclusions) {
+        excluded.push_back({static_cast<ClockSeconds>(std::floor(x.start)), static_cast<ClockSeconds>(std::ceil(x.end))});
+        exclusionList.push_back({{"from", clockText(x.start)}, {"to", clockText(x.end)}, {"fromT", clockJson(x.start)},
+                                 {"toT", clockJson(x.end)}, {"reason", x.reason}, {"source", "line " + std::to_string(x.line)}});
+    }
+    // An event inside an excluded span is left out with it.
+    for (structReportEvent& e : events.events)
+        for (const structExclusion& x : options.exclusions)
+            if (e.lamaxTime >= x.start && e.lamaxTime < x.end)
+                e.excluded = true;
+    for (const structReportEvent& e : events.events)
+        if (e.excluded)
+            excluded.push_back({static_cast<ClockSeconds>(std::floor(e.start)), static_cast<ClockSeconds>(std::ceil(e.end))});
+    excluded = mergeSpans(std::move(excluded));
+
     // The broadband Leq series, read row by row. Each value stands for the Leq length before its
     // time (never reaching back before the value before it). It gives what the general rows
     // cannot: where the records of a row at a gap begin and end, to the second, and the hours,
     // periods and gaps to its resolution.
     std::vector<structFinerCover> cover(generalRows);
-    structHourSums leqHours;
+    structHourSums leqHours, leqKept;
     json leqGaps = json::array();
     size_t leqGapCount = 0;
     ClockSeconds previousEnd = 0;
@@ -467,6 +587,7 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         resultsEnd = end;
         const double value = row.values.empty() ? std::nan("") : row.values[0];
         leqHours.add(start, end, value);
+        addKept(leqKept, start, end, value, excluded);
         while (g < generalRows && general.rows[g].endTime < end)
             ++g;
         if (g < generalRows && general.rows[g].endTime - general.intervalSeconds < end && !std::isnan(value)) {
@@ -511,9 +632,12 @@ structSessionReport buildSessionReport(const structReportSession& session, const
 
     if (report.hasGeneral) {
         const std::vector<structLevelSpan> spans = measuredSpans(general, general.column("Leq"), hasLeq ? cover : std::vector<structFinerCover>());
-        structHourSums rowHours;
-        for (const structLevelSpan& span : spans)
+        structHourSums rowHours, rowKept;
+        for (const structLevelSpan& span : spans) {
             rowHours.add(span.start, span.end, span.levelDb);
+            // Without a finer series a row keeps its level over the share of its time not left out.
+            addKept(rowKept, span.start, span.end, span.levelDb, excluded);
+        }
         // The Leq series is the finest series when it covers what the rows cover (audio the
         // whole session); a triggered session has a Leq series only where it recorded audio.
         const bool fromLeq = hasLeq && leqHours.seconds() * 100 >= rowHours.seconds() * 98;
@@ -522,7 +646,7 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         data["coverage"] = {{"source", fromLeq ? "the " + std::to_string(leq.leqSeconds) + " s Leq series"
                                                : "the " + std::to_string(general.intervalSeconds / 60) + " min statistics rows"},
                             {"resolution", resolution}};
-        addGeneral(general, spans, hours, report, settings);
+        addGeneral(general, spans, hours, fromLeq ? leqKept : rowKept, report, settings);
         json gaps = json::array();
         size_t gapCount = 0;
         if (fromLeq) {
@@ -682,6 +806,60 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         data["start"] = formatClock(info.sessionStart, true);
         data["stop"] = formatClock(info.sessionStop, true);
     }
+
+    if (report.hasEvents) {
+        json list = json::array();
+        for (const structReportEvent& e : events.events)
+            list.push_back({{"n", e.number}, {"start", clockText(e.start)}, {"startT", clockJson(e.start)},
+                            {"endT", clockJson(e.end)}, {"duration", level(e.duration)}, {"laeq", level(e.laeq)},
+                            {"lae", level(e.lae)}, {"lamax", level(e.lamax)}, {"lamaxT", clockJson(e.lamaxTime)},
+                            {"lcmax", level(e.lcmax)}, {"flags", e.flags}, {"clip", e.clip}, {"excluded", e.excluded}});
+        // The clips as the page links them: relative to the report folder, one level down.
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path clipDir = fs::path(session.directory) / (session.name + "_EVENTS");
+        const fs::path reportDir = fs::absolute(fs::path(session.directory) / (session.folderLayout ? ".." : "") / "report", ec);
+        const fs::path relative = fs::absolute(clipDir, ec).lexically_normal().lexically_relative(reportDir.lexically_normal());
+        json eventsData = {{"list", list}, {"relative", events.relative}, {"threshold", events.thresholdDb},
+                           {"clipDir", relative.generic_string()}, {"excludeColumn", events.hasExcludeColumn}};
+        if (!spectra.bands.empty()) {
+            json byNumber = json::object();
+            for (const auto& [n, levels] : spectra.levels) {
+                json v = json::array();
+                for (double l : levels)
+                    v.push_back(level(l));
+                byNumber[std::to_string(n)] = v;
+            }
+            eventsData["spectra"] = {{"bands", spectra.bands}, {"levels", byNumber}};
+        }
+        report.above = countAbove(events, report.periods, options.aboveLevels);
+        json above = json::array();
+        for (size_t i = 0; i < report.above.size(); i += options.aboveLevels.size()) {
+            json counts = json::array();
+            for (size_t k = 0; k < options.aboveLevels.size(); ++k)
+                counts.push_back(report.above[i + k].counted ? json(report.above[i + k].count) : json(nullptr));
+            above.push_back({{"day", formatDate(report.above[i].day)}, {"period", report.above[i].period}, {"counts", counts}});
+        }
+        eventsData["above"] = {{"levels", options.aboveLevels}, {"rows", above}};
+        // The loudest event of each night that was measured.
+        json nights = json::array();
+        for (const structPeriodRow& p : report.periods) {
+            if (p.kind != PeriodKind::Night || p.measuredSeconds == 0)
+                continue;
+            const structReportEvent* loudest = nullptr;
+            for (const structReportEvent& e : events.events)
+                if (!e.excluded && e.lamaxTime >= static_cast<double>(p.start) && e.lamaxTime < static_cast<double>(p.end) &&
+                    (!loudest || e.lamax > loudest->lamax))
+                    loudest = &e;
+            nights.push_back({{"day", formatDate(p.day)}, {"lamax", loudest ? level(loudest->lamax) : json(nullptr)},
+                              {"at", loudest ? clockText(loudest->lamaxTime) : std::string()}});
+        }
+        eventsData["nights"] = nights;
+        data["events"] = std::move(eventsData);
+    }
+    if (!options.exclusionFile.empty() || !exclusionList.empty() ||
+        std::any_of(events.events.begin(), events.events.end(), [](const structReportEvent& e) { return e.excluded; }))
+        data["exclusions"] = {{"file", options.exclusionFile}, {"spans", exclusionList}};
 
     json summary = {{"name", session.name},
                     {"page", session.pageName + ".html"},

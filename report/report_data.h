@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "report/events.h"
 #include "report/periods.h"
 #include "report/session_scan.h"
 
@@ -19,19 +20,29 @@ struct structChunkSink {
     std::function<bool(const std::string& name, const std::string& text)> write;
 };
 
+// The events and exclusions asked for on the command line.
+struct structEventOptions {
+    std::vector<double> aboveLevels = {60.0, 65.0, 70.0, 75.0, 80.0};
+    std::vector<structExclusion> exclusions;  // this session's spans (by its name or "*")
+    std::string exclusionFile;                // as given with -exclude; empty without one
+};
+
 struct structSessionReport {
     nlohmann::json data;                     // everything the session page draws
     nlohmann::json summary;                  // the session's entry on the index page
     std::vector<structPeriodRow> periods;
     bool hasGeneral = false;                 // a general statistics file was read
     bool chunksFailed = false;               // a day file of a long series could not be written
+    bool hasEvents = false;                  // an events file was read
+    std::vector<structAboveCount> above;     // counts of events above levels per day and period
 };
 
 // Reads every file of the session (one at a time) and builds its page data. A file that cannot
 // be read, or is read only in part, is named with the reason; the rest is shown.
 // Long series are read row by row and never held whole.
 structSessionReport buildSessionReport(const structReportSession& session, const structPeriodSettings& settings,
-                                       const structChunkSink* sink = nullptr);
+                                       const structChunkSink* sink = nullptr,
+                                       const structEventOptions* events = nullptr);
 
 // The weighting letter of a "Frequency Weighting" header value: "A-Weighted" gives "A".
 std::string weightingLetter(const std::string& headerValue);

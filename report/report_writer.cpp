@@ -3,6 +3,7 @@
 // result files are only ever opened for reading.
 #include "report/report_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "platform/child_process.h"
 #include "platform/console.h"
@@ -191,10 +193,12 @@ std::string safeFileName(const std::string& name)
 void printReportUsage()
 {
     consolePrint("Usage: ob_report <results dir> [-periods <day start> <evening start> <night start>]\r\n"
-                 "                 [-penalties <day> <evening> <night>] [-pdf]\r\n"
+                 "                 [-penalties <day> <evening> <night>] [-above <dB> ...] [-exclude <file>] [-pdf]\r\n"
                  "Writes <results dir>/report/index.html and one page per session from the result files of ob_cmd.\r\n"
                  "  -periods    start hours of the day, evening and night periods (default 7 19 23)\r\n"
                  "  -penalties  dB added to each period in Lden (default 0 5 10)\r\n"
+                 "  -above      count the noise events whose LAmax exceeds each level (default 60 65 70 75 80)\r\n"
+                 "  -exclude    a CSV file Session,Start,End,Reason of spans left out of the period levels\r\n"
                  "  -pdf        also report/<session>.pdf and report/index.pdf, printed by headless Chromium\r\n");
 }
 
@@ -228,6 +232,25 @@ bool parseReportOptions(int argc, char** argv, structReportOptions& options)
                 return false;
             }
             i += 3;
+        } else if (arg == "-above") {
+            options.aboveLevels.clear();
+            double db = 0.0;
+            while (i + 1 < argc && parsePenalty(argv[i + 1], db) && db > 0.0) {
+                options.aboveLevels.push_back(db);
+                ++i;
+            }
+            if (options.aboveLevels.empty() || options.aboveLevels.size() > 20) {
+                consolePrint("ERROR - -above needs one to 20 levels in dB\r\n");
+                return false;
+            }
+            std::sort(options.aboveLevels.begin(), options.aboveLevels.end());
+            options.aboveLevels.erase(std::unique(options.aboveLevels.begin(), options.aboveLevels.end()), options.aboveLevels.end());
+        } else if (arg == "-exclude") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                consolePrint("ERROR - -exclude needs the name of an exclusion file\r\n");
+                return false;
+            }
+            options.excludeFile = argv[++i];
         } else if (arg == "-pdf") {
             options.pdf = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -269,6 +292,39 @@ int writeReport(const structReportOptions& options)
     }
     ReportFolder folder(reportDir);
     bool written = true;
+
+    // The exclusion file is checked whole before anything of it is used: one bad line and none
+    // of it applies.
+    std::vector<structExclusion> exclusions;
+    std::vector<std::string> exclusionProblems;
+    if (!options.excludeFile.empty()) {
+        std::multimap<std::string, structSessionTimes> times;
+        for (const structReportSession& session : sessions) {
+            for (const auto* files : {&session.general, &session.leq}) {
+                if (files->empty())
+                    continue;
+                const structResultFile header = streamResultFile(files->front().path, [](const structResultRow&) {},
+                                                                 [](const structResultFile&) { return false; });
+                if (header.headerRead) {
+                    times.emplace(session.name, structSessionTimes{header.sessionStart, header.sessionStop});
+                    break;
+                }
+            }
+        }
+        std::ifstream in(options.excludeFile, std::ios::binary);
+        std::ostringstream text;
+        if (in)
+            text << in.rdbuf();
+        if (!in) {
+            exclusionProblems.push_back(options.excludeFile + ": the file cannot be opened");
+        } else {
+            exclusions = parseExclusionText(options.excludeFile, text.str(), times, exclusionProblems);
+        }
+        for (const std::string& problem : exclusionProblems)
+            consolePrint("ERROR - %s\r\n", problem.c_str());
+        if (!exclusionProblems.empty())
+            consolePrint("ERROR - nothing of %s was applied\r\n", options.excludeFile.c_str());
+    }
     for (const char* asset : {"report.css", "report.js", "echarts.min.js", "echarts-LICENSE.txt",
                               "echarts-NOTICE.txt", "echarts-LICENSE-d3.txt", "echarts-LICENSE-zrender.txt"})
         written = folder.write(asset, reportAsset(asset)) && written;
@@ -300,7 +356,15 @@ int writeReport(const structReportOptions& options)
             }
             return writeWholeFile(reportDir / chunkDir / name, text);
         };
-        structSessionReport report = buildSessionReport(session, options.periods, &sink);
+        structEventOptions eventOptions;
+        eventOptions.aboveLevels = options.aboveLevels;
+        eventOptions.exclusionFile = options.excludeFile;
+        for (const structExclusion& x : exclusions)
+            if (x.session == "*" || x.session == session.name)
+                eventOptions.exclusions.push_back(x);
+        structSessionReport report = buildSessionReport(session, options.periods, &sink, &eventOptions);
+        for (const std::string& problem : exclusionProblems)
+            report.data["problems"].push_back(problem + " (nothing of the exclusion file was applied)");
         written = !report.chunksFailed && written;
         if (!session.resultSet.empty()) {
             report.data["resultSet"] = session.resultSet;
@@ -319,9 +383,14 @@ int writeReport(const structReportOptions& options)
                 periodFiles.insert(csvName);
             }
             written = folder.write(csvName, formatPeriodsCsv(report.periods)) && written;
+            if (report.hasEvents) {
+                const std::string stem = csvName.substr(0, csvName.size() - 12);
+                written = folder.write(stem + "_events_per_period.csv", formatAboveCsv(report.above)) && written;
+            }
         }
         for (const auto& problem : report.data["problems"])
-            consolePrint("%s: %s\r\n", session.name.c_str(), problem.get<std::string>().c_str());
+            if (problem.get<std::string>().find("(nothing of the exclusion file was applied)") == std::string::npos)
+                consolePrint("%s: %s\r\n", session.name.c_str(), problem.get<std::string>().c_str());
         index["sessions"].push_back(report.summary);
     }
     written = folder.write("index.data.js", dataScript("obIndex", index)) && written;
@@ -339,5 +408,5 @@ int writeReport(const structReportOptions& options)
     }
     folder.removeStale();
     consolePrint("Report of %zu session(s): %s\r\n", sessions.size(), (reportDir / "index.html").string().c_str());
-    return written ? 0 : 1;
+    return written && exclusionProblems.empty() ? 0 : 1;
 }

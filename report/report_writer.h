@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "report/periods.h"
 
@@ -11,13 +12,17 @@ struct structReportOptions {
     structPeriodSettings periods;
     bool help = false;          // -h: the usage text only
     bool pdf = false;           // -pdf: also every page as PDF, printed by headless Chromium
+    std::vector<double> aboveLevels = {60.0, 65.0, 70.0, 75.0, 80.0};   // -above: levels events are counted above
+    std::string excludeFile;    // -exclude: spans of time left out of the assessment
 };
 
-// Parses "ob_report <results dir> [-periods d e n] [-penalties pd pe pn] [-pdf]" or "-h". Prints what is
+// Parses "ob_report <results dir> [-periods d e n] [-penalties pd pe pn] [-above l ...]
+// [-exclude file] [-pdf]" or "-h". Prints what is
 // wrong and returns false for a bad command line.
 bool parseReportOptions(int argc, char** argv, structReportOptions& options);
 void printReportUsage();
 
 // Writes the report. Returns the exit status: 0 when written, 1 when the directory holds no
-// result files or a report file could not be written. Prints where the index is.
+// result files, a report file could not be written, or the exclusion file was refused (the
+// report is then written without it). Prints where the index is.
 int writeReport(const structReportOptions& options);

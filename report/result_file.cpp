@@ -484,3 +484,13 @@ structResultFile streamResultFile(const std::string& path, const std::function<v
         file.problem = "the file cannot be read";
     return file;
 }
+
+std::vector<structCsvLine> readCsvLines(const std::string& text)
+{
+    std::vector<structCsvLine> lines;
+    RecordReader reader(text);
+    structRecord record;
+    while (reader.next(record))
+        lines.push_back({record.fields, record.line, record.complete});
+    return lines;
+}

@@ -53,6 +53,16 @@ std::string formatClock(ClockSeconds t, bool withSeconds = false);
 // "2026-03-05".
 std::string formatDate(ClockSeconds t);
 
+// The records of a CSV text: fields in double quotes (a doubled quote inside stands for one) or
+// bare, separated by commas; line is the physical line a record starts on (from 1), complete
+// false when the text ends inside a quoted field.
+struct structCsvLine {
+    std::vector<std::string> fields;
+    size_t line = 0;
+    bool complete = false;
+};
+std::vector<structCsvLine> readCsvLines(const std::string& text);
+
 // True when the first bytes of a file are the first bytes of a result file's title line.
 bool looksLikeResultFile(const std::string& firstBytes);
 

@@ -432,7 +432,8 @@
     var spectrogram = d.spectrogram ? spectrogramChart(d.spectrogram) : null;
     if (d.general || d.leq) historyChart(d, spectrogram);
     if (d.periods && d.periods.length) periodsTable(d, document.getElementById('periods'));
-    if (d.spectrum) spectrumChart(d.spectrum);
+    if (d.spectrum) spectrumChartRef = spectrumChart(d.spectrum);
+    if (d.events) eventsSection(d);
     if (d.filtered) filteredChart(d.filtered);
     if (d.hourly && d.hourly.length) hourlyTable(d);
     if (d.quality) qualityNotes(d);
@@ -525,6 +526,35 @@
       });
       legendSelected['Audio over the overload threshold'] = true;
     }
+    var ev = d.events ? d.events.list : [];
+    if (ev.length) {
+      // Each event at its LAmax, its height the LAmax; events left out are grey.
+      marks.push({
+        name: 'Noise events', type: 'scatter', symbol: 'circle', symbolSize: 11, z: 8, color: '#e4572e',
+        data: ev.map(function (e) {
+          return { value: [e.lamaxT * 1000, e.lamax, e.n], itemStyle: { color: e.excluded ? '#9aa5b1' : '#e4572e', borderColor: '#fff', borderWidth: 1 } };
+        }),
+        tooltip: { trigger: 'item', formatter: function (p) {
+          var e = eventByNumber(d, p.value[2]);
+          return 'Event ' + e.n + ' at ' + e.start + '<br>LAmax ' + fmt(e.lamax) + ' dB, LAeq ' + fmt(e.laeq) + ' dB, ' + fmt(e.duration) + ' s' +
+            (e.excluded ? '<br>left out' : '') + '<br>click: zoom to the event';
+        } }
+      });
+      legendSelected['Noise events'] = true;
+    }
+    // Spans left out of the assessment: the exclusion file's and the excluded events'.
+    var left = [];
+    if (d.exclusions) d.exclusions.spans.forEach(function (x) { left.push([x.fromT * 1000, x.toT * 1000, x.reason]); });
+    ev.forEach(function (e) { if (e.excluded) left.push([e.startT * 1000, e.endT * 1000, 'event ' + e.n]); });
+    if (left.length) {
+      marks.push({
+        name: 'Left out', type: 'line', data: [], color: '#9aa5b1',
+        markArea: { silent: true, itemStyle: { color: 'rgba(120,130,145,0.22)' },
+          data: left.map(function (x) { return [{ xAxis: x[0], name: x[2] }, { xAxis: x[1] }]; }),
+          label: { show: false } }
+      });
+      legendSelected['Left out'] = true;
+    }
     var chart = zoomableLines('chart-history', lines, function (tMin, tMax) {
       return {
         color: PALETTE,
@@ -544,6 +574,168 @@
       if (leqLabel && chart.lastDrawn) root.setAttribute('data-leq-points', String(chart.lastDrawn[leqLabel]));
     });
     historyZoom = chart;
+    chart.on('click', function (p) {
+      if (p.seriesName === 'Noise events') selectEvent(d, p.value[2]);
+    });
+  }
+
+  function eventByNumber(d, n) {
+    var list = d.events.list;
+    for (var i = 0; i < list.length; i++) if (list[i].n === n) return list[i];
+    return null;
+  }
+
+  // An event chosen in the table or on the chart: the time charts zoom to it with 30 s either
+  // side, its row is marked, and its spectrum is drawn beside the session's.
+  function selectEvent(d, n) {
+    var e = eventByNumber(d, n);
+    if (!e) return;
+    if (historyZoom) historyZoom.zoomTo((e.startT - 30) * 1000, (e.endT + 30) * 1000);
+    Array.prototype.forEach.call(document.querySelectorAll('#events-table tbody tr'), function (tr) {
+      tr.classList.toggle('chosen', Number(tr.getAttribute('data-event')) === n);
+    });
+    document.documentElement.setAttribute('data-event', String(n));
+    eventSpectrum(d, e);
+  }
+
+  var spectrumChartRef = null;
+  function eventSpectrum(d, e) {
+    var sp = d.events.spectra;
+    if (!sp) return;
+    var levels = sp.levels[String(e.n)];
+    var base = d.spectrum;
+    if (!spectrumChartRef) spectrumChartRef = spectrumChart(base || { bands: sp.bands, leq: [], lmax: [], weighting: d.weighting || '' });
+    var bands = base ? base.bands : sp.bands;
+    var data = bands.map(function (b) {
+      var k = sp.bands.indexOf(b);
+      return levels && k >= 0 ? levels[k] : null;
+    });
+    spectrumChartRef.setOption({ series: [{ id: 'event', name: 'Event Leq', type: 'bar', data: data, color: '#e4572e', barCategoryGap: '25%' }] });
+    var title = document.getElementById('spectrum-heading');
+    if (title) title.textContent = 'Spectrum: the session and event ' + e.n + (levels ? '' : ' (no spectrum: no audio covers it)');
+  }
+
+  // The events: counts above levels per day and period, the loudest of each night, what is left
+  // out, and the table of events, sortable, with a player for each clip.
+  var player = null;
+  function eventsSection(d) {
+    var E = d.events;
+    show('events-card');
+    var target = document.getElementById('events');
+    var hint = E.relative
+      ? 'Events were found ' + fmt(E.threshold) + ' dB above the background (the hour\'s L90): the counts hold only events that rose that far above it.'
+      : 'Events were found above ' + fmt(E.threshold) + ' dB: counts at lower levels are not made (the quieter events were never looked for).';
+    target.appendChild(el('p', { 'class': 'hint' }, hint + ' An event counts in the period that holds its LAmax; events left out are not counted.'));
+    if (E.above.rows.length) {
+      var rows = E.above.rows.map(function (r) {
+        return [r.day, r.period].concat(r.counts.map(function (c) { return c === null ? 'not counted' : String(c); }));
+      });
+      var div = el('div', { 'class': 'scroll short' });
+      div.appendChild(table(['Assessment day', 'Period'].concat(E.above.levels.map(function (l) { return 'LAmax > ' + l + ' dB'; })), rows, null, 2));
+      target.appendChild(el('h3', null, 'Events above levels'));
+      target.appendChild(div);
+    }
+    if (E.nights.length) {
+      target.appendChild(el('h3', null, 'Loudest event of each night'));
+      target.appendChild(table(['Night of', 'LAmax, dB', 'At'], E.nights.map(function (x) {
+        return [x.day, fmt(x.lamax), x.at ? x.at.slice(11) : ''];
+      }), null, 1));
+    }
+    if (d.exclusions) {
+      target.appendChild(el('h3', null, 'Left out of the assessment'));
+      var ul = el('ul', { 'class': 'left-out' });
+      d.exclusions.spans.forEach(function (x) { ul.appendChild(el('li', null, x.from + ' – ' + x.to + ': ' + (x.reason || 'no reason given') + ' (' + (d.exclusions.file || '') + ' ' + x.source + ')')); });
+      E.list.forEach(function (e) { if (e.excluded) ul.appendChild(el('li', null, 'Event ' + e.n + ' at ' + e.start + ' (' + fmt(e.duration) + ' s)')); });
+      if (!ul.children.length) ul.appendChild(el('li', null, 'nothing'));
+      target.appendChild(ul);
+    }
+    target.appendChild(el('h3', null, E.list.length + ' noise event' + (E.list.length === 1 ? '' : 's')));
+    target.appendChild(el('p', { 'class': 'hint' }, 'Click a row (or an event on the time history) to zoom to it and see its spectrum; click a column heading to sort.'));
+    var cols = [['#', 'n', 0], ['Date and time', 'start', -1], ['Duration, s', 'duration', 1], ['LAeq, dB', 'laeq', 1],
+                ['LAE, dB', 'lae', 1], ['LAmax, dB', 'lamax', 1], ['LCmax, dB', 'lcmax', 1], ['Flags', 'flags', -1], ['Clip', 'clip', -2]];
+    var t = el('table', { 'class': 'grid events', id: 'events-table' });
+    var head = el('tr');
+    var body = el('tbody');
+    var order = { key: 'n', dir: 1 };
+    player = player || el('audio', { id: 'event-audio', preload: 'none' });
+    target.appendChild(player);
+    var root = document.documentElement;
+    player.addEventListener('ended', function () { root.setAttribute('data-audio', 'ended'); stopAll(); });
+    player.addEventListener('error', function () { root.setAttribute('data-audio', 'error'); stopAll(); });
+    player.addEventListener('playing', function () { root.setAttribute('data-audio', 'playing'); });
+    function stopAll() {
+      Array.prototype.forEach.call(body.querySelectorAll('button.play'), function (b) { b.textContent = '▶'; b.classList.remove('on'); });
+    }
+    function clipUrl(e) {
+      return E.clipDir.split('/').map(encodeURIComponent).join('/') + '/' + encodeURIComponent(e.clip);
+    }
+    function fill() {
+      body.textContent = '';
+      var list = E.list.slice().sort(function (a, b) {
+        var x = a[order.key], y = b[order.key];
+        if (order.key === 'start') { x = a.startT; y = b.startT; }
+        if (x === y) return a.n - b.n;
+        if (x === null) return 1;
+        if (y === null) return -1;
+        return (x < y ? -1 : 1) * order.dir;
+      });
+      list.forEach(function (e) {
+        var tr = el('tr', { 'data-event': String(e.n), 'class': e.excluded ? 'excluded' : '' });
+        cols.forEach(function (c) {
+          var v = e[c[1]];
+          if (c[2] === -2) {
+            var td = el('td', { 'class': 'text' });
+            if (e.clip) {
+              var b = el('button', { 'class': 'play', type: 'button', title: 'Play ' + e.clip }, '▶');
+              b.addEventListener('click', function (ev2) {
+                ev2.stopPropagation();
+                var playing = b.classList.contains('on');
+                player.pause();
+                stopAll();
+                if (playing) return;
+                player.src = clipUrl(e);
+                root.setAttribute('data-audio', 'loading');
+                b.textContent = '■';
+                b.classList.add('on');
+                var p = player.play();
+                if (p && p.catch) p.catch(function () { root.setAttribute('data-audio', 'error'); stopAll(); });
+              });
+              td.appendChild(b);
+            } else {
+              td.textContent = '–';
+            }
+            tr.appendChild(td);
+            return;
+          }
+          var text = c[2] >= 0 ? (c[2] === 0 ? String(v) : fmt(v, 1)) : (c[1] === 'flags' ? (v || '') + (e.excluded ? (v ? ' ' : '') + 'left out' : '') : v);
+          tr.appendChild(el('td', c[2] < 0 ? { 'class': 'text' } : null, text));
+        });
+        tr.addEventListener('click', function () { selectEvent(d, e.n); });
+        body.appendChild(tr);
+      });
+      if (root.getAttribute('data-event')) {
+        var chosen = body.querySelector('tr[data-event="' + root.getAttribute('data-event') + '"]');
+        if (chosen) chosen.classList.add('chosen');
+      }
+    }
+    cols.forEach(function (c) {
+      var th = el('th', c[2] < 0 ? { 'class': 'text sort' } : { 'class': 'sort' }, c[0]);
+      if (c[2] !== -2) {
+        th.addEventListener('click', function () {
+          order = { key: c[1], dir: order.key === c[1] ? -order.dir : (c[2] > 0 ? -1 : 1) };
+          Array.prototype.forEach.call(head.children, function (h) { h.removeAttribute('data-sorted'); });
+          th.setAttribute('data-sorted', order.dir > 0 ? 'up' : 'down');
+          fill();
+        });
+      }
+      head.appendChild(th);
+    });
+    t.appendChild(el('thead')).appendChild(head);
+    t.appendChild(body);
+    fill();
+    var wrap = el('div', { 'class': 'scroll' });
+    wrap.appendChild(t);
+    target.appendChild(wrap);
   }
 
   function periodsTable(d, target) {
@@ -552,11 +744,14 @@
     var s = d.settings;
     var pad = function (h) { return (h < 10 ? '0' : '') + h + ':00'; };
     document.getElementById('periods-heading').textContent = 'Day, evening and night levels, dB(' + w + ')';
+    var left = !!d.exclusions;
     var rows = d.periods.map(function (p) {
-      return [p.day, periodLabel(p),
+      var r = [p.day, periodLabel(p),
               p.start.slice(5) + ' – ' + p.end.slice(5), fmt(p.leq, 1),
               p.measured + ' of ' + p.length + ' min',
               p.length ? (100 * p.measured / p.length).toFixed(0) + ' %' : ''];
+      if (left) r.push(fmt(p.leqKept, 1), fmt(p.excludedMin, 1) + ' min');
+      return r;
     });
     target.appendChild(el('p', { 'class': 'hint' },
       'Periods: day from ' + pad(s.dayStart) + ' (' + s.hours[0] + ' h), evening from ' + pad(s.eveningStart) +
@@ -564,14 +759,20 @@
       s.penalties.join(', ') + ' dB. A night belongs to the day on which it began. Lden is given only when every period holds data; nothing is extrapolated. ' +
       coverageText(d)));
     var div = el('div', { 'class': 'scroll' });
-    div.appendChild(table(['Assessment day', 'Period', 'From – to', 'L' + w + 'eq, dB', 'Measured', 'Coverage'], rows,
+    if (left) target.appendChild(el('p', { 'class': 'hint' },
+      'Each level is given twice: measured, and without what was left out (the spans and events listed with the events), ' +
+      (d.coverage && d.coverage.resolution === 1 ? 'left out exactly, to the second, from ' + d.coverage.source + '.'
+        : 'left out from ' + (d.coverage ? d.coverage.source : 'the statistics rows') +
+          ' by their share of time: a value partly left out keeps its level over the rest (a span is widened to whole seconds).')));
+    div.appendChild(table(['Assessment day', 'Period', 'From – to', 'L' + w + 'eq, dB', 'Measured', 'Coverage']
+      .concat(left ? ['Without excluded, dB', 'Left out'] : []), rows,
       function (n) { return d.periods[n].composite ? 'den' : ''; }, 3));
     target.appendChild(div);
   }
 
   function spectrumChart(s) {
     show('spectrum-card');
-    makeChart('chart-spectrum', {
+    return makeChart('chart-spectrum', {
       legend: { top: 0, left: 0 },
       grid: { left: 56, right: 24, top: 40, bottom: 56 },
       tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null ? '–' : Number(v).toFixed(1) + ' dB'; } },

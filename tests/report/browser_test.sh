@@ -8,7 +8,9 @@
 # each session's _periods.csv, a session page zoomed to the alarm (every 1 s value drawn, the
 # spectrogram's scale reaching the alarm), the PDFs of ob_report -pdf read back with poppler
 # (every hourly row printed), and a three-day 1 s series whose day files load when zoomed in.
-# The screenshots of the README (survey page, session page zoomed to an event) come from here.
+# The events of the example session: a row click zooms to the event, a clip plays to its end.
+# The screenshots of the README (survey page, session page zoomed to an event, the events table
+# of the example after a row click) come from here.
 # Usage: browser_test.sh <build dir> <source dir> <work dir>. Exit 77: no browser to test with.
 build=$1
 source=$2
@@ -90,6 +92,45 @@ run_browser screenshot "file://$report/$page" --screenshot="$work/session-page.p
 size=$(wc -c <"$work/session-page.png" 2>/dev/null || echo 0)
 [ "$size" -gt 60000 ] || fail "the screenshot looks blank ($size bytes)"
 echo "screenshot: $work/session-page.png ($size bytes)"
+
+# The events of the example session: the page with a driver script added clicks the last
+# event's row (the time history zooms to the event with 30 s either side) and plays its clip to
+# the end, from file://, with no error event. Then the screenshot of the events table.
+grep -q '"events":{' "$report/${page%.html}.data.js" || fail "the session page has no events"
+[ -s "$report/Example Site_events_per_period.csv" ] || fail "no _events_per_period.csv"
+head -1 "$report/Example Site_events_per_period.csv" | grep -q "^Day,Period,Above,Count" || fail "_events_per_period.csv header"
+cp "$source/tests/report/events_driver.js" "$report/events_driver.js"
+sed 's#</body>#<script src="events_driver.js"></script></body>#' "$report/$page" >"$report/events-test.html"
+# The clip plays in real time, so the page is held open over the browser's debugging pipe until
+# it says the audio ended or failed (virtual time does not move media).
+timeout -k 5 120 python3 "$source/tests/report/cdp_wait.py" 60 data-test-audio,data-test-result \
+    "file://$report/events-test.html" "$browser" --headless --no-sandbox --disable-gpu --hide-scrollbars --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync --disable-default-apps \
+    --disable-extensions --mute-audio --user-data-dir="$work/profile-events" \
+    --host-resolver-rules="MAP * ~NOTFOUND" --proxy-server="http://127.0.0.1:9" --window-size=1400,2300 \
+    --autoplay-policy=no-user-gesture-required >"$work/events.dom.html" 2>"$work/events.console.log" ||
+    fail "events: the browser did not finish: $(tail -3 "$work/events.console.log")"
+attr() { sed -n "s/.* data-test-$1=\"\([^\"]*\)\".*/\1/p" "$work/events.dom.html" | head -1; }
+result=$(attr result)
+[ -z "$result" ] || fail "events: $result"
+before=$(attr zoom-before)
+after=$(attr zoom-after)
+expected=$(attr zoom-expected)
+[ -n "$after" ] && [ "$after" != "none" ] && [ "$after" != "$before" ] || fail "clicking an event row did not zoom ($before, $after)"
+python3 -c "import sys; a=[int(x) for x in sys.argv[1].split('/')]; e=[int(x) for x in sys.argv[2].split('/')]; sys.exit(0 if all(abs(p-q) <= 1000 for p, q in zip(a, e)) else 1)" \
+    "$after" "$expected" || fail "the zoom $after is not the event with 30 s either side ($expected)"
+[ "$(attr chosen)" = "1" ] || fail "the clicked row is not marked"
+audio=$(attr audio)
+case $audio in
+ended*) ;;
+*) fail "the clip did not play to its end: ${audio:-no ended or error event} (duration $(attr duration))" ;;
+esac
+echo "events: a row click zoomed to $after ms, the clip ($(attr duration) s) played: $audio"
+run_browser shot-events "file://$report/events-test.html" --window-size=1400,2000 --screenshot="$work/events-page.png" >/dev/null ||
+    fail "screenshot of the events"
+size=$(wc -c <"$work/events-page.png" 2>/dev/null || echo 0)
+[ "$size" -gt 60000 ] || fail "the screenshot of the events looks blank ($size bytes)"
+rm -f "$report/events_driver.js" "$report/events-test.html"
 
 # ---- A messy survey of two positions ----
 survey="$work/survey"

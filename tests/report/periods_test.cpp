@@ -201,11 +201,11 @@ TEST(Periods, CsvLayout)
     g.rows(at(5, 20, 15), at(5, 20, 15), 50.0);
     g.rows(at(5, 20, 30), at(5, 20, 30), 60.0);
     EXPECT_EQ(formatPeriodsCsv(g.periods()),
-              "Day,Period,Start,End,Leq,Measured min,Period min\r\n"
-              "2026-03-05,day,2026-03-05 07:00,2026-03-05 19:00,,0,720\r\n"
-              "2026-03-05,evening,2026-03-05 19:00,2026-03-05 23:00,58.89,20,240\r\n"
-              "2026-03-05,night,2026-03-05 23:00,2026-03-06 07:00,,0,480\r\n"
-              "2026-03-05,den,2026-03-05 07:00,2026-03-06 07:00,,20,1440\r\n");
+              "Day,Period,Start,End,Leq,Measured min,Period min,Leq without excluded,Excluded min\r\n"
+              "2026-03-05,day,2026-03-05 07:00,2026-03-05 19:00,,0,720,,0.0\r\n"
+              "2026-03-05,evening,2026-03-05 19:00,2026-03-05 23:00,58.89,20,240,58.89,0.0\r\n"
+              "2026-03-05,night,2026-03-05 23:00,2026-03-06 07:00,,0,480,,0.0\r\n"
+              "2026-03-05,den,2026-03-05 07:00,2026-03-06 07:00,,20,1440,,0.0\r\n");
 }
 
 TEST(Periods, HourlyRowsTakeEnergyMeanAndExtremes)
