@@ -160,7 +160,13 @@
   function makeChart(id, option) {
     if (printMode) {
       option.toolbox = { show: false };
-      if (option.legend) option.legend.type = 'plain';
+      if (option.legend) {
+        // A plain legend wraps at the paper's width: room above the plot for its second line, so
+        // it never covers the axis name.
+        option.legend.type = 'plain';
+        var items = (option.series || []).length;
+        if (option.grid && items > 8) option.grid.top += 22 * Math.floor(items / 8);
+      }
       if (option.dataZoom) {
         option.dataZoom = option.dataZoom.filter(function (z) { return z.type !== 'slider'; });
         if (option.grid) option.grid.bottom = 28;
