@@ -13,6 +13,11 @@
 namespace {
 
 constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
+// The band seconds kept at most (six hours, about 4 MB of third octaves): an event longer than
+// that, or decided that much later than its start, has no spectrum.
+constexpr size_t kMostSecondsKept = 6 * 3600;
+// Records between updates of the earliest start of an undecided event.
+constexpr uint32_t kRecordsPerUpdate = 100;
 
 std::string clipName(const structNoiseEvent& event)
 {
@@ -27,10 +32,10 @@ std::string clipName(const structNoiseEvent& event)
 } // namespace
 
 SessionEvents::SessionEvents(const structEventSettings& settings, const structOutputNaming& naming,
-                             const structSession& session, const structOctaveSettings& octave,
-                             const structWorkerSettings& worker, unsigned workerLimit)
-    : settings_(settings), naming_(naming), octave_(octave), worker_(worker), triggered_(session.triggerOn),
-      audio_(session, session.preRecordSeconds), haveAudio_(!audio_.files().empty()), workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings)
+                             const structSession& session, const structOctaveSettings& octave, unsigned workerLimit)
+    : settings_(settings), naming_(naming), octave_(octave), triggered_(session.triggerOn),
+      audio_(session, session.preRecordSeconds), haveAudio_(!audio_.files().empty()), workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings),
+      spectra_(octave.bandSet != BandSet::None && haveAudio_)
 {
     fileOpen_ = file_.open(naming_, settings_, octave_.bandSet);
 }
@@ -51,6 +56,44 @@ void SessionEvents::addRecord(const structLevelFileHeader& header, const structL
 {
     detector_.addRecord(header, record);
     takeDecided();
+    if (spectra_ && ++recordsSinceUpdate_ >= kRecordsPerUpdate) {
+        recordsSinceUpdate_ = 0;
+        std::lock_guard<std::mutex> lock(secondsMutex_);
+        undecidedFrom_ = detector_.undecidedFrom();
+    }
+}
+
+void SessionEvents::addBandSeconds(std::vector<structBandSecond>&& seconds)
+{
+    std::lock_guard<std::mutex> lock(secondsMutex_);
+    for (structBandSecond& second : seconds)
+        seconds_.push_back(std::move(second));
+    resolveSpectra(false);
+    dropUnneededSeconds();
+}
+
+// The spectra of the waiting events whose blocks have all come (the blocks come in time order:
+// once one ends at or after an event's end, the event has every block it will get), or, at the
+// end, of all of them.
+void SessionEvents::resolveSpectra(bool final)
+{
+    const FileTime reached = seconds_.empty() ? 0 : seconds_.back().end;
+    std::erase_if(waiting_, [&](structEntry* entry) {
+        if (!final && reached < entry->event.end)
+            return false;
+        entry->spectrum = spanBandLevels(seconds_, entry->event.start, entry->event.end);
+        return true;
+    });
+}
+
+// Drops the blocks that end before every waiting event and every event still to be decided.
+void SessionEvents::dropUnneededSeconds()
+{
+    FileTime needed = undecidedFrom_;
+    for (const structEntry* entry : waiting_)
+        needed = std::min(needed, entry->event.start);
+    while (!seconds_.empty() && (seconds_.front().end <= needed || seconds_.size() > kMostSecondsKept))
+        seconds_.pop_front();
 }
 
 // Events just decided: kept for the files, and their sound handed to the workers.
@@ -63,6 +106,11 @@ void SessionEvents::takeDecided()
         entries_.push_back(structEntry{event, {}, {}});
         if (!haveAudio_)
             continue;
+        if (spectra_) {
+            std::lock_guard<std::mutex> lock(secondsMutex_);
+            waiting_.push_back(&entries_.back());
+            resolveSpectra(false);
+        }
         if (!clipDirectoryMade_) {
             resultNamePrefix(naming_);   // in bin mode the session's folder comes first
             // An existing folder will do; one that cannot be made fails every clip, each said.
@@ -93,7 +141,7 @@ void SessionEvents::work()
         try {
             measure(*entry);
         } catch (const std::exception& e) {
-            consolePrint("ERR: Event %u - no clip or spectrum - %s\r\n", entry->event.number, e.what());
+            consolePrint("ERR: Event %u - no clip - %s\r\n", entry->event.number, e.what());
         }
         lock.lock();
         ++done_;
@@ -101,7 +149,7 @@ void SessionEvents::work()
     }
 }
 
-// The event's clip and spectrum, from the audio that covers it.
+// The event's clip, from the audio that covers it.
 void SessionEvents::measure(structEntry& entry)
 {
     const structNoiseEvent& event = entry.event;
@@ -132,23 +180,6 @@ void SessionEvents::measure(structEntry& entry)
         else
             consolePrint("ERR: Unable to write clip %s - %s\r\n", (clipDirectory_ + name).c_str(), reason.c_str());
     }
-
-    if (octave_.bandSet == BandSet::None)
-        return;
-    // The spectrum only where the audio covers all of the event's whole seconds.
-    const structClipSpan seconds = eventSpectrumSpan(event);
-    if (seconds.from < limitStart || timeAfterSamples(seconds.from, seconds.samples) > limitEnd)
-        return;
-    const uint64_t warm = std::min<uint64_t>(kWarmUpSamples, samplesBetween(limitStart, seconds.from));
-    const uint64_t after = kStepLookaheadSamples;
-    samples.assign(warm + seconds.samples + after, 0);
-    const FileTime from = seconds.from - (timeAfterSamples(0, warm));
-    audio_.read(from, warm, samples.data());
-    if (audio_.read(seconds.from, seconds.samples, samples.data() + warm) != seconds.samples)
-        return;
-    audio_.read(timeAfterSamples(seconds.from, seconds.samples), after, samples.data() + warm + seconds.samples);
-    entry.spectrum = eventSpectrum(octave_, worker_, samples.data(), warm, samples.data() + warm, seconds.samples,
-                                   samples.data() + warm + seconds.samples, after);
 }
 
 void SessionEvents::finish(const std::string& sessionName, const structHeaderInfo* header,
@@ -165,6 +196,12 @@ void SessionEvents::finish(const std::string& sessionName, const structHeaderInf
     for (std::thread& t : workers_)
         t.join();
     workers_.clear();
+    {
+        // The work queue has finished: every block has come.
+        std::lock_guard<std::mutex> lock(secondsMutex_);
+        resolveSpectra(true);
+        seconds_.clear();
+    }
 
     if (fileOpen_ && header != nullptr) {
         file_.writeHeaders(*header, settings_, generalTimeWeighting);

@@ -1,6 +1,7 @@
 // The noise events of one session run: found in the level records as they are read, their clips
-// and band spectra made from the audio on worker threads of their own, and the events files
-// written with the console line at the session's end. Only with -events.
+// made from the audio on worker threads of their own, their band spectra taken from the one-second
+// band Leqs that the work queue measures anyway, and the events files written with the console
+// line at the session's end. Only with -events.
 #pragma once
 
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include "results/events_file.h"
 #include "results/header_info.h"
 #include "sonalib/meter_settings.h"
+#include "statistics/band_statistics.h"
 #include "statistics/noise_events.h"
 
 struct structLevelFileHeader;
@@ -29,15 +31,23 @@ class SessionEvents {
 public:
     // Creates the events files (a file that cannot be created is said by its writer and leaves
     // the events of this session unwritten) and places the session's audio files on the time
-    // line. No filter bank: no spectra. A session without audio gets no clips and no spectra.
+    // line. No filter bank: no spectra (spectra() false). A session without audio gets no clips
+    // and no spectra.
     SessionEvents(const structEventSettings& settings, const structOutputNaming& naming, const structSession& session,
-                  const structOctaveSettings& octave, const structWorkerSettings& worker, unsigned workerLimit);
+                  const structOctaveSettings& octave, unsigned workerLimit);
     ~SessionEvents();
     SessionEvents(const SessionEvents&) = delete;
     SessionEvents& operator=(const SessionEvents&) = delete;
 
+    // Whether the events get spectra: the work queue then keeps its band seconds and hands them
+    // to addBandSeconds.
+    bool spectra() const { return spectra_; }
+
     // One level record, in order; an event decided by it goes to the workers.
     void addRecord(const structLevelFileHeader& header, const structLevelRecord& record);
+    // The one-second blocks of a work item, items in time order (from the work queue's workers):
+    // the spectra of the events they complete. Kept only as long as an event may still need them.
+    void addBandSeconds(std::vector<structBandSecond>&& seconds);
     // The session's end: the last events are decided, the workers finish, the files are written
     // (the header only when the session had one) and the console says how many events there were.
     void finish(const std::string& sessionName, const structHeaderInfo* header, TimeWeighting generalTimeWeighting);
@@ -52,11 +62,13 @@ private:
     void takeDecided();
     void work();
     void measure(structEntry& entry);
+    // Caller holds secondsMutex_.
+    void resolveSpectra(bool final);
+    void dropUnneededSeconds();
 
     const structEventSettings settings_;
     const structOutputNaming naming_;
     const structOctaveSettings octave_;
-    const structWorkerSettings worker_;
     const bool triggered_;                 // clips stay inside the recording that holds them
     AudioMap audio_;
     const bool haveAudio_;
@@ -76,4 +88,13 @@ private:
     uint64_t queued_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
+
+    // Spectra. secondsMutex_ guards the band seconds kept, the events waiting for theirs and the
+    // earliest start of an event not yet decided; a waiting event's spectrum is written under it.
+    const bool spectra_;
+    std::mutex secondsMutex_;
+    std::deque<structBandSecond> seconds_;
+    std::vector<structEntry*> waiting_;
+    FileTime undecidedFrom_ = 0;
+    uint32_t recordsSinceUpdate_ = 0;
 };

@@ -113,9 +113,9 @@ private:
     FilteredFile filteredFile_;
     std::optional<HourlySummary> hourlySummary_;
     AudioReader audio_;
+    std::optional<SessionEvents> events_;            // -events; takes the queue's band seconds
     std::optional<WorkQueue> queue_;
     std::shared_ptr<structWorkItem> currentItem_;   // the work item gathering records
-    std::optional<SessionEvents> events_;            // -events
 };
 
 SessionRun::SessionRun(const structRunOptions& options, const structSession& session, structSessionContext& context)
@@ -402,12 +402,18 @@ Status SessionRun::run()
     // One piece per processor at once: pieces are short whatever the interval, so hour-long
     // intervals keep every core busy too.
     const unsigned limit = countProcessors();
-    const structWorkerSettings settings = workerSettingsFor(
+    structWorkerSettings settings = workerSettingsFor(
         leqInterval_ ? (*leqInterval_ == 0 ? 60U : *leqInterval_) : 0U, session_.calibration, session_.rangeMultiplier);
-    if (options_.events)
-        events_.emplace(*options_.events, naming_, session_, octave_, settings, limit);
+    if (options_.events) {
+        events_.emplace(*options_.events, naming_, session_, octave_, limit);
+        // The events' spectra come from the band statistics' own one-second Leqs.
+        settings.bandSeconds = events_->spectra();
+    }
     queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audio_,
                    structBandOutputs{bandFiles_, filteredFile_, leqFiles_});
+    if (events_ && events_->spectra())
+        queue_->setBandSecondsObserver(
+            [this](std::vector<structBandSecond>&& seconds) { events_->addBandSeconds(std::move(seconds)); });
     if (hourly_) {
         hourlySummary_.emplace(options_.outputDirectory, session_.calibration, session_.rangeMultiplier,
                                context_.keepHour);

@@ -16,6 +16,8 @@
 
 #include "bench/pink_noise.h"
 #include "processing/event_audio.h"
+#include "sonalib/meter_settings.h"
+#include "sonalib/sonameter.h"
 
 namespace {
 
@@ -30,13 +32,22 @@ const std::vector<int16_t>& pinkSamples()
     return samples;
 }
 
+// Each third octave's Leq (Z weighting) of the samples, by the level meter the band statistics use.
 std::vector<float> spectrum(const std::vector<int16_t>& s)
 {
-    structOctaveSettings third;
-    third.bandSet = BandSet::ThirdOctave;
-    third.frequencyWeighting = FrequencyWeighting::Z;
-    third.timeWeighting = TimeWeighting::F;
-    return eventSpectrum(third, structWorkerSettings{}, nullptr, 0, s.data(), s.size(), nullptr, 0);
+    Sonalib::Sonameter meter;
+    meter.initThirdOct(meterCode(TimeWeighting::F), meterCode(FrequencyWeighting::Z), kRate, 1);
+    std::vector<float> x(kRate);
+    for (size_t p = 0; p < s.size(); p += kRate) {
+        const auto n = static_cast<unsigned>(std::min<size_t>(kRate, s.size() - p));
+        meter.preCondition(s.data() + p, x.data(), nullptr, n, 1.0F, 1.0F);
+        meter.addSamples(x.data(), n, n / 10, 0);
+    }
+    std::vector<float> levels(36, 0.0F);
+    for (unsigned b = 0; b < levels.size(); ++b)
+        meter.getStatistics(Sonalib::Sonameter::kFirstThirdOctaveBand + b, &levels[b], nullptr, nullptr, nullptr,
+                            nullptr);
+    return levels;
 }
 
 void BM_EncodeClip(benchmark::State& state)

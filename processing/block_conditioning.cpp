@@ -77,7 +77,7 @@ void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, con
             const int16_t* samples = item.samples.data() + first + p;
             const float* x = condition(samples, n, item.recordFlags.data() + firstRecord + p / kSamplesPerRecord);
             meter.addSamples(x, static_cast<unsigned>(n), static_cast<unsigned>(n / 10),
-                             settings.leqSeconds != 0 ? static_cast<unsigned>(n) : 0U);
+                             settings.leqSeconds != 0 || settings.bandSeconds ? static_cast<unsigned>(n) : 0U);
             checkBlockOverload(samples, n, settings.leqSeconds, r, g, overloadFlags);
         }
         firstRecord += chunkRecords;

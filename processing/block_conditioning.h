@@ -23,7 +23,7 @@ void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds,
 // Feeds the item's audio to the meter: first the warm-up audio (uncounted), then the chunks
 // (the first holds the remainder of records when the count is not a multiple of 600, every
 // later one 600 records), each fed in blocks of at most one second with one statistics step per
-// record and, with the band series on, one short Leq per block, then the lookahead audio (a
+// record and, with the band series or the band seconds on, one short Leq per block, then the lookahead audio (a
 // piece's, closing its last steps). overloadFlags gets one entry per block.
 void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
                      std::vector<int32_t>& overloadFlags);

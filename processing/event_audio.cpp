@@ -49,13 +49,6 @@ structClipSpan eventClipSpan(const structNoiseEvent& event, FileTime limitStart,
     return structClipSpan{from, samplesBetween(from, to)};
 }
 
-structClipSpan eventSpectrumSpan(const structNoiseEvent& event)
-{
-    const FileTime from = event.start / kTicksPerSecond * kTicksPerSecond;
-    const FileTime to = (event.end + kTicksPerSecond - 1) / kTicksPerSecond * kTicksPerSecond;
-    return structClipSpan{from, samplesBetween(from, to)};
-}
-
 bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t count, int32_t bitRate,
                     int complexity, std::string& reason)
 {
@@ -78,6 +71,9 @@ bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t co
         static_cast<void>(deleteFile(path.c_str()));
         return false;
     }
+    // Only the codec's transform layer: the speech layer never serves full-band audio at this
+    // bit rate, and leaving it out spares its analysis on every packet.
+    ope_encoder_ctl(encoder, OPUS_SET_APPLICATION(OPUS_APPLICATION_RESTRICTED_LOWDELAY));
     ope_encoder_ctl(encoder, OPUS_SET_BITRATE(bitRate));
     ope_encoder_ctl(encoder, OPUS_SET_COMPLEXITY(complexity));
     ope_encoder_ctl(encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_MUSIC));
@@ -99,35 +95,4 @@ bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t co
         return false;
     }
     return true;
-}
-
-std::vector<float> eventSpectrum(const structOctaveSettings& octave, const structWorkerSettings& settings,
-                                 const int16_t* warmUp, uint64_t warmUpCount, const int16_t* samples, uint64_t count,
-                                 const int16_t* lookahead, uint64_t lookaheadCount)
-{
-    structWorkItem item;
-    item.octave = octave;
-    const std::unique_ptr<Sonalib::Sonameter> meter = configureSonameter(item);
-    std::vector<float> x(kSampleRateHz);
-    auto condition = [&](const int16_t* s, uint64_t n) {
-        meter->preCondition(s, x.data(), nullptr, n, settings.rangeMultiplier, settings.calibrationGain);
-        return x.data();
-    };
-    for (uint64_t p = 0; p < warmUpCount; p += kSampleRateHz) {
-        const uint64_t n = std::min(kSampleRateHz, warmUpCount - p);
-        meter->warmUp(condition(warmUp + p, n), static_cast<unsigned>(n));
-    }
-    for (uint64_t p = 0; p < count; p += kSampleRateHz) {
-        const uint64_t n = std::min(kSampleRateHz, count - p);
-        meter->addSamples(condition(samples + p, n), static_cast<unsigned>(n), static_cast<unsigned>(n / 10), 0);
-    }
-    for (uint64_t p = 0; p < lookaheadCount; p += kSampleRateHz) {
-        const uint64_t n = std::min(kSampleRateHz, lookaheadCount - p);
-        meter->closeStepsWith(condition(lookahead + p, n), static_cast<unsigned>(n));
-    }
-    const unsigned first = firstMeterBand(octave.bandSet);
-    std::vector<float> levels(octave.bandCount(), 0.0F);
-    for (unsigned b = 0; b < octave.bandCount(); ++b)
-        meter->getStatistics(first + b, &levels[b], nullptr, nullptr, nullptr, nullptr);
-    return levels;
 }

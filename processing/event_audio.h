@@ -1,15 +1,11 @@
 // The sound of a noise event: its clip (Ogg Opus, the recorded signal unweighted and at its
-// recorded level) and its band spectrum (each band's Leq over the event's whole seconds, by the
-// level meter the band statistics use). Both run on worker threads.
+// recorded level), encoded on a worker thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/calendar.h"
-#include "processing/processing_setup.h"
-#include "sonalib/meter_settings.h"
 #include "statistics/noise_events.h"
 
 // Encoder settings, chosen by measurement (bench/event_clip_bench, README "Noise events"): full
@@ -29,17 +25,7 @@ struct structClipSpan {
 };
 structClipSpan eventClipSpan(const structNoiseEvent& event, FileTime limitStart, FileTime limitEnd);
 
-// The event's whole seconds: from its start rounded down to a second to its end rounded up.
-structClipSpan eventSpectrumSpan(const structNoiseEvent& event);
-
 // Writes count samples (48 kHz mono) as an Ogg Opus file at path. False with a reason when the
 // file cannot be written or the encoder refuses.
 bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t count, int32_t bitRate,
                     int complexity, std::string& reason);
-
-// Each band's Leq (dB) over samples [0, count) of the audio, after running the filters over
-// warm-up samples uncounted and closing with the lookahead samples after it, configured from
-// the octave settings (band count 12 or 36) as the band statistics configure their meter.
-std::vector<float> eventSpectrum(const structOctaveSettings& octave, const structWorkerSettings& settings,
-                                 const int16_t* warmUp, uint64_t warmUpCount, const int16_t* samples, uint64_t count,
-                                 const int16_t* lookahead, uint64_t lookaheadCount);

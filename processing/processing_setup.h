@@ -12,6 +12,7 @@
 // What every worker of a session reads; fixed for the session.
 struct structWorkerSettings {
     uint32_t leqSeconds = 0;         // one-second Leqs per band Leq value; 0: no band series
+    bool bandSeconds = false;        // keep each band's one-second Leqs without the series too
     float calibrationGain = 1.0F;    // 10^(calibration / 20)
     float rangeMultiplier = 1.0F;
 };

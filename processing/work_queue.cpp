@@ -76,11 +76,13 @@ void WorkQueue::flushReadyResults()
 {
     for (auto it = results_.find(nextToWrite_); it != results_.end() && (it->second.results.ready || finished_);
          it = results_.find(nextToWrite_)) {
-        const structItemResults results = std::move(it->second.results);
+        structItemResults results = std::move(it->second.results);
         results_.erase(it);
         ++nextToWrite_;
         try {
             writeItemResults(results);
+            if (bandSecondsObserver_ && !results.seconds.empty())
+                bandSecondsObserver_(std::move(results.seconds));
         } catch (const std::bad_alloc&) {
             consolePrint("Error Allocating Memory\r\n");
         }
@@ -143,15 +145,20 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structWorkItem& item, st
     facts.temperature = item.temperature;
     facts.error = item.error;
     results.stats = bandStatisticsOf(all.bands, item.percentiles, facts);
-    if (bandCount != 0 && settings_.leqSeconds != 0) {
+    if (bandCount != 0 && (settings_.leqSeconds != 0 || bandSecondsObserver_)) {
         std::vector<const std::vector<Sonalib::Leq>*> lists;
         for (const auto& band : all.bands)
             lists.push_back(&band.shortLeq);
         std::vector<uint64_t> pieceRecords;
         for (const auto& plan : planPieces(item.stretches))
             pieceRecords.push_back(plan.count);
-        results.leqRows = bandLeqRows(settings_.leqSeconds, key, lists, all.overloadFlags, item.stretches,
-                                      item.closedEarly, pieceRecords);
+        if (settings_.leqSeconds != 0)
+            results.leqRows = bandLeqRows(settings_.leqSeconds, key, lists, all.overloadFlags, item.stretches,
+                                          item.closedEarly, pieceRecords);
+        if (bandSecondsObserver_) {
+            lists.resize(std::min<size_t>(lists.size(), bandCount));   // the extra channel is no band
+            results.seconds = bandSeconds(item.stretches, pieceRecords, lists);
+        }
     }
     fileTimeToCalendar(key, results.end);
     results.bandCount = bandCount;

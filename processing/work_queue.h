@@ -35,6 +35,10 @@ struct structBandOutputs {
 // worker (the hourly summary path); read tells whether the audio read succeeded.
 using AudioReadObserver = std::function<void(const structWorkPiece& piece, bool read)>;
 
+// Called with the one-second blocks of every item that had band work, in queue order, as its rows
+// are written (the noise events' spectra); from whichever worker writes them.
+using BandSecondsObserver = std::function<void(std::vector<structBandSecond>&& seconds)>;
+
 class WorkQueue {
 public:
     // At most limit pieces processed at once, by as many worker threads. New items copy the percentiles (truncated to whole
@@ -53,6 +57,8 @@ public:
     // A fresh item gathering records, with its own copy of the settings.
     std::shared_ptr<structWorkItem> newWorkItem() const;
     void setAudioReadObserver(AudioReadObserver observer) { audioReadObserver_ = std::move(observer); }
+    // Set before the first item is queued, with a worker settings' bandSeconds on.
+    void setBandSecondsObserver(BandSecondsObserver observer) { bandSecondsObserver_ = std::move(observer); }
 
     // Reads the current item's audio piece by piece, by time (each run of records 100 ms apart
     // its own pieces), and hands each piece to a worker; current is then a fresh item. A piece
@@ -75,6 +81,7 @@ private:
         unsigned bandCount = 0;
         std::vector<structBandStats> stats;     // bands, then the extra channel
         std::vector<structLeqRow> leqRows;      // the item's band Leq series
+        std::vector<structBandSecond> seconds;  // for the band seconds observer
     };
     // An item from its queueing until its rows are written: the pieces' results as they come in.
     struct structItemEntry {
@@ -128,6 +135,7 @@ private:
     FileTime previousEnd_ = 0;
     bool previousRead_ = false;
     AudioReadObserver audioReadObserver_;
+    BandSecondsObserver bandSecondsObserver_;
 
     // queueMutex_ guards the pieces handed over and not yet taken (in queue order; room for limit_
     // of them is reserved, as no more are ever pending), the workers' stop flag, and pending_ for

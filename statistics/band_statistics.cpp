@@ -183,3 +183,67 @@ std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
     appendGroupsBackFromEnd(leqSeconds, end, first, count - first, bandShortLeqs, overloadFlags, rows);
     return rows;
 }
+
+std::vector<structBandSecond> bandSeconds(const std::vector<structAudioStretch>& stretches,
+                                          const std::vector<uint64_t>& pieceRecords,
+                                          const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs)
+{
+    std::vector<structBandSecond> seconds;
+    std::vector<uint64_t> pieces = pieceRecords;
+    if (pieces.empty()) {
+        pieces.push_back(0);
+        for (const auto& stretch : stretches)
+            pieces.back() += stretch.records;
+    }
+    const std::vector<uint64_t> blockEnds = blockEndSamples(pieces);
+    for (const auto* list : bandShortLeqs)
+        if (list->size() != blockEnds.size())
+            return seconds;
+    constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
+    seconds.reserve(blockEnds.size());
+    size_t k = 0;
+    uint64_t stretchEndSample = stretches.empty() ? 0 : stretches[0].records * kSamplesPerRecordForLeq;
+    uint64_t blockStart = 0;
+    for (size_t j = 0; j < blockEnds.size(); ++j) {
+        while (blockEnds[j] > stretchEndSample && k + 1 < stretches.size())
+            stretchEndSample += stretches[++k].records * kSamplesPerRecordForLeq;
+        if (blockEnds[j] > stretchEndSample)
+            return {};   // more audio than records: the blocks cannot be placed
+        structBandSecond second;
+        second.end = stretches[k].lastRecord -
+                     (stretchEndSample - blockEnds[j]) / kSamplesPerRecordForLeq * kTicksPerRecord;
+        second.start = second.end - (blockEnds[j] - blockStart) / kSamplesPerRecordForLeq * kTicksPerRecord;
+        second.bands.reserve(bandShortLeqs.size());
+        for (const auto* list : bandShortLeqs)
+            second.bands.push_back((*list)[j]);
+        seconds.push_back(std::move(second));
+        blockStart = blockEnds[j];
+    }
+    return seconds;
+}
+
+std::vector<float> spanBandLevels(const std::deque<structBandSecond>& seconds, FileTime from, FileTime to)
+{
+    auto first = std::partition_point(seconds.begin(), seconds.end(),
+                                      [from](const structBandSecond& s) { return s.end <= from; });
+    if (first == seconds.end() || first->start > from || from >= to)
+        return {};
+    std::vector<Sonalib::Leq> sums(first->bands.size());
+    FileTime reached = first->start;
+    for (auto s = first; s != seconds.end() && reached < to; ++s) {
+        if (s->start != reached || s->bands.size() != sums.size())
+            return {};   // a hole in the audio, or blocks of another bank
+        for (size_t b = 0; b < sums.size(); ++b)
+            sums[b].AddSamples(s->bands[b]);
+        reached = s->end;
+    }
+    if (reached < to)
+        return {};
+    std::vector<float> levels;
+    levels.reserve(sums.size());
+    for (const auto& sum : sums) {
+        const double power = sum.GetLeq();
+        levels.push_back(std::isnan(power) ? Sonalib::Dsp::kFloorDb : Sonalib::Dsp::powerToDb(power));
+    }
+    return levels;
+}

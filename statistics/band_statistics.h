@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/calendar.h"
@@ -62,3 +63,25 @@ std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
                                       const std::vector<int32_t>& overloadFlags,
                                       const std::vector<structAudioStretch>& stretches = {},
                                       bool lastStretchCut = false, const std::vector<uint64_t>& pieceRecords = {});
+
+// One of a work item's one-second blocks as its band statistics measured it: where it lies on
+// the time line and each band's Leq over it.
+struct structBandSecond {
+    FileTime start = 0;
+    FileTime end = 0;
+    std::vector<Sonalib::Leq> bands;
+};
+
+// The one-second blocks of a work item whose records run in the given stretches, measured in
+// pieces of the given records (empty: one piece), with the per-block Leqs of each band
+// (bandShortLeqs[i] is band i's list). A block lies inside one stretch: it ends where its last
+// sample lies, counted back from its stretch's last record. Empty when the lists do not hold one
+// Leq per block.
+std::vector<structBandSecond> bandSeconds(const std::vector<structAudioStretch>& stretches,
+                                          const std::vector<uint64_t>& pieceRecords,
+                                          const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs);
+
+// Each band's level in dB over the blocks (in time order) that hold the span [from, to), the
+// spectrum of what the band statistics measured there; empty unless those blocks follow one
+// another without a hole from before from to after to.
+std::vector<float> spanBandLevels(const std::deque<structBandSecond>& seconds, FileTime from, FileTime to);

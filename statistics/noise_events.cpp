@@ -69,6 +69,17 @@ std::vector<structNoiseEvent> NoiseEventDetector::takeEvents()
     return events;
 }
 
+FileTime NoiseEventDetector::undecidedFrom() const
+{
+    constexpr FileTime kRecord = kTicksPerSecond / 10;
+    auto startOf = [](FileTime record) { return record > kRecord ? record - kRecord : 0; };
+    if (open_)
+        return startOf(event_.first);
+    if (!hour_.empty())
+        return startOf(hour_.front().time);
+    return haveLast_ ? lastTime_ : 0;
+}
+
 // The hour's threshold, then its records one by one.
 void NoiseEventDetector::judgeHour()
 {

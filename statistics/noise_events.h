@@ -63,6 +63,9 @@ public:
     std::vector<structNoiseEvent> takeEvents();
     // Events kept so far.
     uint32_t eventCount() const { return eventCount_; }
+    // No event still to be decided starts before this time: the start of the open event, of the
+    // first record not yet judged, or the last record's time.
+    FileTime undecidedFrom() const;
 
 private:
     // Suffix minima of the SPL-A of the records since the 10 dB span around the current

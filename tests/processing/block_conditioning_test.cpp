@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <random>
@@ -419,6 +420,52 @@ TEST(BandLeqRowsTest, RowsBeforeAGapEndWhereTheirAudioEnded)
         }
         EXPECT_EQ(total, c.seconds) << c.name;   // every second in exactly one row
         EXPECT_EQ(got, c.rows) << c.name;
+    }
+}
+
+// The noise events' spectra from an item's one-second blocks, placed on the time line as the
+// worker fed them: 586 records ending at 30:58.6 (58 seconds from 30:00.0, then 0.6 s), a gap,
+// 2,388 records ending at 35:00.0 (from 31:01.2: a chunk of 588 records, 58 seconds and 0.8 s,
+// then whole seconds from 32:00). Block k has power k + 1; a span takes the energy of the blocks
+// that hold it, and none when a hole lies inside or before it.
+TEST(BandLeqRowsTest, SpansTakeTheBlocksThatHoldThem)
+{
+    const std::vector<structAudioStretch> stretches{{586, at(30, 58, 6)}, {2388, at(35, 0, 0)}};
+    auto samplesOf = [](size_t k) -> uint64_t { return k == 58 ? 28800 : k == 117 ? 38400 : 48000; };
+    std::vector<Sonalib::Leq> band;
+    for (size_t k = 0; k < 298; ++k)
+        band.emplace_back(static_cast<double>(k + 1) * static_cast<double>(samplesOf(k)), samplesOf(k));
+    std::deque<structBandSecond> seconds;
+    for (auto& second : bandSeconds(stretches, {586, 2388}, {&band}))
+        seconds.push_back(std::move(second));
+    ASSERT_EQ(seconds.size(), band.size());
+
+    struct Case {
+        FileTime from, to;
+        std::vector<size_t> blocks;   // none: no spectrum
+    } cases[] = {
+        {at(30, 10, 0), at(30, 12, 5), {10, 11, 12}},
+        {at(30, 57, 5), at(30, 58, 6), {57, 58}},       // up to the gap, the last block short
+        {at(31, 1, 5), at(31, 3, 0), {59, 60}},         // after the gap, blocks from 31:01.2
+        {at(31, 59, 5), at(32, 0, 5), {117, 118}},      // the chunk's short block, then whole seconds
+        {at(30, 58, 0), at(31, 2, 0), {}},              // across the gap
+        {at(29, 59, 0), at(30, 0, 5), {}},              // before the audio
+        {at(34, 59, 5), at(35, 0, 1), {}},              // after it
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> levels = spanBandLevels(seconds, c.from, c.to);
+        if (c.blocks.empty()) {
+            EXPECT_TRUE(levels.empty()) << c.from;
+            continue;
+        }
+        double energy = 0.0;
+        double count = 0.0;
+        for (size_t k : c.blocks) {
+            energy += static_cast<double>(k + 1) * static_cast<double>(samplesOf(k));
+            count += static_cast<double>(samplesOf(k));
+        }
+        ASSERT_EQ(levels.size(), 1U) << c.from;
+        EXPECT_NEAR(levels[0], 10.0 * std::log10(energy / count), 1e-4) << c.from;
     }
 }
 
