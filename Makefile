@@ -28,10 +28,12 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Address and undefined-behaviour checks of every test but the shard contract, which runs the same
+# sessions some fifty times over (the other shard tests run its code).
 sanitize: deps
 	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOB_WERROR=$(WERROR) -DOB_SANITIZE=address,undefined
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^ShardContractTest\.'
 
 # Thread checks of the work queue and the multi-threaded end-to-end runs.
 tsan: deps
