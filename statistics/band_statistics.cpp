@@ -114,6 +114,20 @@ std::vector<uint64_t> blockEndSamples(const std::vector<uint64_t>& pieceRecords)
     return ends;
 }
 
+// Where the item's short Leqs end, from its pieces' records (none given: one piece of all the
+// stretches' records).
+std::vector<uint64_t> blockEndsOf(const std::vector<structAudioStretch>& stretches,
+                                  const std::vector<uint64_t>& pieceRecords)
+{
+    std::vector<uint64_t> pieces = pieceRecords;
+    if (pieces.empty()) {
+        pieces.push_back(0);
+        for (const auto& stretch : stretches)
+            pieces.back() += stretch.records;
+    }
+    return blockEndSamples(pieces);
+}
+
 // The seconds [first, first + count) of a stretch that ends before the item's end time (a gap,
 // or the item was closed early), the stretch's audio ending at sample stretchEndSample of the
 // item and at its last record's time: each second ends where its last sample lies; they are
@@ -159,13 +173,7 @@ std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
     // Every stretch before the last ends at its own last record; the seconds it owns are those
     // whose last sample lies in it. The last stretch ends at the item's end, as without gaps,
     // unless the item was closed before that end: then it owns the rest.
-    std::vector<uint64_t> pieces = pieceRecords;
-    if (pieces.empty()) {
-        pieces.push_back(0);
-        for (const auto& stretch : stretches)
-            pieces.back() += stretch.records;
-    }
-    const std::vector<uint64_t> blockEnds = blockEndSamples(pieces);
+    const std::vector<uint64_t> blockEnds = blockEndsOf(stretches, pieceRecords);
     const size_t cutStretches = lastStretchCut ? stretches.size() : (stretches.empty() ? 0 : stretches.size() - 1);
     size_t first = 0;
     uint64_t stretchEndSample = 0;
@@ -189,13 +197,7 @@ std::vector<structBandSecond> bandSeconds(const std::vector<structAudioStretch>&
                                           const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs)
 {
     std::vector<structBandSecond> seconds;
-    std::vector<uint64_t> pieces = pieceRecords;
-    if (pieces.empty()) {
-        pieces.push_back(0);
-        for (const auto& stretch : stretches)
-            pieces.back() += stretch.records;
-    }
-    const std::vector<uint64_t> blockEnds = blockEndSamples(pieces);
+    const std::vector<uint64_t> blockEnds = blockEndsOf(stretches, pieceRecords);
     for (const auto* list : bandShortLeqs)
         if (list->size() != blockEnds.size())
             return seconds;
