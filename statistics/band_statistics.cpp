@@ -31,12 +31,8 @@ std::vector<structBandStats> bandStatisticsOf(const std::vector<Sonalib::structB
 structIntervalResult bandResultRow(const structBandStats& stats, const structCalendarTime& end)
 {
     structIntervalResult r;
-    r.day = end.day;
-    r.month = end.month;
-    r.year = end.year;
-    r.hour = end.hour;
-    r.minute = end.minute;
-    r.second = end.second;
+    r.time = clockTimeOf(end);
+    r.time.tenth = 0;
     r.error = 0;
     r.overload = stats.overload;
     r.temperature = stats.temperature;
