@@ -82,13 +82,10 @@ bool LeqFiles::writeRow(const structLeqRow& row)
         return false;
     std::string text;
     text.reserve(64 + 10 * row.levels.size());
-    // The row's time holds its tenth in the milliseconds field.
-    const structCalendarTime& t = row.time;
-    const structClockTime time{t.year, t.month, t.day, t.hour, t.minute, t.second, t.milliseconds};
     text += '"';
-    appendRowDate(text, time);
+    appendRowDate(text, row.time);
     text += "\",\"'";
-    appendTenthTime(text, time);
+    appendTenthTime(text, row.time);
     text += "\",";
     for (const float level : row.levels)
         appendFormat(text, "\"%.1f\",", static_cast<double>(level));

@@ -22,7 +22,7 @@ struct structIntervalResult {
 
 // One row of a Leq file: one level (broadband) or one per band (band file).
 struct structLeqRow {
-    structCalendarTime time;
+    structClockTime time;        // the row's time, to the tenth
     uint32_t error = 0;
     uint32_t overload = 0;
     std::vector<float> levels;   // dB when written
