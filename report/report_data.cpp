@@ -830,7 +830,7 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         // The clips as the page links them: relative to the report folder, one level down.
         namespace fs = std::filesystem;
         std::error_code ec;
-        const fs::path clipDir = fs::path(session.directory) / (session.name + "_EVENTS");
+        const fs::path clipDir = fs::path(session.directory) / (session.name + "_" + kEventsTag);
         const fs::path reportDir = fs::absolute(fs::path(session.directory) / (session.folderLayout ? ".." : "") / "report", ec);
         const fs::path relative = fs::absolute(clipDir, ec).lexically_normal().lexically_relative(reportDir.lexically_normal());
         json eventsData = {{"list", list}, {"relative", events.relative}, {"threshold", events.thresholdDb},

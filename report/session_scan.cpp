@@ -127,7 +127,7 @@ bool csvName(const fs::path& path)
 {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".csv";
+    return ext == kCsvExtension;
 }
 
 std::vector<fs::path> sortedEntries(const fs::path& dir, bool directories, std::error_code& ec)
