@@ -1,5 +1,8 @@
 #include "results/header_info.h"
 
+#include <iterator>
+#include <utility>
+
 #include "results/text_format.h"
 
 namespace {
@@ -42,33 +45,33 @@ std::string resultNamePrefix(const structOutputNaming& naming)
 
 std::string formatHeaderBlock(const structHeaderInfo& header, const structHeaderLines& lines)
 {
-    // The values in the order of kHeaderKeys.
-    const std::string values[kHeaderKeyLines] = {
-        header.serialNumber.substr(0, kSerialNumberWidth),
-        header.title.substr(0, kTitleWidth),
-        formatHeaderStamp(clockTimeOf(header.sessionStart)),
-        formatHeaderStamp(clockTimeOf(header.sessionEnd)),
-        lines.frequencyWeighting,
-        lines.timeAveraging,
-        formatUnitValue(printedInterval(header.statisticsInterval), kMinutesUnit),
-        kNotApplicable,
-        kNotApplicable,
-        kNotApplicable,
-        lines.shortTermLeqLength,
-        lines.startTrigger,
-        lines.stopTrigger,
-        kNotApplicable,
-        kNotApplicable,
-        kNotApplicable,
-        kNotApplicable,
-        kEngineeringUnits};
+    const std::pair<const char*, std::string> keyLines[] = {
+        {kKeySerialNumber, header.serialNumber.substr(0, kSerialNumberWidth)},
+        {kKeyTitle, header.title.substr(0, kTitleWidth)},
+        {kKeyStarted, formatHeaderStamp(clockTimeOf(header.sessionStart))},
+        {kKeyStopped, formatHeaderStamp(clockTimeOf(header.sessionEnd))},
+        {kKeyFrequencyWeighting, lines.frequencyWeighting},
+        {kKeyTimeAveraging, lines.timeAveraging},
+        {kKeyStatisticalInterval, formatUnitValue(printedInterval(header.statisticsInterval), kMinutesUnit)},
+        {kKeyAuxiliaryPower, kNotApplicable},
+        {kKeyTapeRecorder, kNotApplicable},
+        {kKeyShortTermLeq, kNotApplicable},
+        {kKeyShortTermLeqLength, lines.shortTermLeqLength},
+        {kKeyStartTrigger, lines.startTrigger},
+        {kKeyStopTrigger, lines.stopTrigger},
+        {kKeyMasterTimer, kNotApplicable},
+        {kKeySubTimer, kNotApplicable},
+        {kKeyPreReference, kNotApplicable},
+        {kKeyPostReference, kNotApplicable},
+        {kKeyEngineeringUnits, kEngineeringUnits}};
+    static_assert(std::size(keyLines) == kHeaderKeyLines);
     std::string out;
     out.reserve(1024);
     out += '"';
     out += lines.titleLine;
     out += "\"\r\n";
-    for (size_t i = 0; i < kHeaderKeyLines; ++i)
-        appendKeyLine(out, kHeaderKeys[i], values[i]);
+    for (const auto& [key, value] : keyLines)
+        appendKeyLine(out, key, value);
     out += "\r\n";
     return out;
 }

@@ -25,7 +25,7 @@ std::string eventsTitle();
 std::string eventSpectraTitle(bool thirdOctaves);
 
 // The header block: the title line, eighteen key lines ("key","","","","value") in this order,
-// and one empty line.
+// and one empty line. The reader finds a value by its key.
 inline constexpr char kKeySerialNumber[] = "Logger Serial Number";
 inline constexpr char kKeyTitle[] = "Measurement Title";
 inline constexpr char kKeyStarted[] = "Measurement started at";
@@ -45,11 +45,6 @@ inline constexpr char kKeyPreReference[] = "Pre-measurement Reference";
 inline constexpr char kKeyPostReference[] = "Post-measurement Reference";
 inline constexpr char kKeyEngineeringUnits[] = "Engineering Units";
 inline constexpr size_t kHeaderKeyLines = 18;
-inline constexpr const char* kHeaderKeys[kHeaderKeyLines] = {
-    kKeySerialNumber, kKeyTitle,           kKeyStarted,       kKeyStopped,           kKeyFrequencyWeighting,
-    kKeyTimeAveraging, kKeyStatisticalInterval, kKeyAuxiliaryPower, kKeyTapeRecorder, kKeyShortTermLeq,
-    kKeyShortTermLeqLength, kKeyStartTrigger, kKeyStopTrigger, kKeyMasterTimer, kKeySubTimer,
-    kKeyPreReference, kKeyPostReference, kKeyEngineeringUnits};
 // Title line, key lines, empty line.
 inline constexpr uint32_t kHeaderBlockLines = kHeaderKeyLines + 2;
 inline constexpr char kNotApplicable[] = "Not Applicable";
