@@ -35,7 +35,7 @@ std::string joinPath(const std::string& directory, const std::string& entry)
 
 structRecordStamp stampOf(const structLevelFileHeader& header, const structLevelRecord& record)
 {
-    return structRecordStamp{header.year, header.month, header.day, header.hour,
+    return structRecordStamp{header.time.year, header.time.month, header.time.day, header.time.hour,
                              record.minute, record.second, record.tenth};
 }
 
@@ -204,12 +204,9 @@ bool SessionRun::closeGeneralInterval(float level, float leq, const structLevelR
     if (!general_.computeResult(options_.percentiles, result))
         return true;   // nothing to report: the records count into the next interval
     const structLevelFileHeader& levelHeader = levels_.header();
-    result.day = levelHeader.day;
-    result.month = levelHeader.month;
-    result.year = levelHeader.year;
-    result.hour = levelHeader.hour;
-    result.minute = record.minute;
-    result.second = record.second;
+    result.time = levelHeader.time;
+    result.time.minute = record.minute;
+    result.time.second = record.second;
     return writeGeneralRow(result, levelHeader.temperature);
 }
 
@@ -241,12 +238,8 @@ bool SessionRun::closeIntervalEarly()
     }
     if (leqInterval_)
         leqSeries_.cutStep(lastRecord_);
-    result.day = end.day;
-    result.month = end.month;
-    result.year = end.year;
-    result.hour = end.hour;
-    result.minute = end.minute;
-    result.second = end.second;
+    result.time = clockTimeOf(end);
+    result.time.tenth = 0;
     const bool written = writeGeneralRow(result, lastTemperature_);
     if (audioInUse() && intervalEnd_)
         queueItemEndingAt(openIntervalEnd_);
@@ -433,7 +426,7 @@ Status SessionRun::run()
         if (hourly_) {
             const structLevelFileHeader& h = levels_.header();
             levelFileIndex_ = hourlySummary_->registerLevelFileHeader(
-                structHourlyFileHeader{h.sessionName, h.serialNumber, h.day, h.month, h.year, h.hour, h.temperature});
+                structHourlyFileHeader{h.sessionName, h.serialNumber, h.time, h.temperature});
         }
         runRecordLoop();
         if (interruptSignal() != 0)

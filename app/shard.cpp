@@ -104,10 +104,10 @@ bool HourlyFileOwners::writes(unsigned position, uint32_t hourKey) const
 HourlyFileFilter HourlyFileOwners::filterFor(unsigned position) const
 {
     return [this, position](const structHourlyFileHeader& header) {
-        if (writes(position, clockHourKey(header.year, header.month, header.day, header.hour)))
+        if (writes(position, clockHourKey(header.time.year, header.time.month, header.time.day, header.time.hour)))
             return true;
-        consolePrint("MSG: Hourly file %u%02u%02u_%02u.csv left to a later session\r\n", header.year, header.month,
-                     header.day, header.hour);
+        consolePrint("MSG: Hourly file %u%02u%02u_%02u.csv left to a later session\r\n", header.time.year,
+                     header.time.month, header.time.day, header.time.hour);
         return false;
     };
 }

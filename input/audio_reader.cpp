@@ -94,11 +94,11 @@ bool AudioReader::checkAudioBlock(const structLevelFileHeader& header, const str
         !triggerOn_ || times_.isRecordInAudioRange(header, record.minute, record.second, record.tenth);
     // The record's 100 ms end at its time stamp: a file must hold all of them.
     const bool held = timed && time >= kTicksPerSecond / 10 && map_.covers(time - kTicksPerSecond / 10, time);
-    blockTime.year = header.year;
-    blockTime.month = header.month;
+    blockTime.year = header.time.year;
+    blockTime.month = header.time.month;
     blockTime.dayOfWeek = 0;
-    blockTime.day = header.day;
-    blockTime.hour = header.hour;
+    blockTime.day = header.time.day;
+    blockTime.hour = header.time.hour;
     blockTime.minute = record.minute;
     blockTime.second = record.second;
     blockTime.milliseconds = record.tenth;

@@ -70,7 +70,7 @@ bool parseHeader(const char*& p, const char* end, structLevelFileHeader& header)
 
     // Date: day, one separator, month, one separator, year.
     const char* q = value[2];
-    uint16_t* date[3] = {&header.day, &header.month, &header.year};
+    uint16_t* date[3] = {&header.time.day, &header.time.month, &header.time.year};
     for (int i = 0; i < 3; ++i) {
         const structUnsignedRead n = parseUnsigned(q, lines[2].end);
         if (n.errorMark)
@@ -83,7 +83,7 @@ bool parseHeader(const char*& p, const char* end, structLevelFileHeader& header)
     const structUnsignedRead hour = parseUnsigned(value[3], lines[3].end);
     if (hour.errorMark)
         return false;
-    header.hour = static_cast<uint16_t>(hour.value);
+    header.time.hour = static_cast<uint16_t>(hour.value);
     header.temperature = parseDecimal(value[4], lines[4].end).value;
     return true;
 }

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/calendar.h"
+
 constexpr size_t kSerialNumberLimit = 25;       // characters kept of the serial number
 constexpr size_t kLevelSessionNameLimit = 99;   // characters kept of the session name
 
 struct structLevelFileHeader {
-    uint16_t day = 0;
-    uint16_t month = 0;
-    uint16_t year = 0;
-    uint16_t hour = 0;                // the hour of the day that the file covers
+    structClockTime time;             // the date and the hour of the day that the file covers
     std::string serialNumber;         // at most kSerialNumberLimit characters
     std::string sessionName;          // at most kLevelSessionNameLimit characters
     float temperature = 0.0f;

@@ -102,10 +102,10 @@ bool recordFileTime(const structLevelFileHeader& header, uint16_t minute, uint16
                     FileTime& time)
 {
     structCalendarTime c;
-    c.year = header.year;
-    c.month = header.month;
-    c.day = header.day;
-    c.hour = header.hour;
+    c.year = header.time.year;
+    c.month = header.time.month;
+    c.day = header.time.day;
+    c.hour = header.time.hour;
     c.minute = minute;
     c.second = second;
     c.milliseconds = static_cast<uint16_t>(tenth * 100U);

@@ -1,42 +1,68 @@
 #include "platform/calendar.h"
 
+#include <chrono>
+
 namespace {
 
-bool isLeapYear(unsigned year)
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+year_month_day civil(int year, unsigned month, unsigned day)
 {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return year_month_day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
 }
 
-unsigned daysInMonth(unsigned year, unsigned month)
-{
-    static const unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days from 1601-01-01 to the given date (civil-from-days arithmetic shifted to 1601).
-int64_t daysSince1601(int64_t year, unsigned month, unsigned day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = year / 400;   // years >= 1600 here, so no negative division
-    const int64_t yoe = year - era * 400;
-    const int64_t mp = (month + 9) % 12;
-    const int64_t doy = (153 * mp + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const int64_t daysSince0000 = era * 146097 + doe;   // from 0000-03-01
-    // 1601-01-01 counted the same way:
-    constexpr int64_t k1601 = 4 * 146097 + (1600 - 1600) * 365 + 306;  // 1600-03-01 + 306 days
-    return daysSince0000 - k1601;
-}
+// 1601-01-01, where file times start, in days since 1970-01-01.
+const int64_t kFileTimeEpochDays = sys_days{civil(1601, 1, 1)}.time_since_epoch().count();
 
 } // namespace
 
+bool isCalendarDate(int year, unsigned month, unsigned day)
+{
+    // Month and day are checked for range first, so no value wraps in std::chrono's small fields.
+    return year >= 1601 && year <= 30827 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+           civil(year, month, day).ok();
+}
+
+bool isClockTime(const structClockTime& t)
+{
+    return isCalendarDate(t.year, t.month, t.day) && t.hour <= 23 && t.minute <= 59 && t.second <= 59 && t.tenth <= 9;
+}
+
+int64_t daysFromCivil(int year, unsigned month, unsigned day)
+{
+    return sys_days{civil(year, month, day)}.time_since_epoch().count();
+}
+
+void civilFromDays(int64_t days, int& year, unsigned& month, unsigned& day)
+{
+    const year_month_day date{sys_days{std::chrono::days{days}}};
+    year = static_cast<int>(date.year());
+    month = static_cast<unsigned>(date.month());
+    day = static_cast<unsigned>(date.day());
+}
+
+ClockSeconds clockFromCivil(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second)
+{
+    return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+ClockSeconds clockSeconds(const structClockTime& t)
+{
+    return clockFromCivil(t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+structClockTime clockTimeOf(const structCalendarTime& c)
+{
+    return {c.year, c.month, c.day, c.hour, c.minute, c.second, static_cast<uint16_t>(c.milliseconds / 100U)};
+}
+
 bool calendarToFileTime(const structCalendarTime& c, FileTime& time)
 {
-    if (c.year < 1601 || c.year > 30827 || c.month < 1 || c.month > 12 || c.day < 1 ||
-        c.day > daysInMonth(c.year, c.month) || c.hour > 23 || c.minute > 59 || c.second > 59 ||
+    if (!isCalendarDate(c.year, c.month, c.day) || c.hour > 23 || c.minute > 59 || c.second > 59 ||
         c.milliseconds > 999)
         return false;
-    const int64_t days = daysSince1601(c.year, c.month, c.day);
+    const int64_t days = daysFromCivil(c.year, c.month, c.day) - kFileTimeEpochDays;
     const uint64_t seconds = static_cast<uint64_t>(days) * 86400ULL + c.hour * 3600ULL + c.minute * 60ULL + c.second;
     time = seconds * kTicksPerSecond + c.milliseconds * 10'000ULL;
     return true;
@@ -49,17 +75,9 @@ bool fileTimeToCalendar(FileTime time, structCalendarTime& c)
     const uint64_t totalSeconds = time / kTicksPerSecond;
     const uint64_t days = totalSeconds / 86400ULL;
     const uint64_t secondsOfDay = totalSeconds % 86400ULL;
-    // Shift to days since 0000-03-01 and invert the civil calendar.
-    const int64_t z = static_cast<int64_t>(days) + 4 * 146097 + 306;
-    const int64_t era = z / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t year = yoe + era * 400;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    year += month <= 2 ? 1 : 0;
+    int year = 0;
+    unsigned month = 0, day = 0;
+    civilFromDays(static_cast<int64_t>(days) + kFileTimeEpochDays, year, month, day);
     c.year = static_cast<uint16_t>(year);
     c.month = static_cast<uint16_t>(month);
     c.day = static_cast<uint16_t>(day);

@@ -13,7 +13,8 @@ namespace {
 
 bool sameHour(const structHourlyRow& a, const structHourlyRow& b)
 {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour;
+    return a.time.year == b.time.year && a.time.month == b.time.month && a.time.day == b.time.day &&
+           a.time.hour == b.time.hour;
 }
 
 } // namespace
@@ -24,10 +25,8 @@ void HourlySummary::saveRows()
         return;
     structHourlyFileHeader header = headers_.at(rowsHeader_);
     // The file is named after the hour its rows belong to.
-    header.year = rows_.front().year;
-    header.month = rows_.front().month;
-    header.day = rows_.front().day;
-    header.hour = rows_.front().hour;
+    header.time = rows_.front().time;
+    header.time.minute = header.time.second = header.time.tenth = 0;
     if (!keepHour_ || keepHour_(header))
         saveHourlySummary(outputDirectory_, header, rows_);
     rows_.clear();
@@ -120,13 +119,9 @@ void HourlySummary::computeHourlyRows(const structWorkPiece& item, bool audioRea
             timeC_.process(rc, static_cast<unsigned>(kSamplesPerRecord));
             const auto& info = item.records[first + r];
             structHourlyRow row;
-            row.year = info.time.year;
-            row.month = info.time.month;
-            row.day = info.time.day;
-            row.hour = info.time.hour;
-            row.minute = info.time.minute;
-            row.second = info.time.second;
-            row.tenth = info.time.milliseconds;
+            // The item's record times hold the tenth in the milliseconds field.
+            row.time = {info.time.year, info.time.month, info.time.day, info.time.hour, info.time.minute,
+                        info.time.second, info.time.milliseconds};
             row.splA = Sonalib::Dsp::powerToDb(ra[kSamplesPerRecord - 1]);
             row.splC = Sonalib::Dsp::powerToDb(rc[kSamplesPerRecord - 1]);
             row.leqA = Sonalib::Dsp::powerToDb(sumA * kInverseRecord);

@@ -2,7 +2,6 @@
 #include "report/events.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,24 +25,14 @@ bool parseNumber(const std::string& text, double& value)
     return end && *end == '\0' && std::isfinite(value);
 }
 
-bool validDate(int year, unsigned month, unsigned day)
-{
-    return std::chrono::year_month_day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}}.ok();
-}
-
 // "hh:mm:ss[.t]" as seconds of the day with tenths.
 bool parseTimeOfDay(const std::string& text, double& seconds)
 {
-    unsigned h = 0, m = 0, s = 0, t = 0;
-    char tail = 0;
-    int n = std::sscanf(text.c_str(), "%2u:%2u:%2u.%1u%c", &h, &m, &s, &t, &tail);
-    if (n == 4 || (n == 3 && text.size() == 8)) {
-        if (h > 23 || m > 59 || s > 59)
-            return false;
-        seconds = h * 3600.0 + m * 60.0 + s + t / 10.0;
-        return true;
-    }
-    return false;
+    structClockTime c{2000, 1, 1, 0, 0, 0, 0};   // any day: only the time of day is checked here
+    if (!parseRowTime(text, c) || !isClockTime(c))
+        return false;
+    seconds = c.hour * 3600.0 + c.minute * 60.0 + c.second + c.tenth / 10.0;
+    return true;
 }
 
 // "YYYY-MM-DD hh:mm:ss[.t]".
@@ -53,7 +42,7 @@ bool parseIsoClock(const std::string& text, double& t)
     unsigned mo = 0, d = 0;
     int used = 0;
     if (text.size() < 19 || std::sscanf(text.c_str(), "%4d-%2u-%2u %n", &y, &mo, &d, &used) != 3 || used != 11 ||
-        text[4] != '-' || text[7] != '-' || !validDate(y, mo, d))
+        text[4] != '-' || text[7] != '-' || !isCalendarDate(y, mo, d))
         return false;
     double sec = 0.0;
     if (!parseTimeOfDay(text.substr(11), sec))
@@ -65,12 +54,10 @@ bool parseIsoClock(const std::string& text, double& t)
 // "05/03/2026".
 bool parseDmy(const std::string& text, ClockSeconds& day)
 {
-    unsigned d = 0, m = 0;
-    int y = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%2u/%2u/%4d%c", &d, &m, &y, &tail) != 3 || !validDate(y, m, d))
+    structClockTime c;
+    if (!parseRowDate(text, c) || !isClockTime(c))
         return false;
-    day = clockFromCivil(y, m, d, 0, 0, 0);
+    day = clockSeconds(c);
     return true;
 }
 
@@ -92,18 +79,9 @@ structEventsFile parseEventsText(const std::string& text)
     size_t at = 0;
     for (; at < lines.size(); ++at) {
         const std::vector<std::string>& f = lines[at].fields;
-        if (!f.empty() && f[0] == "Start Trigger" && f.size() >= 5) {
-            const std::string& trigger = f[4];
-            const size_t above = trigger.find("above ");
-            if (above != std::string::npos) {
-                std::string rest = trigger.substr(above + 6);
-                file.relative = rest.compare(0, 4, "L90 ") == 0;
-                if (file.relative)
-                    rest = rest.substr(rest.find('+') == std::string::npos ? 4 : rest.find('+') + 1);
-                file.thresholdDb = std::strtod(rest.c_str(), nullptr);
-            }
-        }
-        if (!f.empty() && f[0] == "Event")
+        if (!f.empty() && f[0] == kKeyStartTrigger && f.size() >= 5)
+            static_cast<void>(parseStartTrigger(f[4], file.relative, file.thresholdDb));
+        if (!f.empty() && f[0] == kColumnEvent)
             break;
     }
     if (at == lines.size()) {
@@ -113,7 +91,7 @@ structEventsFile parseEventsText(const std::string& text)
     std::map<std::string, size_t> column;
     for (size_t c = 0; c < lines[at].fields.size(); ++c)
         column.emplace(trim(lines[at].fields[c]), c);
-    for (const char* name : {"Date", "Start", "End", "LAmax", "LAmax Time"})
+    for (const char* name : {kColumnDate, kColumnStart, kColumnEnd, kColumnLAmax, kColumnLAmaxTime})
         if (!column.count(name)) {
             file.problem = std::string("it has no column \"") + name + "\"";
             return file;
@@ -132,9 +110,9 @@ structEventsFile parseEventsText(const std::string& text)
         ClockSeconds day = 0;
         double start = 0, end = 0, peak = 0;
         double number = 0;
-        if (!line.complete || !parseNumber(field(line, "Event"), number) || !parseDmy(field(line, "Date"), day) ||
-            !parseTimeOfDay(field(line, "Start"), start) || !parseTimeOfDay(field(line, "End"), end) ||
-            !parseTimeOfDay(field(line, "LAmax Time"), peak) || !parseNumber(field(line, "LAmax"), e.lamax)) {
+        if (!line.complete || !parseNumber(field(line, kColumnEvent), number) || !parseDmy(field(line, kColumnDate), day) ||
+            !parseTimeOfDay(field(line, kColumnStart), start) || !parseTimeOfDay(field(line, kColumnEnd), end) ||
+            !parseTimeOfDay(field(line, kColumnLAmaxTime), peak) || !parseNumber(field(line, kColumnLAmax), e.lamax)) {
             file.problem = "line " + std::to_string(line.line) + " is not an event row; the events after it are not shown";
             break;
         }
@@ -143,12 +121,12 @@ structEventsFile parseEventsText(const std::string& text)
         e.start = static_cast<double>(day) + start;
         e.end = static_cast<double>(day) + end + (end < start ? kSecondsPerDay : 0);
         e.lamaxTime = static_cast<double>(day) + peak + (peak < start ? kSecondsPerDay : 0);
-        for (auto [name, value] : {std::pair{"Duration", &e.duration}, std::pair{"LAeq", &e.laeq},
-                                   std::pair{"LAE", &e.lae}, std::pair{"LCmax", &e.lcmax}})
+        for (auto [name, value] : {std::pair{kColumnDuration, &e.duration}, std::pair{kColumnLAeq, &e.laeq},
+                                   std::pair{kColumnLAE, &e.lae}, std::pair{kColumnLCmax, &e.lcmax}})
             if (!parseNumber(field(line, name), *value))
                 *value = std::nan("");
-        e.flags = field(line, "Flags");
-        e.clip = field(line, "Clip");
+        e.flags = field(line, kColumnFlags);
+        e.clip = field(line, kColumnClip);
         // A clip name never leads out of the clip folder.
         if (e.clip.find('/') != std::string::npos || e.clip.find('\\') != std::string::npos || e.clip.find("..") == 0)
             e.clip.clear();
@@ -163,7 +141,7 @@ structEventSpectra parseEventSpectraText(const std::string& text)
     structEventSpectra spectra;
     const std::vector<structCsvLine> lines = readCsvLines(text);
     size_t at = 0;
-    while (at < lines.size() && !(lines[at].fields.size() > 1 && lines[at].fields[0] == "Event"))
+    while (at < lines.size() && !(lines[at].fields.size() > 1 && lines[at].fields[0] == kColumnEvent))
         ++at;
     if (at == lines.size()) {
         spectra.problem = "it has no line of band names";

@@ -286,8 +286,8 @@ std::vector<structHourRow> computeHourly(const structHourSums& sums, const struc
                                          const std::vector<structLevelSpan>& spans)
 {
     std::vector<structHourRow> hours;
-    const int lmax = general.column("Lmax");
-    const int l90 = general.column("L90");
+    const int lmax = general.column(kColumnLmax);
+    const int l90 = general.column(percentileColumn(90.0F));
     size_t firstSpan = 0;
     for (const auto& [hour, sum] : sums.hours) {
         if (sum.empty())
@@ -321,7 +321,7 @@ std::vector<structHourRow> computeHourly(const structHourSums& sums, const struc
 
 std::vector<structHourRow> computeHourly(const structResultFile& general)
 {
-    const std::vector<structLevelSpan> spans = rowSpans(general, general.column("Leq"));
+    const std::vector<structLevelSpan> spans = rowSpans(general, general.column(kColumnLeq));
     structHourSums sums;
     for (const structLevelSpan& span : spans)
         sums.add(span.start, span.end, span.levelDb);

@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 
+#include "sonalib/meter_settings.h"
+
 using nlohmann::json;
 
 namespace {
@@ -284,7 +286,7 @@ void addGeneral(const structResultFile& general, const std::vector<structLevelSp
     // The level columns: Leq, Lmax, the percentile levels and Lmin.
     for (size_t c = 0; c < general.valueColumns.size(); ++c) {
         const std::string& name = general.valueColumns[c];
-        if (name == "Temp" || name == "Battery")
+        if (name == kColumnTemp || name == kColumnBattery)
             continue;
         columns.push_back(name);
         values.push_back(valueColumn(general.rows, c));
@@ -332,7 +334,7 @@ void addGeneral(const structResultFile& general, const std::vector<structLevelSp
     json& quality = data["quality"];
     quality["overload"] = overloadTimes;
     quality["errors"] = errorTimes;
-    const int battery = general.column("Battery");
+    const int battery = general.column(kColumnBattery);
     if (battery >= 0) {
         double lowest = NAN;
         ClockSeconds at = 0;
@@ -377,22 +379,26 @@ void addGeneral(const structResultFile& general, const std::vector<structLevelSp
 // "BPF" and, with -bin names, the edges: "BPF-250-1000_A_5_F.csv".
 std::string filterLabel(const structFoundFile& found, const structResultFile& file)
 {
-    static const std::map<std::string, std::string> kNames = {
-        {"LPF", "Low-pass"}, {"HPF", "High-pass"}, {"BPF", "Band-pass"}, {"BSF", "Band-stop"}, {"APF", "All-pass"}};
+    static const std::map<std::string, std::string> kNames = {{filterTypeName(FilterType::LowPass), "Low-pass"},
+                                                              {filterTypeName(FilterType::HighPass), "High-pass"},
+                                                              {filterTypeName(FilterType::BandPass), "Band-pass"},
+                                                              {filterTypeName(FilterType::BandStop), "Band-stop"},
+                                                              {filterTypeName(FilterType::AllPass), "All-pass"}};
     auto it = kNames.find(file.bandName);
     std::string label = it == kNames.end() ? file.bandName : it->second + " (" + file.bandName + ")";
     const std::string prefix = file.bandName + "-";
     if (found.fileName.compare(0, prefix.size(), prefix) == 0) {
         unsigned f1 = 0, f2 = 0;
         if (std::sscanf(found.fileName.c_str() + prefix.size(), "%u-%u_", &f1, &f2) == 2) {
-            if (file.bandName == "LPF" || file.bandName == "HPF")
+            const auto is = [&](FilterType type) { return file.bandName == filterTypeName(type); };
+            if (is(FilterType::LowPass) || is(FilterType::HighPass))
                 label += " " + std::to_string(f1) + " Hz";
-            else if (file.bandName == "BPF" || file.bandName == "BSF")
+            else if (is(FilterType::BandPass) || is(FilterType::BandStop))
                 label += " " + std::to_string(f1) + "–" + std::to_string(f2) + " Hz";
         }
     }
-    return label + ", " + weightingLetter(headerValue(file, "Frequency Weighting")) + "-weighted, " +
-           headerValue(file, "Time Averaging");
+    return label + ", " + weightingLetter(headerValue(file, kKeyFrequencyWeighting)) + "-weighted, " +
+           headerValue(file, kKeyTimeAveraging);
 }
 
 bool readWholeText(const std::string& path, std::string& text)
@@ -415,28 +421,35 @@ std::pair<std::string, std::string> eventFiles(const structReportSession& sessio
     std::error_code ec;
     const fs::path dir(session.directory);
     if (!session.folderLayout) {
-        const std::string stem = session.name + "_EVENTS";
-        const fs::path events = dir / (stem + ".csv");
+        const std::string stem = session.name + "_" + kEventsTag;
+        const fs::path events = dir / (stem + kCsvExtension);
         if (!fs::is_regular_file(events, ec))
             return {};
-        for (const char* bands : {"3OCT", "1OCT"})
-            if (fs::is_regular_file(dir / (stem + bands + ".csv"), ec))
-                return {events.string(), (dir / (stem + bands + ".csv")).string()};
+        for (const BandSet set : {BandSet::ThirdOctave, BandSet::Octave}) {
+            const fs::path spectra = dir / (stem + bandSetFileTag(set) + kCsvExtension);
+            if (fs::is_regular_file(spectra, ec))
+                return {events.string(), spectra.string()};
+        }
         return {events.string(), std::string()};
     }
+    const std::string start = std::string(kEventsTag) + "_";
+    const std::string csv = kCsvExtension;
     std::vector<std::string> names;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.compare(0, 7, "EVENTS_") == 0 && name.size() > 11 && name.compare(name.size() - 4, 4, ".csv") == 0)
+        if (name.compare(0, start.size(), start) == 0 && name.size() > start.size() + csv.size() &&
+            name.compare(name.size() - csv.size(), csv.size(), csv) == 0)
             names.push_back(name);
     }
     if (names.empty())
         return {};
     std::sort(names.begin(), names.end());
-    const std::string settings = names.front().substr(7);
-    for (const char* bands : {"EVENTS3OCT_", "EVENTS1OCT_"})
-        if (fs::is_regular_file(dir / (bands + settings), ec))
-            return {(dir / names.front()).string(), (dir / (bands + settings)).string()};
+    const std::string settings = names.front().substr(start.size());
+    for (const BandSet set : {BandSet::ThirdOctave, BandSet::Octave}) {
+        const std::string spectra = std::string(kEventsTag) + bandSetFileTag(set) + "_" + settings;
+        if (fs::is_regular_file(dir / spectra, ec))
+            return {(dir / names.front()).string(), (dir / spectra).string()};
+    }
     return {(dir / names.front()).string(), std::string()};
 }
 
@@ -495,8 +508,8 @@ structSessionReport buildSessionReport(const structReportSession& session, const
             info = general;
             rows.swap(general.rows);
             report.hasGeneral = true;
-            data["weighting"] = weightingLetter(headerValue(general, "Frequency Weighting"));
-            data["timeWeighting"] = headerValue(general, "Time Averaging");
+            data["weighting"] = weightingLetter(headerValue(general, kKeyFrequencyWeighting));
+            data["timeWeighting"] = headerValue(general, kKeyTimeAveraging);
             data["intervalMinutes"] = general.intervalSeconds / 60;
         }
     } else {
@@ -622,7 +635,7 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         json out = leqOut->finish();
         report.chunksFailed = report.chunksFailed || leqOut->failed();
         out["seconds"] = leq.leqSeconds;
-        out["weighting"] = weightingLetter(headerValue(leq, "Frequency Weighting"));
+        out["weighting"] = weightingLetter(headerValue(leq, kKeyFrequencyWeighting));
         data["leq"] = std::move(out);
         endSlack = leq.leqSeconds;
         if (!info.headerRead)
@@ -631,7 +644,7 @@ structSessionReport buildSessionReport(const structReportSession& session, const
     leqOut.reset();
 
     if (report.hasGeneral) {
-        const std::vector<structLevelSpan> spans = measuredSpans(general, general.column("Leq"), hasLeq ? cover : std::vector<structFinerCover>());
+        const std::vector<structLevelSpan> spans = measuredSpans(general, general.column(kColumnLeq), hasLeq ? cover : std::vector<structFinerCover>());
         structHourSums rowHours, rowKept;
         for (const structLevelSpan& span : spans) {
             rowHours.add(span.start, span.end, span.levelDb);
@@ -730,7 +743,7 @@ structSessionReport buildSessionReport(const structReportSession& session, const
                 report.chunksFailed = report.chunksFailed || out.failed();
                 spectrogram["bands"] = names;
                 spectrogram["seconds"] = bandLeq.leqSeconds;
-                spectrogram["weighting"] = weightingLetter(headerValue(bandLeq, "Frequency Weighting"));
+                spectrogram["weighting"] = weightingLetter(headerValue(bandLeq, kKeyFrequencyWeighting));
                 data["spectrogram"] = std::move(spectrogram);
                 data["quality"]["clipped"] = clipped;
                 data["quality"]["clippedSpans"] = clippedSpans;
@@ -750,9 +763,9 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         log.add(found, &band);
         if (!band.headerRead || band.rows.empty())
             continue;
-        const int lmaxColumn = band.column("Lmax");
+        const int lmaxColumn = band.column(kColumnLmax);
         structEnergySum sum;
-        for (const structLevelSpan& span : rowSpans(band, band.column("Leq")))
+        for (const structLevelSpan& span : rowSpans(band, band.column(kColumnLeq)))
             sum.add(span.levelDb, span.end - span.start);
         double highest = NAN;
         for (const structResultRow& row : band.rows)
@@ -761,8 +774,8 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         bandNames.push_back(band.bandName);
         bandLeqs.push_back(level(sum.leqDb(), 100.0));
         bandLmax.push_back(level(highest));
-        bandWeighting = weightingLetter(headerValue(band, "Frequency Weighting"));
-        bandTimeWeighting = headerValue(band, "Time Averaging");
+        bandWeighting = weightingLetter(headerValue(band, kKeyFrequencyWeighting));
+        bandTimeWeighting = headerValue(band, kKeyTimeAveraging);
     }
     if (!bandNames.empty())
         data["spectrum"] = {{"bands", bandNames},
@@ -775,8 +788,8 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         const structFoundFile& found = session.filtered.front();
         const structResultFile filtered = readResultFile(found.path);
         log.add(found, &filtered);
-        const int leqColumn = filtered.column("Leq");
-        const int lmaxColumn = filtered.column("Lmax");
+        const int leqColumn = filtered.column(kColumnLeq);
+        const int lmaxColumn = filtered.column(kColumnLmax);
         if (filtered.headerRead && !filtered.rows.empty() && leqColumn >= 0 && lmaxColumn >= 0) {
             const ClockSeconds t0 = filtered.rows.front().endTime;
             data["filtered"] = {{"name", filterLabel(found, filtered)},
@@ -817,7 +830,7 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         // The clips as the page links them: relative to the report folder, one level down.
         namespace fs = std::filesystem;
         std::error_code ec;
-        const fs::path clipDir = fs::path(session.directory) / (session.name + "_EVENTS");
+        const fs::path clipDir = fs::path(session.directory) / (session.name + "_" + kEventsTag);
         const fs::path reportDir = fs::absolute(fs::path(session.directory) / (session.folderLayout ? ".." : "") / "report", ec);
         const fs::path relative = fs::absolute(clipDir, ec).lexically_normal().lexically_relative(reportDir.lexically_normal());
         json eventsData = {{"list", list}, {"relative", events.relative}, {"threshold", events.thresholdDb},
@@ -875,7 +888,7 @@ structSessionReport buildSessionReport(const structReportSession& session, const
     } else if (data.contains("general")) {
         const json& rowsData = data["general"];
         const auto columns = rowsData["columns"].get<std::vector<std::string>>();
-        const auto leqAt = std::find(columns.begin(), columns.end(), "Leq");
+        const auto leqAt = std::find(columns.begin(), columns.end(), kColumnLeq);
         if (leqAt != columns.end())
             summary["series"] = {{"kind", "rows"}, {"t0", rowsData["t0"]}, {"from", rowsData["from"]}, {"to", rowsData["to"]},
                                  {"v", rowsData["values"][static_cast<size_t>(leqAt - columns.begin())]},

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,35 +11,7 @@
 #include <iterator>
 #include <sstream>
 
-const char* const kResultTitle = "Halvard -  Type 1 Environmental Noise Logger";
-
 namespace {
-
-constexpr size_t kHeaderKeyLines = 18;
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void civilFromDays(int64_t z, int& year, unsigned& month, unsigned& day)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (month <= 2));
-}
 
 struct structRecord {
     std::vector<std::string> fields;
@@ -112,80 +83,24 @@ private:
     size_t line_ = 1;
 };
 
-bool parseWhole(const std::string& text, unsigned& value)
+// A row's date and time, "05/03/2026" and "14:05", "14:05:00" or "'14:05:00.0", of a day that
+// exists (29/02 only in leap years).
+bool parseRowClock(const std::string& date, const std::string& time, ClockSeconds& t)
 {
-    if (text.empty() || text.size() > 9)
+    structClockTime c;
+    if (!parseRowDate(date, c) || !parseRowTime(time, c) || !isClockTime(c))
         return false;
-    unsigned v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + static_cast<unsigned>(c - '0');
-    }
-    value = v;
+    t = clockSeconds(c);
     return true;
 }
 
-// "a<sep>b<sep>c" with whole numbers.
-bool splitNumbers(const std::string& text, char sep, unsigned* out, size_t count)
+// The header's "05/03/2026 - 13:50:00".
+bool parseHeaderClock(const std::string& text, ClockSeconds& t)
 {
-    size_t start = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t end = i + 1 < count ? text.find(sep, start) : text.size();
-        if (end == std::string::npos || !parseWhole(text.substr(start, end - start), out[i]))
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-// A clock time of a day that exists: 29/02 only in leap years, no 31/04.
-bool validClock(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second)
-{
-    if (year < 1601 || year > 30827 || month > 12 || day > 31)
+    structClockTime c;
+    if (!parseHeaderStamp(text, c) || !isClockTime(c))
         return false;
-    const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(year)), std::chrono::month(month),
-                                           std::chrono::day(day)};
-    return date.ok() && hour <= 23 && minute <= 59 && second <= 59;
-}
-
-// "05/03/2026" and "14:05", "14:05:00" or "'14:05:00.0".
-bool parseRowTime(const std::string& date, std::string time, ClockSeconds& t)
-{
-    unsigned dmy[3];
-    if (!splitNumbers(date, '/', dmy, 3))
-        return false;
-    if (!time.empty() && time[0] == '\'')
-        time.erase(0, 1);
-    unsigned tenths = 0;
-    const size_t dot = time.find('.');
-    if (dot != std::string::npos) {
-        if (!parseWhole(time.substr(dot + 1), tenths))
-            return false;
-        time.erase(dot);
-    }
-    unsigned hms[3] = {0, 0, 0};
-    const size_t parts = static_cast<size_t>(std::count(time.begin(), time.end(), ':')) + 1;
-    if (parts < 2 || parts > 3 || !splitNumbers(time, ':', hms, parts))
-        return false;
-    if (!validClock(dmy[2], dmy[1], dmy[0], hms[0], hms[1], hms[2]))
-        return false;
-    t = clockFromCivil(static_cast<int>(dmy[2]), dmy[1], dmy[0], hms[0], hms[1], hms[2]);
-    return true;
-}
-
-// "05/03/2026 - 13:50:00".
-bool parseHeaderTime(const std::string& text, ClockSeconds& t)
-{
-    const size_t dash = text.find(" - ");
-    if (dash == std::string::npos)
-        return false;
-    unsigned dmy[3], hms[3];
-    if (!splitNumbers(text.substr(0, dash), '/', dmy, 3) || !splitNumbers(text.substr(dash + 3), ':', hms, 3))
-        return false;
-    if (!validClock(dmy[2], dmy[1], dmy[0], hms[0], hms[1], hms[2]))
-        return false;
-    t = clockFromCivil(static_cast<int>(dmy[2]), dmy[1], dmy[0], hms[0], hms[1], hms[2]);
+    t = clockSeconds(c);
     return true;
 }
 
@@ -218,11 +133,6 @@ int structResultFile::column(const std::string& name) const
     return -1;
 }
 
-ClockSeconds clockFromCivil(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second)
-{
-    return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-}
-
 std::string formatClock(ClockSeconds t, bool withSeconds)
 {
     const int64_t days = (t >= 0 ? t : t - 86399) / 86400;
@@ -248,7 +158,7 @@ std::string formatDate(ClockSeconds t)
 
 bool looksLikeResultFile(const std::string& firstBytes)
 {
-    const std::string start = std::string("\"") + kResultTitle;
+    const std::string start = std::string("\"") + kLoggerTitle;
     const size_t n = std::min(firstBytes.size(), start.size());
     return n > 0 && firstBytes.compare(0, n, start, 0, n) == 0;
 }
@@ -287,9 +197,8 @@ RowVerdict parseRow(const structRecord& record, size_t levelCount, structResultR
     const std::vector<std::string>& f = record.fields;
     if (f.empty() || (f.size() == 1 && f[0].empty()))
         return RowVerdict::Blank;
-    bool good = f.size() == levelCount + 4 && parseRowTime(f[0], f[1], row.endTime) &&
-                parseWhole(f[2 + levelCount], row.overload) &&
-                (f.back().empty() || f.back() == "Errors Found in Interval");
+    bool good = f.size() == levelCount + 4 && parseRowClock(f[0], f[1], row.endTime) &&
+                parseWholeNumber(f[2 + levelCount], row.overload) && (f.back().empty() || f.back() == kErrorMarker);
     row.values.resize(levelCount);
     for (size_t i = 0; good && i < levelCount; ++i)
         good = parseLevel(f[2 + i], row.values[i]);
@@ -321,24 +230,26 @@ structResultFile parseResult(const std::string& path, const std::string& text, s
 
     // Title line.
     if (!reader.next(record) || record.fields.size() != 1 || !record.complete ||
-        record.fields[0].compare(0, std::strlen(kResultTitle), kResultTitle) != 0) {
+        record.fields[0].compare(0, std::strlen(kLoggerTitle), kLoggerTitle) != 0) {
         file.problem = "line 1 is not the title line of a result file";
         return file;
     }
     file.title = record.fields[0];
-    const std::string rest = file.title.substr(std::strlen(kResultTitle));
-    const std::string bandSuffix = " Octave Band Results";
-    const std::string filterSuffix = " Results";
+    const std::string rest = file.title.substr(std::strlen(kLoggerTitle));
+    const std::string separator = kTitleSeparator;
+    const std::string bandSuffix = kBandTitleEnd;
+    const std::string filterSuffix = kChannelTitleEnd;
+    const size_t s = separator.size();
     if (rest.empty()) {
         file.kind = ResultKind::General;   // or a Leq file: the column header decides
-    } else if (rest.size() > 3 + bandSuffix.size() && rest.compare(0, 3, " - ") == 0 &&
+    } else if (rest.size() > s + bandSuffix.size() && rest.compare(0, s, separator) == 0 &&
                rest.compare(rest.size() - bandSuffix.size(), bandSuffix.size(), bandSuffix) == 0) {
         file.kind = ResultKind::Band;
-        file.bandName = rest.substr(3, rest.size() - 3 - bandSuffix.size());
-    } else if (rest.size() > 3 + filterSuffix.size() && rest.compare(0, 3, " - ") == 0 &&
+        file.bandName = rest.substr(s, rest.size() - s - bandSuffix.size());
+    } else if (rest.size() > s + filterSuffix.size() && rest.compare(0, s, separator) == 0 &&
                rest.compare(rest.size() - filterSuffix.size(), filterSuffix.size(), filterSuffix) == 0) {
         file.kind = ResultKind::Filtered;
-        file.bandName = rest.substr(3, rest.size() - 3 - filterSuffix.size());
+        file.bandName = rest.substr(s, rest.size() - s - filterSuffix.size());
     } else {
         file.problem = "line 1 is not the title line of a result file";
         return file;
@@ -371,33 +282,29 @@ structResultFile parseResult(const std::string& path, const std::string& text, s
         return file;
     }
     const std::vector<std::string>& names = record.fields;
-    if (names.size() < 4 || names[0] != "Date" || names[1] != "Time" || names.back() != "Overload") {
+    if (names.size() < 4 || names[0] != kColumnDate || names[1] != kColumnTime || names.back() != kColumnOverload) {
         file.problem = lineText(record.line) + " is not the column header";
         file.kind = ResultKind::Unknown;
         return file;
     }
     file.valueColumns.assign(names.begin() + 2, names.end() - 1);
     if (file.kind == ResultKind::General) {
-        if (file.valueColumns[0] == "AP Leq")
+        if (file.valueColumns[0] == kColumnApLeq)
             file.kind = ResultKind::Leq;
-        else if (file.valueColumns[0] != "Leq")
+        else if (file.valueColumns[0] != kColumnLeq)
             file.kind = ResultKind::BandLeq;
     }
 
-    if (!parseHeaderTime(file.header["Measurement started at"], file.sessionStart) ||
-        !parseHeaderTime(file.header["Measurement stopped at"], file.sessionStop)) {
+    if (!parseHeaderClock(file.header[kKeyStarted], file.sessionStart) ||
+        !parseHeaderClock(file.header[kKeyStopped], file.sessionStop)) {
         file.problem = "the header block has no readable start and stop time";
         file.kind = ResultKind::Unknown;
         return file;
     }
     unsigned number = 0;
-    const std::string interval = file.header["Statistical Interval"];
-    if (interval.size() > 4 && interval.compare(interval.size() - 4, 4, " min") == 0 &&
-        parseWhole(interval.substr(0, interval.size() - 4), number) && number > 0 && number <= 60)
+    if (parseUnitValue(file.header[kKeyStatisticalInterval], kMinutesUnit, number) && number > 0 && number <= 60)
         file.intervalSeconds = static_cast<int>(number) * 60;
-    const std::string leq = file.header["Short Term Leq Length"];
-    if (leq.size() > 4 && leq.compare(leq.size() - 4, 4, " sec") == 0 &&
-        parseWhole(leq.substr(0, leq.size() - 4), number) && number > 0 && number <= 60)
+    if (parseUnitValue(file.header[kKeyShortTermLeqLength], kSecondsUnit, number) && number > 0 && number <= 60)
         file.leqSeconds = static_cast<int>(number);
     const bool isLeq = file.kind == ResultKind::Leq || file.kind == ResultKind::BandLeq;
     if (isLeq ? file.leqSeconds == 0 : file.intervalSeconds == 0) {

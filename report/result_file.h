@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-// Seconds since 1970-01-01 00:00:00 of the logger's wall clock (no time zone, no daylight
-// saving): the result files carry local clock times, and the report shows them as they are.
-using ClockSeconds = int64_t;
+#include "platform/calendar.h"
+#include "results/result_layout.h"
 
 enum class ResultKind { Unknown, General, Leq, BandLeq, Band, Filtered };
 
@@ -18,7 +17,7 @@ struct structResultRow {
     ClockSeconds endTime = 0;      // the time printed in the row: the end of its interval
     std::vector<double> values;    // the level, temperature and battery columns, in column order
     unsigned overload = 0;
-    bool errorMarker = false;      // "Errors Found in Interval": the logger clock found a gap
+    bool errorMarker = false;      // kErrorMarker: the logger clock found a gap
 };
 
 struct structResultFile {
@@ -42,12 +41,6 @@ struct structResultFile {
     int column(const std::string& name) const;
 };
 
-// Text of the first line of every result file, up to its end or its band or filter name.
-extern const char* const kResultTitle;
-
-// Calendar helpers of the report (proleptic Gregorian, no time zone).
-ClockSeconds clockFromCivil(int year, unsigned month, unsigned day, unsigned hour, unsigned minute,
-                            unsigned second);
 // "2026-03-05 14:00" (withSeconds adds ":SS").
 std::string formatClock(ClockSeconds t, bool withSeconds = false);
 // "2026-03-05".

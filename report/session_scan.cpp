@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+#include "sonalib/meter_settings.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,7 +70,7 @@ bool examineFile(const fs::path& path, structFoundFile& found)
     if (!looksLikeResultFile(prefix))
         return false;
     // Noise event files (-events) hold events, not intervals: not read here.
-    const std::string eventTitle = std::string("\"") + kResultTitle + " - Noise Event";
+    const std::string eventTitle = std::string("\"") + kLoggerTitle + kEventTitle;
     if (prefix.compare(0, eventTitle.size(), eventTitle) == 0)
         return false;
     const structResultFile file = parseResultText(found.path, prefix);
@@ -85,9 +87,8 @@ bool examineFile(const fs::path& path, structFoundFile& found)
         auto it = file.header.find(key);
         return it == file.header.end() ? std::string() : it->second;
     };
-    found.groupKey = value("Frequency Weighting") + "|" + value("Time Averaging") + "|" +
-                     value("Statistical Interval") + "|" + value("Short Term Leq Length") + "|" +
-                     value("Measurement started at");
+    found.groupKey = value(kKeyFrequencyWeighting) + "|" + value(kKeyTimeAveraging) + "|" +
+                     value(kKeyStatisticalInterval) + "|" + value(kKeyShortTermLeqLength) + "|" + value(kKeyStarted);
     return true;
 }
 
@@ -100,12 +101,16 @@ std::string plainSessionName(const structFoundFile& file)
     case ResultKind::General: return stem;
     case ResultKind::Leq: {
         const std::string base = stripPartNumber(stem);
-        return endsWith(base, "_LEQ") ? base.substr(0, base.size() - 4) : std::string();
+        const std::string tail = std::string("_") + kLeqTag;
+        return endsWith(base, tail) ? base.substr(0, base.size() - tail.size()) : std::string();
     }
     case ResultKind::BandLeq: {
         const std::string base = stripPartNumber(stem);
-        if (endsWith(base, "_LEQ1OCT") || endsWith(base, "_LEQ3OCT"))
-            return base.substr(0, base.size() - 8);
+        for (const BandSet set : {BandSet::Octave, BandSet::ThirdOctave}) {
+            const std::string tail = std::string("_") + kLeqTag + bandSetFileTag(set);
+            if (endsWith(base, tail))
+                return base.substr(0, base.size() - tail.size());
+        }
         return std::string();
     }
     case ResultKind::Band:
@@ -122,7 +127,7 @@ bool csvName(const fs::path& path)
 {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".csv";
+    return ext == kCsvExtension;
 }
 
 std::vector<fs::path> sortedEntries(const fs::path& dir, bool directories, std::error_code& ec)

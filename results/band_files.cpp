@@ -14,11 +14,11 @@ bool BandFiles::open(const structOutputNaming& naming, FrequencyWeighting freque
     for (uint32_t i = 0; i < files_.size(); ++i) {
         std::string name = prefix;
         if (naming.binMode)
-            appendFormat(name, "%s%s_%s_%u_%s.csv", bandSetFileTag(bandSet_), bandName(bandSet_, i),
+            appendFormat(name, "%s%s_%s_%u_%s%s", bandSetFileTag(bandSet_), bandName(bandSet_, i),
                          shortName(frequencyWeighting), printedInterval(statisticsInterval),
-                         shortName(timeWeighting));
+                         shortName(timeWeighting), kCsvExtension);
         else
-            appendFormat(name, "_%s.csv", bandName(bandSet_, i));
+            appendFormat(name, "_%s%s", bandName(bandSet_, i), kCsvExtension);
         if (!files_[i].open(name).isOk())
             return false;
     }
@@ -30,12 +30,10 @@ bool BandFiles::writeHeaders(const structHeaderInfo& header)
     structHeaderLines lines;
     lines.frequencyWeighting = longName(header.bandFrequencyWeighting);
     lines.timeAveraging = longName(header.bandTimeWeighting);
-    lines.shortTermLeqLength = "Not Applicable";
     const std::string columns = formatStatisticsColumns(header.percentiles, false);
     bool ok = true;
     for (uint32_t i = 0; i < files_.size(); ++i) {
-        lines.titleLine = kLoggerTitle;
-        appendFormat(lines.titleLine, " - %s Octave Band Results", bandName(bandSet_, i));
+        lines.titleLine = bandTitle(bandName(bandSet_, i));
         ok = files_[i].writeHeader(formatHeaderBlock(header, lines) + columns, kHeaderBlockLines + 1).isOk() && ok;
     }
     return ok;

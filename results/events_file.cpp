@@ -15,14 +15,6 @@ std::string tenthsText(uint32_t tenths)
     return text;
 }
 
-std::string triggerText(const structEventSettings& s)
-{
-    std::string text;
-    appendFormat(text, s.relative ? "SPL-A above L90 + %.1f dB for at least %.1f s" : "SPL-A above %.1f dB for at least %.1f s",
-                 s.thresholdTenths / 10.0, s.minimumTenths / 10.0);
-    return text;
-}
-
 } // namespace
 
 std::string eventSettingsName(const structEventSettings& settings)
@@ -44,7 +36,7 @@ std::string formatTenthTime(FileTime time)
     structCalendarTime c;
     std::string text;
     if (fileTimeToCalendar(time, c))
-        appendFormat(text, "%02u:%02u:%02u.%01u", c.hour, c.minute, c.second, c.milliseconds / 100U);
+        appendTenthTime(text, clockTimeOf(c));
     return text;
 }
 
@@ -54,13 +46,13 @@ bool EventsFile::open(const structOutputNaming& naming, const structEventSetting
     const std::string settingsName = eventSettingsName(settings);
     const std::string bandTag = bandSetFileTag(bandSet);
     bandSet_ = bandSet;
-    if (!events_.open(prefix + (naming.binMode ? "EVENTS_" + settingsName + ".csv" : "_EVENTS.csv")).isOk())
+    const std::string tag = kEventsTag;
+    if (!events_.open(prefix + (naming.binMode ? tag + "_" + settingsName : "_" + tag) + kCsvExtension).isOk())
         return false;
     // A spectra file that cannot be made is said by its writer and kept in failure().
     if (bandSet_ != BandSet::None)
-        static_cast<void>(spectra_.open(prefix + (naming.binMode
-                                                      ? "EVENTS" + bandTag + "_" + settingsName + ".csv"
-                                                      : "_EVENTS" + bandTag + ".csv")));
+        static_cast<void>(spectra_.open(prefix + (naming.binMode ? tag + bandTag + "_" + settingsName : "_" + tag + bandTag) +
+                                        kCsvExtension));
     return true;
 }
 
@@ -68,25 +60,22 @@ bool EventsFile::writeHeaders(const structHeaderInfo& header, const structEventS
                               TimeWeighting generalTimeWeighting)
 {
     structHeaderLines lines;
-    lines.titleLine = std::string(kLoggerTitle) + " - Noise Event Results";
+    lines.titleLine = eventsTitle();
     lines.frequencyWeighting = longName(FrequencyWeighting::A);
     lines.timeAveraging = longName(generalTimeWeighting);
-    lines.shortTermLeqLength = "Not Applicable";
-    lines.startTrigger = triggerText(settings);
+    lines.startTrigger = formatStartTrigger(settings.relative, settings.thresholdTenths / 10.0, settings.minimumTenths / 10.0);
     lines.stopTrigger.clear();
     appendFormat(lines.stopTrigger, "SPL-A at or below it for %.1f s", settings.holdTenths / 10.0);
-    bool ok = events_.writeHeader(formatHeaderBlock(header, lines) +
-                                      "\"Event\",\"Date\",\"Start\",\"End\",\"Duration\",\"LAeq\",\"LAE\",\"LAmax\","
-                                      "\"LAmax Time\",\"LCmax\",\"Duration 10dB\",\"LAE 10dB\",\"Threshold\",\"Flags\","
-                                      "\"Clip\"\r\n",
-                                  kHeaderBlockLines + 1)
-                  .isOk();
+    std::string columns;
+    for (size_t i = 0; i < kEventColumnCount; ++i)
+        appendFormat(columns, i + 1 < kEventColumnCount ? "\"%s\"," : "\"%s\"\r\n", kEventColumns[i]);
+    bool ok = events_.writeHeader(formatHeaderBlock(header, lines) + columns, kHeaderBlockLines + 1).isOk();
     if (spectra_.isOpen()) {
-        lines.titleLine = std::string(kLoggerTitle) + " - Noise Event " + (bandSet_ == BandSet::ThirdOctave ? "Third " : "") +
-                          "Octave Band Results";
+        lines.titleLine = eventSpectraTitle(bandSet_ == BandSet::ThirdOctave);
         lines.frequencyWeighting = longName(header.bandFrequencyWeighting);
         lines.timeAveraging = longName(header.bandTimeWeighting);
-        std::string text = formatHeaderBlock(header, lines) + "\"Event\",";
+        std::string text = formatHeaderBlock(header, lines);
+        appendFormat(text, "\"%s\",", kColumnEvent);
         const uint32_t bands = bandCount(bandSet_);
         for (uint32_t i = 0; i < bands; ++i)
             appendFormat(text, i + 1 < bands ? "\"%s\"," : "\"%s\"\r\n", bandName(bandSet_, i));
@@ -105,9 +94,11 @@ bool EventsFile::writeEvent(const structNoiseEvent& e, const std::string& clip)
         if (on)
             flags += (flags.empty() ? "" : " ") + std::string(name);
     std::string row;
-    appendFormat(row, "\"%u\",\"%02u/%02u/%u\",\"%s\",\"%s\",\"%.1f\",\"%.1f\",\"%.1f\",\"%.1f\",\"%s\",\"%.1f\",\"%.1f\",\"%.1f\","
+    std::string day;
+    appendRowDate(day, clockTimeOf(date));
+    appendFormat(row, "\"%u\",\"%s\",\"%s\",\"%s\",\"%.1f\",\"%.1f\",\"%.1f\",\"%.1f\",\"%s\",\"%.1f\",\"%.1f\",\"%.1f\","
                       "\"%.1f\",\"%s\",\"%s\",\r\n",
-                 e.number, date.day, date.month, date.year, formatTenthTime(e.start).c_str(),
+                 e.number, day.c_str(), formatTenthTime(e.start).c_str(),
                  formatTenthTime(e.end).c_str(), e.durationSeconds, e.laeq, e.lae, e.lamax,
                  formatTenthTime(e.lmaxTime).c_str(), e.lcmax, e.duration10Seconds, e.lae10,
                  static_cast<double>(e.threshold), flags.c_str(), clip.c_str());

@@ -4,8 +4,6 @@
 
 namespace {
 
-const char* const kFilterTypeNames[] = {"ERR", "LPF", "HPF", "BPF", "BSF", "IIR", "APF"};
-
 // An edge frequency in a file name, cut to a whole number of hertz.
 unsigned edgeHz(float edge)
 {
@@ -18,12 +16,6 @@ unsigned edgeHz(float edge)
 
 } // namespace
 
-const char* filterTypeName(FilterType filterType)
-{
-    const auto code = static_cast<uint32_t>(filterType);
-    return code < sizeof kFilterTypeNames / sizeof kFilterTypeNames[0] ? kFilterTypeNames[code] : "ERR";
-}
-
 bool FilteredFile::open(const structOutputNaming& naming, const structAuxSettings& aux, uint32_t statisticsInterval)
 {
     std::string name = resultNamePrefix(naming);
@@ -33,12 +25,12 @@ bool FilteredFile::open(const structOutputNaming& naming, const structAuxSetting
         const bool secondUsed = aux.filterType == FilterType::BandPass || aux.filterType == FilterType::BandStop;
         const bool firstUsed =
             secondUsed || aux.filterType == FilterType::LowPass || aux.filterType == FilterType::HighPass;
-        appendFormat(name, "%s-%u-%u_%s_%u_%s.csv", filterTypeName(aux.filterType),
+        appendFormat(name, "%s-%u-%u_%s_%u_%s%s", filterTypeName(aux.filterType),
                      firstUsed ? edgeHz(aux.edges[0]) : 0U, secondUsed ? edgeHz(aux.edges[1]) : 0U,
                      shortName(aux.frequencyWeighting), printedInterval(statisticsInterval),
-                     shortName(aux.timeWeighting));
+                     shortName(aux.timeWeighting), kCsvExtension);
     } else {
-        appendFormat(name, "_%s.csv", filterTypeName(aux.filterType));
+        appendFormat(name, "_%s%s", filterTypeName(aux.filterType), kCsvExtension);
     }
     return file_.open(name).isOk();
 }
@@ -46,11 +38,9 @@ bool FilteredFile::open(const structOutputNaming& naming, const structAuxSetting
 bool FilteredFile::writeHeader(const structHeaderInfo& header, const structAuxSettings& aux)
 {
     structHeaderLines lines;
-    lines.titleLine = kLoggerTitle;
-    appendFormat(lines.titleLine, " - %s Results", filterTypeName(aux.filterType));
+    lines.titleLine = channelTitle(filterTypeName(aux.filterType));
     lines.frequencyWeighting = longName(aux.frequencyWeighting);
     lines.timeAveraging = longName(aux.timeWeighting);
-    lines.shortTermLeqLength = "Not Applicable";
     return file_.writeHeader(formatHeaderBlock(header, lines) + formatStatisticsColumns(header.percentiles, true),
                              kHeaderBlockLines + 1).isOk();
 }

@@ -10,9 +10,6 @@
 #include "sonalib/meter_settings.h"
 #include "statistics/interval_result.h"
 
-// Name of a filter type: "LPF", "HPF", "BPF", "BSF", "APF"; "ERR" for none.
-const char* filterTypeName(FilterType filterType);
-
 class FilteredFile {
 public:
     // Creates "<out><name>_<type>.csv", or in bin mode

@@ -7,10 +7,10 @@ bool GeneralFile::open(const structOutputNaming& naming, FrequencyWeighting freq
 {
     std::string name = resultNamePrefix(naming);
     if (naming.binMode)
-        appendFormat(name, "GEN_%s_%u_%s.csv", shortName(frequencyWeighting),
-                     printedInterval(statisticsInterval), shortName(generalTimeWeighting));
+        appendFormat(name, "GEN_%s_%u_%s%s", shortName(frequencyWeighting),
+                     printedInterval(statisticsInterval), shortName(generalTimeWeighting), kCsvExtension);
     else
-        name += ".csv";
+        name += kCsvExtension;
     return file_.open(name).isOk();
 }
 
@@ -20,7 +20,6 @@ bool GeneralFile::writeHeader(const structHeaderInfo& header, TimeWeighting gene
     lines.titleLine = kLoggerTitle;
     lines.frequencyWeighting = longName(header.frequencyWeighting);
     lines.timeAveraging = longName(generalTimeWeighting);
-    lines.shortTermLeqLength = "Not Applicable";
     return file_.writeHeader(formatHeaderBlock(header, lines) + formatStatisticsColumns(header.percentiles, false),
                              kHeaderBlockLines + 1).isOk();
 }

@@ -1,43 +1,14 @@
 #include "results/header_info.h"
 
-#include "results/text_format.h"
+#include <iterator>
+#include <utility>
 
-const char* const kLoggerTitle = "Halvard -  Type 1 Environmental Noise Logger";
+#include "results/text_format.h"
 
 namespace {
 
 constexpr size_t kSerialNumberWidth = 6;
 constexpr size_t kTitleWidth = 80;
-
-void appendKeyLine(std::string& out, const char* key, const std::string& value)
-{
-    out += '"';
-    out += key;
-    out += "\",\"\",\"\",\"\",\"";
-    // Values from the logger's files (serial number, title) may hold anything: a quote is
-    // doubled, so the quoted field stays whole.
-    for (const char c : value) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += "\"\r\n";
-}
-
-std::string formatStamp(const structCalendarTime& t)
-{
-    std::string text;
-    appendFormat(text, "%02u/%02u/%02u - %02u:%02u:%02u", t.day, t.month, t.year, t.hour, t.minute, t.second);
-    return text;
-}
-
-// A percentile column name carries the level cut to a whole number (2.5 gives L2).
-int percentileName(float level)
-{
-    if (!(level > -1000.0F && level < 1000.0F))
-        return 0;
-    return static_cast<int>(level);
-}
 
 } // namespace
 
@@ -74,43 +45,48 @@ std::string resultNamePrefix(const structOutputNaming& naming)
 
 std::string formatHeaderBlock(const structHeaderInfo& header, const structHeaderLines& lines)
 {
+    const std::pair<const char*, std::string> keyLines[] = {
+        {kKeySerialNumber, header.serialNumber.substr(0, kSerialNumberWidth)},
+        {kKeyTitle, header.title.substr(0, kTitleWidth)},
+        {kKeyStarted, formatHeaderStamp(clockTimeOf(header.sessionStart))},
+        {kKeyStopped, formatHeaderStamp(clockTimeOf(header.sessionEnd))},
+        {kKeyFrequencyWeighting, lines.frequencyWeighting},
+        {kKeyTimeAveraging, lines.timeAveraging},
+        {kKeyStatisticalInterval, formatUnitValue(printedInterval(header.statisticsInterval), kMinutesUnit)},
+        {kKeyAuxiliaryPower, kNotApplicable},
+        {kKeyTapeRecorder, kNotApplicable},
+        {kKeyShortTermLeq, kNotApplicable},
+        {kKeyShortTermLeqLength, lines.shortTermLeqLength},
+        {kKeyStartTrigger, lines.startTrigger},
+        {kKeyStopTrigger, lines.stopTrigger},
+        {kKeyMasterTimer, kNotApplicable},
+        {kKeySubTimer, kNotApplicable},
+        {kKeyPreReference, kNotApplicable},
+        {kKeyPostReference, kNotApplicable},
+        {kKeyEngineeringUnits, kEngineeringUnits}};
+    static_assert(std::size(keyLines) == kHeaderKeyLines);
     std::string out;
     out.reserve(1024);
     out += '"';
     out += lines.titleLine;
     out += "\"\r\n";
-    const std::string notApplicable = "Not Applicable";
-    std::string interval;
-    appendFormat(interval, "%u min", printedInterval(header.statisticsInterval));
-    appendKeyLine(out, "Logger Serial Number", header.serialNumber.substr(0, kSerialNumberWidth));
-    appendKeyLine(out, "Measurement Title", header.title.substr(0, kTitleWidth));
-    appendKeyLine(out, "Measurement started at", formatStamp(header.sessionStart));
-    appendKeyLine(out, "Measurement stopped at", formatStamp(header.sessionEnd));
-    appendKeyLine(out, "Frequency Weighting", lines.frequencyWeighting);
-    appendKeyLine(out, "Time Averaging", lines.timeAveraging);
-    appendKeyLine(out, "Statistical Interval", interval);
-    appendKeyLine(out, "Auxiliary Power", notApplicable);
-    appendKeyLine(out, "Tape Recorder", notApplicable);
-    appendKeyLine(out, "Short Term Leq", notApplicable);
-    appendKeyLine(out, "Short Term Leq Length", lines.shortTermLeqLength);
-    appendKeyLine(out, "Start Trigger", lines.startTrigger);
-    appendKeyLine(out, "Stop Trigger", lines.stopTrigger);
-    appendKeyLine(out, "Master Timer", notApplicable);
-    appendKeyLine(out, "Sub Timer", notApplicable);
-    appendKeyLine(out, "Pre-measurement Reference", notApplicable);
-    appendKeyLine(out, "Post-measurement Reference", notApplicable);
-    appendKeyLine(out, "Engineering Units", "dB SPL");
+    for (const auto& [key, value] : keyLines)
+        appendKeyLine(out, key, value);
     out += "\r\n";
     return out;
 }
 
 std::string formatStatisticsColumns(const std::vector<float>& percentiles, bool withLpeak)
 {
-    std::string out = "\"Date\",\"Time\",\"Leq\",\"Lmax\",";
+    std::string out;
+    for (const char* name : {kColumnDate, kColumnTime, kColumnLeq, kColumnLmax})
+        appendFormat(out, "\"%s\",", name);
     for (const float level : percentiles)
-        appendFormat(out, "\"L%d\",", percentileName(level));
-    out += withLpeak ? "\"Lmin\",\"Lpeak\",\"Temp\",\"Battery\",\"Overload\"\r\n"
-                     : "\"Lmin\",\"Temp\",\"Battery\",\"Overload\"\r\n";
+        appendFormat(out, "\"%s\",", percentileColumn(level).c_str());
+    appendFormat(out, "\"%s\",", kColumnLmin);
+    if (withLpeak)
+        appendFormat(out, "\"%s\",", kColumnLpeak);
+    appendFormat(out, "\"%s\",\"%s\",\"%s\"\r\n", kColumnTemp, kColumnBattery, kColumnOverload);
     return out;
 }
 
@@ -118,11 +94,11 @@ std::string formatStatisticsRow(const structIntervalResult& r, RowTime time, boo
 {
     std::string out;
     out.reserve(128 + 12 * r.percentileValues.size());
-    appendFormat(out, "\"%02u/%02u/%u\",", r.day, r.month, r.year);
-    if (time == RowTime::HourMinute)
-        appendFormat(out, "\"%02u:%02u\",", r.hour, r.minute);
-    else
-        appendFormat(out, "\"%02u:%02u:%02u\",", r.hour, r.minute, r.second);
+    out += '"';
+    appendRowDate(out, r.time);
+    out += "\",\"";
+    appendRowTime(out, r.time, time == RowTime::HourMinuteSecond);
+    out += "\",";
     appendFormat(out, "\"%.1f\",\"%.1f\",", static_cast<double>(r.leq), static_cast<double>(r.lmax));
     for (const float value : r.percentileValues)
         appendFormat(out, "\"%.1f\",", static_cast<double>(value));
@@ -131,6 +107,6 @@ std::string formatStatisticsRow(const structIntervalResult& r, RowTime time, boo
         appendFormat(out, "\"%.1f\",", static_cast<double>(r.lpeak));
     appendFormat(out, "\"%.1f\",\"%.1f\",\"%u\",", static_cast<double>(r.temperature),
                  static_cast<double>(r.battery), r.overload);
-    out += errorMarker && r.error == 1 ? "\"Errors Found in Interval\"\r\n" : "\r\n";
+    out += errorMarker && r.error == 1 ? std::string("\"") + kErrorMarker + "\"\r\n" : std::string("\r\n");
     return out;
 }

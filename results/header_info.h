@@ -8,6 +8,7 @@
 
 #include "platform/calendar.h"
 #include "platform/files.h"
+#include "results/result_layout.h"
 #include "sonalib/meter_settings.h"
 #include "statistics/interval_result.h"
 
@@ -38,12 +39,10 @@ struct structHeaderLines {
     std::string titleLine;               // without quotes and line end
     std::string frequencyWeighting;      // "Frequency Weighting" value
     std::string timeAveraging;           // "Time Averaging" value
-    std::string shortTermLeqLength;      // "Short Term Leq Length" value
-    std::string startTrigger = "Not Applicable";   // "Start Trigger" value
-    std::string stopTrigger = "Not Applicable";    // "Stop Trigger" value
+    std::string shortTermLeqLength = kNotApplicable;   // "Short Term Leq Length" value
+    std::string startTrigger = kNotApplicable;         // "Start Trigger" value
+    std::string stopTrigger = kNotApplicable;          // "Stop Trigger" value
 };
-
-extern const char* const kLoggerTitle;   // the plain title line's text
 
 // Session name made safe as a file name part: '/', '\\' and control characters become '_',
 // "." and ".." become "_" and "__", so no result file lands outside the output directory.
@@ -56,8 +55,7 @@ uint32_t printedInterval(uint32_t interval);
 // "<out><name>/", the session sub-directory, created here (it may exist already).
 std::string resultNamePrefix(const structOutputNaming& naming);
 
-// The twenty header lines (title line, eighteen key lines, one empty line).
-constexpr uint32_t kHeaderBlockLines = 20;
+// The twenty header lines (title line, eighteen key lines, one empty line: kHeaderBlockLines).
 std::string formatHeaderBlock(const structHeaderInfo& header, const structHeaderLines& lines);
 
 // Column header line of a statistics file: Date, Time, Leq, Lmax, L<n>..., Lmin, [Lpeak,]

@@ -6,15 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/calendar.h"
+
 // One 100 ms row with its own true time.
 struct structHourlyRow {
-    uint16_t year = 0;
-    uint16_t month = 0;
-    uint16_t day = 0;
-    uint16_t hour = 0;
-    uint16_t minute = 0;
-    uint16_t second = 0;
-    uint16_t tenth = 0;
+    structClockTime time;
     float splA = 0.0F;               // dB, A-weighted, time-weighted
     float leqA = 0.0F;               // dB
     float splC = 0.0F;               // dB
@@ -27,10 +23,7 @@ struct structHourlyRow {
 struct structHourlyFileHeader {
     std::string sessionName;
     std::string serialNumber;
-    uint16_t day = 0;
-    uint16_t month = 0;
-    uint16_t year = 0;
-    uint16_t hour = 0;
+    structClockTime time;            // the date and hour
     float temperature = 0.0F;
 };
 

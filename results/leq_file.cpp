@@ -13,10 +13,10 @@ std::string leqFileName(const structOutputNaming& naming, const char* suffix, ui
 {
     std::string name = resultNamePrefix(naming);
     if (naming.binMode)
-        appendFormat(name, "LEQ%s_%s_%u_%s.csv", suffix, shortName(frequencyWeighting),
-                     printedInterval(leqInterval), shortName(timeWeighting));
+        appendFormat(name, "%s%s_%s_%u_%s%s", kLeqTag, suffix, shortName(frequencyWeighting),
+                     printedInterval(leqInterval), shortName(timeWeighting), kCsvExtension);
     else
-        appendFormat(name, "_LEQ%s.csv", suffix);
+        appendFormat(name, "_%s%s%s", kLeqTag, suffix, kCsvExtension);
     return name;
 }
 
@@ -27,7 +27,7 @@ std::string leqHeaderBlock(const structHeaderInfo& header, const std::string& fr
     lines.titleLine = kLoggerTitle;
     lines.frequencyWeighting = frequencyWeighting;
     lines.timeAveraging = timeAveraging;
-    appendFormat(lines.shortTermLeqLength, "%u sec", printedInterval(header.leqInterval));
+    lines.shortTermLeqLength = formatUnitValue(printedInterval(header.leqInterval), kSecondsUnit);
     return formatHeaderBlock(header, lines);
 }
 
@@ -57,21 +57,20 @@ bool LeqFiles::open(const structOutputNaming& naming, uint32_t leqIntervalSecond
 bool LeqFiles::writeHeaders(const structHeaderInfo& header, const std::string& extraChannelName)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::string timeAveraging;
-    appendFormat(timeAveraging, "%u ms", header.sessionTimeWeightingMs);
+    const std::string timeAveraging = formatUnitValue(header.sessionTimeWeightingMs, kMillisecondsUnit);
     std::string text = leqHeaderBlock(header, longName(header.frequencyWeighting), timeAveraging);
-    text += "\"Date\",\"Time\",\"AP Leq\",\"Overload\"\r\n";
+    appendFormat(text, "\"%s\",\"%s\",\"%s\",\"%s\"\r\n", kColumnDate, kColumnTime, kColumnApLeq, kColumnOverload);
     bool ok = broadband_.writeHeader(std::move(text), kHeaderLines).isOk();
 
     if (bandSet_ != BandSet::None) {
         text = leqHeaderBlock(header, longName(header.bandFrequencyWeighting),
                               longName(header.bandTimeWeighting));
-        text += "\"Date\",\"Time\",";
+        appendFormat(text, "\"%s\",\"%s\",", kColumnDate, kColumnTime);
         for (uint32_t i = 0; i < bandCount(bandSet_); ++i)
             appendFormat(text, "\"%s\",", bandName(bandSet_, i));
         if (!extraChannelName.empty())
             appendFormat(text, "\"%s\",", extraChannelName.c_str());
-        text += "\"Overload\"\r\n";
+        appendFormat(text, "\"%s\"\r\n", kColumnOverload);
         ok = band_.writeHeader(std::move(text), kHeaderLines).isOk() && ok;
     }
     return ok;
@@ -83,13 +82,15 @@ bool LeqFiles::writeRow(const structLeqRow& row)
         return false;
     std::string text;
     text.reserve(64 + 10 * row.levels.size());
-    const structCalendarTime& t = row.time;
-    appendFormat(text, "\"%02u/%02u/%u\",\"'%02u:%02u:%02u.%01u\",", t.day, t.month, t.year, t.hour, t.minute,
-                 t.second, t.milliseconds);
+    text += '"';
+    appendRowDate(text, row.time);
+    text += "\",\"'";
+    appendTenthTime(text, row.time);
+    text += "\",";
     for (const float level : row.levels)
         appendFormat(text, "\"%.1f\",", static_cast<double>(level));
     appendFormat(text, "\"%u\",", row.overload);
-    text += row.error == 1 ? "\"Errors Found in Interval\"\r\n" : "\r\n";
+    text += row.error == 1 ? std::string("\"") + kErrorMarker + "\"\r\n" : std::string("\r\n");
 
     std::lock_guard<std::mutex> lock(mutex_);
     return (row.levels.size() == 1 ? broadband_ : band_).writeRow(text).isOk();

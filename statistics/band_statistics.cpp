@@ -31,12 +31,8 @@ std::vector<structBandStats> bandStatisticsOf(const std::vector<Sonalib::structB
 structIntervalResult bandResultRow(const structBandStats& stats, const structCalendarTime& end)
 {
     structIntervalResult r;
-    r.day = end.day;
-    r.month = end.month;
-    r.year = end.year;
-    r.hour = end.hour;
-    r.minute = end.minute;
-    r.second = end.second;
+    r.time = clockTimeOf(end);
+    r.time.tenth = 0;
     r.error = 0;
     r.overload = stats.overload;
     r.temperature = stats.temperature;
@@ -51,8 +47,8 @@ structIntervalResult bandResultRow(const structBandStats& stats, const structCal
 
 namespace {
 
-// One row of the short Leqs [start, start + size), stamped at time (true time; the row prints
-// its tenth in the milliseconds field, or 0 when tenths are not kept).
+// One row of the short Leqs [start, start + size), stamped at time (true time; its tenth is 0 when
+// tenths are not kept).
 void appendLeqRow(size_t start, size_t size, FileTime time,
                   const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
                   const std::vector<int32_t>& overloadFlags, bool keepTenths, std::vector<structLeqRow>& rows)
@@ -69,8 +65,11 @@ void appendLeqRow(size_t start, size_t size, FileTime time,
         const double power = sum.GetLeq();
         row.levels.push_back(std::isnan(power) ? Sonalib::Dsp::kFloorDb : Sonalib::Dsp::powerToDb(power));
     }
-    if (fileTimeToCalendar(time, row.time)) {
-        row.time.milliseconds = keepTenths ? static_cast<uint16_t>(row.time.milliseconds / 100U) : 0;
+    structCalendarTime calendar;
+    if (fileTimeToCalendar(time, calendar)) {
+        row.time = clockTimeOf(calendar);
+        if (!keepTenths)
+            row.time.tenth = 0;
         rows.push_back(std::move(row));
     } else {
         consolePrint("date error");

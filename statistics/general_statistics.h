@@ -9,15 +9,7 @@
 
 // Where a record stands: the level file's date and hour with the record's own minute,
 // second and tenth.
-struct structRecordStamp {
-    uint16_t year = 0;
-    uint16_t month = 0;
-    uint16_t day = 0;
-    uint16_t hour = 0;
-    uint16_t minute = 0;
-    uint16_t second = 0;
-    uint16_t tenth = 0;
-};
+using structRecordStamp = structClockTime;
 
 // True when the record stamped minute:second.tenth closes a statistics interval of the given
 // length in minutes (0 = one hour): tenth 0, second 0, minute a whole multiple of the length.

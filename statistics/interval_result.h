@@ -8,12 +8,7 @@
 
 // One row of a statistics file (general, band or filtered channel).
 struct structIntervalResult {
-    uint16_t day = 0;
-    uint16_t month = 0;
-    uint16_t year = 0;
-    uint16_t hour = 0;
-    uint16_t minute = 0;
-    uint16_t second = 0;
+    structClockTime time;        // the row's time: the end of its interval (no tenth)
     uint32_t error = 0;          // 1: the record clock found a gap in the interval
     uint32_t overload = 0;       // 0 or 1
     float temperature = 0.0F;
@@ -27,7 +22,7 @@ struct structIntervalResult {
 
 // One row of a Leq file: one level (broadband) or one per band (band file).
 struct structLeqRow {
-    structCalendarTime time;
+    structClockTime time;        // the row's time, to the tenth
     uint32_t error = 0;
     uint32_t overload = 0;
     std::vector<float> levels;   // dB when written

@@ -35,13 +35,8 @@ void LeqSeries::cutStep(const structRecordStamp& lastRecord)
 void LeqSeries::queueStep(const structRecordStamp& stamp, uint16_t tenth)
 {
     structPendingLeq entry;
-    entry.time.year = stamp.year;
-    entry.time.month = stamp.month;
-    entry.time.day = stamp.day;
-    entry.time.hour = stamp.hour;
-    entry.time.minute = stamp.minute;
-    entry.time.second = stamp.second;
-    entry.time.milliseconds = tenth;   // the row prints it as the tenth
+    entry.time = stamp;
+    entry.time.tenth = tenth;
     entry.overload = accumulator_.overload ? 1U : 0U;
     const double power = accumulator_.GetLeq();
     entry.valueDb = std::isnan(power) ? 0.0F : Sonalib::Dsp::powerToDb(power);
@@ -56,10 +51,6 @@ std::vector<structLeqRow> LeqSeries::takePending(uint32_t error)
     for (const auto& entry : pending_) {
         structLeqRow row;
         row.time = entry.time;
-        // A valid time gets its day of week filled in, as a round trip through a file time would.
-        FileTime t = 0;
-        if (calendarToFileTime(entry.time, t))
-            fileTimeToCalendar(t, row.time);
         row.error = error;
         row.overload = entry.overload;
         row.levels.push_back(entry.valueDb);

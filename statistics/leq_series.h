@@ -34,7 +34,7 @@ private:
     void queueStep(const structRecordStamp& stamp, uint16_t tenth);
 
     struct structPendingLeq {
-        structCalendarTime time;   // kept as calendar fields, so a row never shows garbage
+        structClockTime time;      // the stamp of the step's last record
         uint32_t overload = 0;
         float valueDb = 0.0F;
     };

@@ -25,7 +25,7 @@ double levelOf(double energy)
 
 uint64_t hourKeyOf(const structLevelFileHeader& h)
 {
-    return ((uint64_t{h.year} * 100 + h.month) * 100 + h.day) * 100 + h.hour;
+    return ((uint64_t{h.time.year} * 100 + h.time.month) * 100 + h.time.day) * 100 + h.time.hour;
 }
 
 } // namespace

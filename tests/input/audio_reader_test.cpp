@@ -40,10 +40,10 @@ protected:
               unsigned tenth = 1)
     {
         structLevelFileHeader header;
-        header.year = 2026;
-        header.month = 3;
-        header.day = 5;
-        header.hour = static_cast<uint16_t>(hour);
+        header.time.year = 2026;
+        header.time.month = 3;
+        header.time.day = 5;
+        header.time.hour = static_cast<uint16_t>(hour);
         record_.minute = static_cast<uint16_t>(minute);
         record_.second = static_cast<uint16_t>(second);
         record_.tenth = static_cast<uint16_t>(tenth);

@@ -28,10 +28,10 @@ TEST(LevelFileTest, ReadsHeaderAndRecordAsTheLoggerWritesThem)
     const structLevelFileHeader& h = reader.header();
     EXPECT_EQ(h.sessionName, "Site A");
     EXPECT_EQ(h.serialNumber, "KS-0042");
-    EXPECT_EQ(h.day, 5);
-    EXPECT_EQ(h.month, 3);
-    EXPECT_EQ(h.year, 2026);
-    EXPECT_EQ(h.hour, 14);
+    EXPECT_EQ(h.time.day, 5);
+    EXPECT_EQ(h.time.month, 3);
+    EXPECT_EQ(h.time.year, 2026);
+    EXPECT_EQ(h.time.hour, 14);
     EXPECT_FLOAT_EQ(h.temperature, 21.5f);
     structLevelRecord r;
     ASSERT_TRUE(reader.takeRecord(r));
@@ -120,7 +120,7 @@ TEST(LevelFileTest, HeaderTextValues)
         ASSERT_TRUE(ok) << c.title;
         EXPECT_EQ(h.sessionName, c.wantTitle);
         EXPECT_EQ(h.serialNumber, c.wantSerial);
-        EXPECT_EQ(h.hour, 14);
+        EXPECT_EQ(h.time.hour, 14);
         EXPECT_EQ(records.size(), 1U);
     }
 }
@@ -138,7 +138,7 @@ TEST(LevelFileTest, HeaderThatDoesNotParseYieldsNoRecordsAndEmptiesTheQueue)
         ASSERT_TRUE(reader.takeRecord(r));
         EXPECT_TRUE(reader.open(dir / bad)) << bad;
         EXPECT_FALSE(reader.takeRecord(r)) << bad;
-        EXPECT_EQ(reader.header().year, 0) << bad;
+        EXPECT_EQ(reader.header().time.year, 0) << bad;
     }
     EXPECT_FALSE(reader.open(dir / "missing.csv"));
     EXPECT_FALSE(reader.takeRecord(r));

@@ -408,7 +408,7 @@ TEST(BandLeqRowsTest, RowsBeforeAGapEndWhereTheirAudioEnded)
             total += rows[k].overload;
             char text[24];
             std::snprintf(text, sizeof text, "%02u:%02u.%u/%u", rows[k].time.minute, rows[k].time.second,
-                          rows[k].time.milliseconds, rows[k].overload);
+                          rows[k].time.tenth, rows[k].overload);
             // Keep the first and last row of each run of rows 10 s apart.
             const bool runStart = k == 0 || rows[k].time.minute * 600 + rows[k].time.second * 10 -
                                                     (rows[k - 1].time.minute * 600 + rows[k - 1].time.second * 10) != 100;

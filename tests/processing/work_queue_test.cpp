@@ -49,10 +49,10 @@ structQueueRun runThreeItems(const TempDir& dir, const structOctaveSettings& oct
         WorkQueue queue(2, workerSettingsFor(0, 0.0F, 1.0F), {50.0F}, octave, structAuxSettings{}, audio,
                         structBandOutputs{bands, filtered, leq});
         structLevelFileHeader levelHeader;
-        levelHeader.day = 5;
-        levelHeader.month = 3;
-        levelHeader.year = 2026;
-        levelHeader.hour = 14;
+        levelHeader.time.day = 5;
+        levelHeader.time.month = 3;
+        levelHeader.time.year = 2026;
+        levelHeader.time.hour = 14;
         auto item = queue.newWorkItem();
         for (uint16_t second = 0; second < 3; ++second) {
             for (uint16_t tenth = 1; tenth <= 10; ++tenth) {

@@ -14,12 +14,7 @@ using testsupport::TempDir;
 structIntervalResult bandRow()
 {
     structIntervalResult r;
-    r.day = 5;
-    r.month = 3;
-    r.year = 2026;
-    r.hour = 22;
-    r.minute = 15;
-    r.second = 7;
+    r.time = {2026, 3, 5, 22, 15, 7};
     r.leq = 44.44F;
     r.lmax = 58.96F;
     r.percentileValues = {58.0F, 55.0F, 52.0F, 48.0F, 44.0F, 40.0F, 38.0F, 35.0F};

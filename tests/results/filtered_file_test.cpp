@@ -56,12 +56,7 @@ TEST(FilteredFileTest, WholeFileHasTheLpeakColumn)
     ASSERT_TRUE(file.open({dir.path() + "/", "Night 1", false}, settings, 15));
     ASSERT_TRUE(file.writeHeader(info, settings));
     structIntervalResult r;
-    r.day = 5;
-    r.month = 3;
-    r.year = 2026;
-    r.hour = 22;
-    r.minute = 15;
-    r.second = 30;   // not printed
+    r.time = {2026, 3, 5, 22, 15, 30};   // the second is not printed
     r.leq = 50.0F;
     r.lmax = 60.0F;
     r.percentileValues = {55.55F, 45.0F};

@@ -20,12 +20,7 @@ const char* const kDefaultColumns =
 structIntervalResult sampleRow()
 {
     structIntervalResult r;
-    r.day = 2;
-    r.month = 1;
-    r.year = 2026;
-    r.hour = 14;
-    r.minute = 30;
-    r.second = 0;
+    r.time = {2026, 1, 2, 14, 30, 0};
     r.leq = 54.26F;
     r.lmax = 70.04F;
     r.percentileValues = {68.0F, 64.5F, 60.1F, 56.0F, 52.0F, 48.0F, 45.2F, 41.06F};
@@ -50,7 +45,7 @@ TEST(GeneralFileTest, WholeFileMatchesTheLayout)
     ASSERT_TRUE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     structIntervalResult row = sampleRow();
     ASSERT_TRUE(file.writeRow(row));
-    row.minute = 45;
+    row.time.minute = 45;
     row.error = 1;      // a gap: overload 1 and the marker
     row.overload = 1;
     ASSERT_TRUE(file.writeRow(row));

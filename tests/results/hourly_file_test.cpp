@@ -16,10 +16,7 @@ structHourlyFileHeader hourHeader()
     structHourlyFileHeader h;
     h.sessionName = "Night 1";
     h.serialNumber = "K01234";
-    h.day = 5;
-    h.month = 3;
-    h.year = 2026;
-    h.hour = 14;
+    h.time = {2026, 3, 5, 14};
     h.temperature = 21.5F;
     return h;
 }
@@ -27,13 +24,7 @@ structHourlyFileHeader hourHeader()
 structHourlyRow hourRow(uint16_t minute, uint16_t second, uint16_t tenth, uint32_t condition)
 {
     structHourlyRow r;
-    r.year = 2026;
-    r.month = 3;
-    r.day = 5;
-    r.hour = 14;
-    r.minute = minute;
-    r.second = second;
-    r.tenth = tenth;
+    r.time = {2026, 3, 5, 14, minute, second, tenth};
     r.splA = 45.25F;
     r.leqA = 44.04F;
     r.splC = 60.06F;

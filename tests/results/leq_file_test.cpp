@@ -30,7 +30,7 @@ protected:
 structLeqRow leqRow(uint16_t second, std::vector<float> levels, uint32_t overload = 0, uint32_t error = 0)
 {
     structLeqRow row;
-    row.time = {2026, 3, 4, 5, 14, 30, second, 0};
+    row.time = {2026, 3, 5, 14, 30, second, 0};
     row.levels = std::move(levels);
     row.overload = overload;
     row.error = error;

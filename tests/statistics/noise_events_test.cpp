@@ -60,10 +60,10 @@ std::vector<structNoiseEvent> detect(const structEventSettings& settings, const 
         structCalendarTime c;
         fileTimeToCalendar(streamStart() + (k + 1) * kTick, c);
         structLevelFileHeader header;
-        header.year = c.year;
-        header.month = c.month;
-        header.day = c.day;
-        header.hour = c.hour;
+        header.time.year = c.year;
+        header.time.month = c.month;
+        header.time.day = c.day;
+        header.time.hour = c.hour;
         structLevelRecord r;
         r.minute = c.minute;
         r.second = c.second;

@@ -112,7 +112,7 @@ TEST(LeqSeriesTest, ValuesAreEnergyMeansEndingAtTheBoundaryRecord)
     ASSERT_EQ(rows.size(), 1U);
     EXPECT_EQ(rows[0].time.second, 10);
     EXPECT_EQ(rows[0].time.minute, 30);
-    EXPECT_EQ(rows[0].time.dayOfWeek, 4);   // 2026-03-05 is a Thursday
+    EXPECT_EQ(rows[0].time.tenth, 0);       // printed as 14:30:10.0
     EXPECT_EQ(rows[0].error, 1U);
     EXPECT_EQ(rows[0].overload, 0U);
     ASSERT_EQ(rows[0].levels.size(), 1U);

@@ -18,12 +18,12 @@ using testsupport::splitCrlfLines;
 // Every record stamped one tenth after the one before, across files and hours.
 void expectConsecutive(const std::vector<LevelFileRead>& files)
 {
-    unsigned expectedHour = files.front().header.hour;
+    unsigned expectedHour = files.front().header.time.hour;
     unsigned expected = stampTenths(files.front().records.front());
     for (const auto& f : files) {
         for (const auto& r : f.records) {
             const unsigned hourTenths = 36000;
-            EXPECT_EQ(f.header.hour, expectedHour) << f.entry;
+            EXPECT_EQ(f.header.time.hour, expectedHour) << f.entry;
             EXPECT_EQ(stampTenths(r), expected) << f.entry;
             if (++expected == hourTenths) {
                 expected = 0;
@@ -64,18 +64,18 @@ TEST(SynthSession, MidHourSessionLayoutAndStamps)
     for (const auto& f : files) {
         EXPECT_EQ(f.header.sessionName, "Site A");
         EXPECT_EQ(f.header.serialNumber, "KS0042");
-        EXPECT_EQ(f.header.day, 5);
-        EXPECT_EQ(f.header.month, 3);
-        EXPECT_EQ(f.header.year, 2026);
+        EXPECT_EQ(f.header.time.day, 5);
+        EXPECT_EQ(f.header.time.month, 3);
+        EXPECT_EQ(f.header.time.year, 2026);
         EXPECT_FLOAT_EQ(f.header.temperature, 11.5F);
     }
     // Records carry the end of their 100 ms: 13:59:30.1 first, 14:00:00.0 opens hour 14.
     ASSERT_EQ(files[0].records.size(), 299U);
     ASSERT_EQ(files[1].records.size(), 301U);
-    EXPECT_EQ(files[0].header.hour, 13);
+    EXPECT_EQ(files[0].header.time.hour, 13);
     EXPECT_EQ(stampTenths(files[0].records.front()), (59U * 60U + 30U) * 10U + 1U);
     EXPECT_EQ(stampTenths(files[0].records.back()), 35999U);
-    EXPECT_EQ(files[1].header.hour, 14);
+    EXPECT_EQ(files[1].header.time.hour, 14);
     EXPECT_EQ(stampTenths(files[1].records.front()), 0U);
     EXPECT_EQ(stampTenths(files[1].records.back()), 300U);
     expectConsecutive(files);
@@ -108,8 +108,8 @@ TEST(SynthSession, LongLevelOnlySessionStreamsAcrossHoursAndMidnight)
     EXPECT_EQ(files[0].entry, "data.000/20260305_23.csv");
     EXPECT_EQ(files[1].entry, "data.000/20260306_00.csv");
     EXPECT_EQ(files[2].entry, "data.000/20260306_01.csv");
-    EXPECT_EQ(files[1].header.day, 6);
-    EXPECT_EQ(files[1].header.hour, 0);
+    EXPECT_EQ(files[1].header.time.day, 6);
+    EXPECT_EQ(files[1].header.time.hour, 0);
     EXPECT_EQ(files[0].records.size(), 599U);
     EXPECT_EQ(files[1].records.size(), 36000U);
     EXPECT_EQ(files[2].records.size(), 601U);

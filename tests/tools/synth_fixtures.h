@@ -102,7 +102,7 @@ inline std::vector<structWalkedRecord> walkSession(const structSession& s, std::
         structLevelRecord record;
         while (levels.takeRecord(record)) {
             structWalkedRecord w;
-            w.hour = levels.header().hour;
+            w.hour = levels.header().time.hour;
             w.record = record;
             structCalendarTime blockTime;
             bool ended = false;
