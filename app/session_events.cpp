@@ -175,7 +175,7 @@ void SessionEvents::measure(structEntry& entry)
         const std::string name = clipName(event);
         std::string reason;
         if (encodeOpusClip(clipDirectory_ + name, samples.data(), samples.size(), kClipBitRate, kClipComplexity,
-                           reason))
+                           static_cast<int32_t>(event.number), reason))
             entry.clip = name;
         else
             consolePrint("ERR: Unable to write clip %s - %s\r\n", (clipDirectory_ + name).c_str(), reason.c_str());

@@ -59,7 +59,7 @@ void BM_EncodeClip(benchmark::State& state)
                              "/event_clip_bench.opus";
     std::string reason;
     for (auto _ : state)
-        if (!encodeOpusClip(path, samples.data(), samples.size(), bitRate, complexity, reason))
+        if (!encodeOpusClip(path, samples.data(), samples.size(), bitRate, complexity, 1, reason))
             state.SkipWithError(reason.c_str());
 
     OggOpusFile* clip = op_open_file(path.c_str(), nullptr);

@@ -50,7 +50,7 @@ structClipSpan eventClipSpan(const structNoiseEvent& event, FileTime limitStart,
 }
 
 bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t count, int32_t bitRate,
-                    int complexity, std::string& reason)
+                    int complexity, int32_t serialNumber, std::string& reason)
 {
     structClipSink sink;
     const Status opened = openFile(path.c_str(), FileAccess::Write, sink.file);
@@ -74,6 +74,9 @@ bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t co
     // Only the codec's transform layer: the speech layer never serves full-band audio at this
     // bit rate, and leaving it out spares its analysis on every packet.
     ope_encoder_ctl(encoder, OPUS_SET_APPLICATION(OPUS_APPLICATION_RESTRICTED_LOWDELAY));
+    // A fixed stream number in place of the library's random one: a run repeated writes the same
+    // clips, byte for byte.
+    ope_encoder_ctl(encoder, OPE_SET_SERIALNO(serialNumber));
     ope_encoder_ctl(encoder, OPUS_SET_BITRATE(bitRate));
     ope_encoder_ctl(encoder, OPUS_SET_COMPLEXITY(complexity));
     ope_encoder_ctl(encoder, OPUS_SET_SIGNAL(OPUS_SIGNAL_MUSIC));

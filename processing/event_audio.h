@@ -25,7 +25,8 @@ struct structClipSpan {
 };
 structClipSpan eventClipSpan(const structNoiseEvent& event, FileTime limitStart, FileTime limitEnd);
 
-// Writes count samples (48 kHz mono) as an Ogg Opus file at path. False with a reason when the
+// Writes count samples (48 kHz mono) as an Ogg Opus file at path, its stream numbered
+// serialNumber (the same samples and number give the same bytes). False with a reason when the
 // file cannot be written or the encoder refuses.
 bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t count, int32_t bitRate,
-                    int complexity, std::string& reason);
+                    int complexity, int32_t serialNumber, std::string& reason);

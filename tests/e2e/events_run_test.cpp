@@ -108,6 +108,11 @@ TEST_F(EventsRunTest, BurstIsFoundMeasuredAndHeard)
                                 meanSquare(recorded.data(), recorded.size())),
                 0.0, kClipEnergyTolDb);
 
+    // A second run writes the same clip, byte for byte.
+    const std::string clipBytes = readFile(out() + "/Ev_EVENTS/" + f[14]);
+    ASSERT_EQ(run({"-i", "1", "-oct", "1", "A", "F", "-events", "65"}).exitStatus, 0);
+    EXPECT_TRUE(readFile(out() + "/Ev_EVENTS/" + f[14]) == clipBytes);
+
     // 10 s of the burst in the 11 whole seconds 13:00:30 to 13:00:41.
     const auto spectra = splitCrlfLines(readFile(out() + "/Ev_EVENTS1OCT.csv"));
     ASSERT_EQ(spectra.size(), 22U);
