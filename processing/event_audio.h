@@ -11,7 +11,7 @@
 // Encoder settings, chosen by measurement (bench/event_clip_bench, README "Noise events"): full
 // band (the codec passes up to 20 kHz), music mode, constrained variable bit rate, 120 ms packets
 // (the encoder's cost per call is high, so fewer calls encode faster at the same quality).
-constexpr int32_t kClipBitRate = 96000;
+constexpr int32_t kClipBitRate = 64000;
 constexpr int kClipComplexity = 0;
 constexpr uint64_t kClipMarginSeconds = 2;    // audio before and after the event
 constexpr uint64_t kClipLongestSeconds = 60;  // a longer event gets this much around its LAmax
