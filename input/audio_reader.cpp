@@ -75,7 +75,7 @@ bool AudioReader::openNextAudioFile()
 }
 
 bool AudioReader::checkAudioBlock(const structLevelFileHeader& header, const structLevelRecord& record,
-                                  structCalendarTime& blockTime, bool& stretchEnded)
+                                  structClockTime& blockTime, bool& stretchEnded)
 {
     stretchEnded = false;
     FileTime time = 0;
@@ -94,14 +94,10 @@ bool AudioReader::checkAudioBlock(const structLevelFileHeader& header, const str
         !triggerOn_ || times_.isRecordInAudioRange(header, record.minute, record.second, record.tenth);
     // The record's 100 ms end at its time stamp: a file must hold all of them.
     const bool held = timed && time >= kTicksPerSecond / 10 && map_.covers(time - kTicksPerSecond / 10, time);
-    blockTime.year = header.time.year;
-    blockTime.month = header.time.month;
-    blockTime.dayOfWeek = 0;
-    blockTime.day = header.time.day;
-    blockTime.hour = header.time.hour;
+    blockTime = header.time;
     blockTime.minute = record.minute;
     blockTime.second = record.second;
-    blockTime.milliseconds = record.tenth;
+    blockTime.tenth = record.tenth;
     if (audioOk && inRange && held) {
         inside_ = true;
         return true;

@@ -34,11 +34,11 @@ public:
     bool openNextAudioFile();
     // Whether audio is there for the level record of the level file header: takes up files as
     // the records reach them, tests the trigger range for a triggered session and whether a file
-    // holds the record's 100 ms, and fills blockTime with the record's time (the tenth in the
-    // milliseconds field). True when audio is available; stretchEnded is set when a triggered
+    // holds the record's 100 ms, and fills blockTime with the record's time. True when audio is
+    // available; stretchEnded is set when a triggered
     // stretch of audio has just ended, else cleared.
     bool checkAudioBlock(const structLevelFileHeader& header, const structLevelRecord& record,
-                         structCalendarTime& blockTime, bool& stretchEnded);
+                         structClockTime& blockTime, bool& stretchEnded);
     // Reads count samples from the time from on into buffer (zeros where no file holds audio).
     // Returns the samples files gave. Safe from any thread.
     uint64_t readAudioAt(FileTime from, uint64_t count, int16_t* buffer) const { return map_.read(from, count, buffer); }

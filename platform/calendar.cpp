@@ -68,6 +68,15 @@ bool calendarToFileTime(const structCalendarTime& c, FileTime& time)
     return true;
 }
 
+bool clockToFileTime(const structClockTime& t, FileTime& time)
+{
+    if (t.tenth > 9)
+        return false;
+    return calendarToFileTime(structCalendarTime{t.year, t.month, 0, t.day, t.hour, t.minute, t.second,
+                                                 static_cast<uint16_t>(t.tenth * 100U)},
+                              time);
+}
+
 bool fileTimeToCalendar(FileTime time, structCalendarTime& c)
 {
     if (time >= (1ULL << 63))

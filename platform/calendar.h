@@ -57,6 +57,8 @@ structClockTime clockTimeOf(const structCalendarTime& calendar);
 // Fails (false) for a year outside 1601..30827, a month outside 1..12, a day outside its month,
 // hour > 23, minute or second > 59, milliseconds > 999.
 bool calendarToFileTime(const structCalendarTime& calendar, FileTime& time);
+// The same for a clock time, its tenth as 100 ms (a tenth > 9 fails).
+bool clockToFileTime(const structClockTime& clock, FileTime& time);
 // Fails for a time of 2^63 ticks or more. Fills in the day of week.
 bool fileTimeToCalendar(FileTime time, structCalendarTime& calendar);
 // -1, 0 or 1 as a is earlier than, equal to or later than b.

@@ -119,9 +119,7 @@ void HourlySummary::computeHourlyRows(const structWorkPiece& item, bool audioRea
             timeC_.process(rc, static_cast<unsigned>(kSamplesPerRecord));
             const auto& info = item.records[first + r];
             structHourlyRow row;
-            // The item's record times hold the tenth in the milliseconds field.
-            row.time = {info.time.year, info.time.month, info.time.day, info.time.hour, info.time.minute,
-                        info.time.second, info.time.milliseconds};
+            row.time = info.time;
             row.splA = Sonalib::Dsp::powerToDb(ra[kSamplesPerRecord - 1]);
             row.splC = Sonalib::Dsp::powerToDb(rc[kSamplesPerRecord - 1]);
             row.leqA = Sonalib::Dsp::powerToDb(sumA * kInverseRecord);

@@ -32,9 +32,9 @@ constexpr uint64_t kDecimationCycle = 4096;
 constexpr uint64_t kStepLookaheadSamples = 2 * kDecimationCycle;
 
 struct structWorkItem {
-    // Time of the record that closed the item: date and hour of its level file, its minute and
-    // second, its tenth in the milliseconds field.
-    structCalendarTime blockTime;
+    // Time of the record that closed the item: date and hour of its level file, its minute,
+    // second and tenth.
+    structClockTime blockTime;
     std::vector<int16_t> samples;          // 4,800 per record, read when the item is queued
     std::vector<int32_t> recordFlags;      // overload flag (signal condition 2) of each record
     std::vector<int32_t> percentiles;      // the percentile list, truncated to whole numbers
@@ -61,7 +61,7 @@ struct structWorkItem {
     std::vector<int16_t> lookaheadSamples;
     // With hourly summaries on: each record's own time and battery, and which level file held it.
     struct structRecordInfo {
-        structCalendarTime time;           // the tenth in the milliseconds field
+        structClockTime time;
         float battery = 0.0F;
         uint32_t levelFile = 0;            // index of the level file's header for the summaries
         uint32_t signalCondition = 0;      // the logger's own code: 3 error, 2 overload, else 0

@@ -128,7 +128,10 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structWorkItem& item, st
 {
     structItemResults results;
     FileTime key = item.rowTime;
-    if (!item.closedEarly && !calendarToFileTime(item.blockTime, key)) {
+    // An item's rows are stamped at the whole second of the record that closed it.
+    structClockTime closing = item.blockTime;
+    closing.tenth = 0;
+    if (!item.closedEarly && !clockToFileTime(closing, key)) {
         consolePrint("MSG: Band results dropped - invalid time %04u-%02u-%02u %02u:%02u:%02u\r\n",
                      item.blockTime.year, item.blockTime.month, item.blockTime.day, item.blockTime.hour,
                      item.blockTime.minute, item.blockTime.second);
@@ -395,16 +398,13 @@ void WorkQueue::chooseWarmUp(structWorkItem& piece, const structPiecePlan& plan,
 }
 
 // Stamps an item for the queue: the temperature, its place in queue order, and its runs of
-// records (an item gathered without them is taken as one run ending at its last record; blockTime
-// holds the tenth in its milliseconds field).
+// records (an item gathered without them is taken as one run ending at its last record).
 void WorkQueue::sealItem(structWorkItem& item, float temperature)
 {
     item.temperature = temperature;
     item.sequence = nextSequence_;
-    structCalendarTime lastRecord = item.blockTime;
-    lastRecord.milliseconds = static_cast<uint16_t>(lastRecord.milliseconds * 100U);
     FileTime last = 0;
-    if (item.stretches.empty() && calendarToFileTime(lastRecord, last))
+    if (item.stretches.empty() && clockToFileTime(item.blockTime, last))
         item.stretches.push_back(structAudioStretch{item.recordFlags.size(), last});
 }
 

@@ -236,7 +236,7 @@ inline std::string runAudioReader(const uint8_t* data, size_t size)
         std::vector<int16_t> buffer(count);
         structLevelRecord record;
         while (levels.takeRecord(record)) {
-            structCalendarTime blockTime;
+            structClockTime blockTime;
             bool stretchEnded = false;
             FileTime time = 0;
             if (audio.checkAudioBlock(levels.header(), record, blockTime, stretchEnded) &&

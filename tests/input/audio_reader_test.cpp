@@ -47,7 +47,7 @@ protected:
         record_.minute = static_cast<uint16_t>(minute);
         record_.second = static_cast<uint16_t>(second);
         record_.tenth = static_cast<uint16_t>(tenth);
-        structCalendarTime blockTime;
+        structClockTime blockTime;
         beginConsoleCapture();
         const int rc = reader_->checkAudioBlock(header, record_, blockTime, ended) ? 1 : 0;
         printed = endConsoleCapture();
@@ -266,7 +266,7 @@ TEST_F(AudioReaderTest, TriggeredRecordingHasAudioOnlyInsideItsRange)
     for (const auto& s : steps) {
         structLevelRecord record;
         ASSERT_TRUE(levels_.takeRecord(record));
-        structCalendarTime blockTime;
+        structClockTime blockTime;
         bool ended = !s.ended;
         beginConsoleCapture();
         EXPECT_EQ(reader_->checkAudioBlock(levels_.header(), record, blockTime, ended) ? 1 : 0, s.available)
@@ -279,7 +279,7 @@ TEST_F(AudioReaderTest, TriggeredRecordingHasAudioOnlyInsideItsRange)
         EXPECT_EQ(blockTime.hour, 14);
         EXPECT_EQ(blockTime.minute, s.minute);
         EXPECT_EQ(blockTime.second, s.second);
-        EXPECT_EQ(blockTime.milliseconds, s.tenth);
+        EXPECT_EQ(blockTime.tenth, s.tenth);
         if (&s == &steps[0]) {
             EXPECT_EQ(printed, "20260305_143010.wav - 2026-03-05 14:30:00.00 -> 2026-03-05 14:30:01.00\r\n");
         }

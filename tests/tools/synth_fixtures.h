@@ -104,7 +104,7 @@ inline std::vector<structWalkedRecord> walkSession(const structSession& s, std::
             structWalkedRecord w;
             w.hour = levels.header().time.hour;
             w.record = record;
-            structCalendarTime blockTime;
+            structClockTime blockTime;
             bool ended = false;
             FileTime time = 0;
             const bool timed = recordFileTime(levels.header(), record.minute, record.second, record.tenth, time);
