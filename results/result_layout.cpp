@@ -183,7 +183,8 @@ bool parseRowTime(std::string text, structClockTime& t)
     unsigned tenth = 0;
     const size_t dot = text.find('.');
     if (dot != std::string::npos) {
-        if (!parseWhole(text.substr(dot + 1), tenth))
+        // One digit, as written: "00.05" is not half a second.
+        if (text.size() != dot + 2 || !parseWhole(text.substr(dot + 1), tenth))
             return false;
         text.erase(dot);
     }

@@ -121,7 +121,7 @@ void appendRowTime(std::string& out, const structClockTime& t, bool withSeconds)
 void appendTenthTime(std::string& out, const structClockTime& t);   // "14:05:00.0"
 std::string formatHeaderStamp(const structClockTime& t);
 // Each fills its fields of t and checks digits only; isClockTime checks the values. A time may
-// lead with the quote of the Leq files and leave out the seconds or the tenth.
+// lead with the quote of the Leq files and leave out the seconds or the tenth (one digit).
 bool parseRowDate(const std::string& text, structClockTime& t);
 bool parseRowTime(std::string text, structClockTime& t);
 bool parseHeaderStamp(const std::string& text, structClockTime& t);

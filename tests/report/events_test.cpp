@@ -163,6 +163,7 @@ TEST(Exclusions, EveryKindOfBadLineIsNamedAndNothingApplies)
         {header + good + "North,2026-03-05 13:00:00,2026-03-05 13:10:00,\"rain\n", "3: a quoted field is not closed"},
         {header + "North,2026-02-30 13:00:00,2026-03-05 13:10:00,rain\n", "2: the start \"2026-02-30 13:00:00\" is not a time"},
         {header + "North,2026-03-05 13:00:00,2026-03-05 25:10:00,rain\n", "2: the end \"2026-03-05 25:10:00\" is not a time"},
+        {header + "North,2026-03-05 13:00:00,2026-03-05 13:10:00.05,rain\n", "2: the end \"2026-03-05 13:10:00.05\" is not a time"},
         {good, "1: the first line must be the header"},
         {"", "1: the file is empty"},
     };
