@@ -7,7 +7,6 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "processing/event_audio.h"
-#include "processing/work_item.h"
 #include "results/text_format.h"
 
 namespace {
@@ -34,7 +33,8 @@ std::string clipName(const structNoiseEvent& event)
 SessionEvents::SessionEvents(const structEventSettings& settings, const structOutputNaming& naming,
                              const structSession& session, const structOctaveSettings& octave, unsigned workerLimit)
     : settings_(settings), naming_(naming), octave_(octave), triggered_(session.triggerOn),
-      audio_(session, session.preRecordSeconds), haveAudio_(!audio_.files().empty()), workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings),
+      audio_(session, session.preRecordSeconds), haveAudio_(!audio_.files().empty()),
+      workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings),
       spectra_(octave.bandSet != BandSet::None && haveAudio_)
 {
     fileOpen_ = file_.open(naming_, settings_, octave_.bandSet);

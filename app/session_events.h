@@ -7,8 +7,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,7 +14,6 @@
 
 #include "input/audio_map.h"
 #include "input/session.h"
-#include "processing/processing_setup.h"
 #include "results/events_file.h"
 #include "results/header_info.h"
 #include "sonalib/meter_settings.h"

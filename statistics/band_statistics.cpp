@@ -127,6 +127,13 @@ std::vector<uint64_t> blockEndsOf(const std::vector<structAudioStretch>& stretch
     return blockEndSamples(pieces);
 }
 
+// The time at sample of an item's audio (on a record boundary), counted back from the end of the
+// stretch that holds it: stretchEnd, its last record's time, at stretchEndSample.
+FileTime timeOfSample(FileTime stretchEnd, uint64_t stretchEndSample, uint64_t sample)
+{
+    return stretchEnd - (stretchEndSample - sample) / kSamplesPerRecordForLeq * (kTicksPerSecond / 10);
+}
+
 // The seconds [first, first + count) of a stretch that ends before the item's end time (a gap,
 // or the item was closed early), the stretch's audio ending at sample stretchEndSample of the
 // item and at its last record's time: each second ends where its last sample lies; they are
@@ -141,8 +148,7 @@ void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t st
     auto stepEnd = [&](size_t j) {
         // 4,800 samples (one record) are 1,000,000 ticks; both ends lie on record boundaries.
         const uint64_t blockEnd = j < blockEnds.size() ? blockEnds[j] : (j + 1) * kSamplesPerSecondForLeq;
-        const uint64_t samplesAfter = stretchEndSample - std::min(stretchEndSample, blockEnd);
-        const FileTime secondEnd = stretchEnd - samplesAfter / kSamplesPerRecordForLeq * (kTicksPerSecond / 10);
+        const FileTime secondEnd = timeOfSample(stretchEnd, stretchEndSample, std::min(stretchEndSample, blockEnd));
         return (secondEnd + step - 1) / step * step;
     };
     size_t start = first;
@@ -200,7 +206,6 @@ std::vector<structBandSecond> bandSeconds(const std::vector<structAudioStretch>&
     for (const auto* list : bandShortLeqs)
         if (list->size() != blockEnds.size())
             return seconds;
-    constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
     seconds.reserve(blockEnds.size());
     size_t k = 0;
     uint64_t stretchEndSample = stretches.empty() ? 0 : stretches[0].records * kSamplesPerRecordForLeq;
@@ -211,9 +216,8 @@ std::vector<structBandSecond> bandSeconds(const std::vector<structAudioStretch>&
         if (blockEnds[j] > stretchEndSample)
             return {};   // more audio than records: the blocks cannot be placed
         structBandSecond second;
-        second.end = stretches[k].lastRecord -
-                     (stretchEndSample - blockEnds[j]) / kSamplesPerRecordForLeq * kTicksPerRecord;
-        second.start = second.end - (blockEnds[j] - blockStart) / kSamplesPerRecordForLeq * kTicksPerRecord;
+        second.end = timeOfSample(stretches[k].lastRecord, stretchEndSample, blockEnds[j]);
+        second.start = timeOfSample(stretches[k].lastRecord, stretchEndSample, blockStart);
         second.bands.reserve(bandShortLeqs.size());
         for (const auto* list : bandShortLeqs)
             second.bands.push_back((*list)[j]);
