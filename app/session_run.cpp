@@ -92,6 +92,7 @@ private:
     RecordClock clock_;
     LevelReader levels_;
     bool headersWritten_ = false;
+    Status inputFailure_;            // the first level file that could not be read
     bool useCWeighting_ = false;     // level fields: SPL-C/LEQ-C instead of SPL-A/LEQ-A
     bool intervalEnd_ = false;       // an interval just ended: the current work item is handed over
     uint32_t levelFileIndex_ = 0;    // the open level file's header for the hourly summaries
@@ -408,8 +409,12 @@ Status SessionRun::run()
         queue_->setBandSecondsObserver(
             [this](std::vector<structBandSecond>&& seconds) { events_->addBandSeconds(std::move(seconds)); });
     if (hourly_) {
-        hourlySummary_.emplace(options_.outputDirectory, session_.calibration, session_.rangeMultiplier,
-                               context_.keepHour);
+        // In bin mode the session's folder holds its hourly files; the output directory is
+        // shared with the other sessions' files.
+        structHourlyNaming hourlyNaming{options_.binMode ? resultNamePrefix(naming_) : options_.outputDirectory,
+                                        safeSessionName(session_.name), !options_.binMode,
+                                        options_.binMode ? HourlyNameOwner() : context_.hourlyOwner};
+        hourlySummary_.emplace(std::move(hourlyNaming), session_.calibration, session_.rangeMultiplier);
         queue_->setAudioReadObserver(
             [this](const structWorkItem& item, bool read) { hourlySummary_->computeHourlyRows(item, read); });
     }
@@ -417,8 +422,12 @@ Status SessionRun::run()
 
     const unsigned fileCount = static_cast<unsigned>(session_.levelFiles.size());
     for (unsigned f = 0; f < fileCount && interruptSignal() == 0; ++f) {
-        if (!levels_.open(joinPath(session_.directory, session_.levelFiles[f])))
+        const std::string levelPath = joinPath(session_.directory, session_.levelFiles[f]);
+        if (!levels_.open(levelPath)) {
+            // Said by the reader; the session goes on with the files that can be read.
+            inputFailure_.update(Status::ioError("Unable to read level file " + levelPath, 0));
             continue;   // no progress line for a file that cannot be read
+        }
         // The headers come from the first level file that has one: an empty or cut file
         // before it would leave the title and serial number blank.
         if (!headersWritten_ && levels_.hasHeader())
@@ -463,7 +472,7 @@ Status SessionRun::wrapUp()
     Status outcome;
     if (hourlySummary_) {
         try {
-            hourlySummary_->finish();
+            outcome.update(hourlySummary_->finish());
         } catch (const std::exception& e) {
             consolePrint("Unable to start - %s\r\n", e.what());
             outcome = Status::aborted(e.what());
@@ -471,7 +480,7 @@ Status SessionRun::wrapUp()
     }
     if (events_) {
         try {
-            events_->finish(session_.name, headersWritten_ ? &header_ : nullptr, generalTimeWeighting_);
+            outcome.update(events_->finish(session_.name, headersWritten_ ? &header_ : nullptr, generalTimeWeighting_));
         } catch (const std::exception& e) {
             consolePrint("Unable to start - %s\r\n", e.what());
             outcome.update(Status::aborted(e.what()));
@@ -481,6 +490,7 @@ Status SessionRun::wrapUp()
     outcome.update(leqFiles_.failure());
     outcome.update(bandFiles_.failure());
     outcome.update(filteredFile_.failure());
+    outcome.update(inputFailure_);
     return outcome;
 }
 

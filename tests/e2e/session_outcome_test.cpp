@@ -44,22 +44,22 @@ TEST_F(SessionOutcomeTest, AFailedResultFileNamesItsSessionAndFailsAStrictRun)
     } cases[] = {
         {"nothing fails", {}, [](const std::string&) {}, "", ""},
         {"general file cannot be created", {}, [](const std::string& out) { makeDirectories(out + "/Bad.csv"); },
-         "/Bad.csv : 21", "MSG: 1 session(s) with errors: Bad\r\n"},
+         "/Bad.csv : Is a directory", "MSG: 1 session(s) with errors: Bad\r\n"},
         {"Leq file cannot be created", {"-leq", "10"},
-         [](const std::string& out) { makeDirectories(out + "/Bad_LEQ.csv"); }, "/Bad_LEQ.csv : 21",
+         [](const std::string& out) { makeDirectories(out + "/Bad_LEQ.csv"); }, "/Bad_LEQ.csv : Is a directory",
          "MSG: 1 session(s) with errors: Bad\r\n"},
         {"disk full", {},
          [](const std::string& out) {
              makeDirectories(out);
              ASSERT_EQ(::symlink("/dev/full", (out + "/Bad.csv").c_str()), 0);
          },
-         "/Bad.csv : 28", "MSG: 1 session(s) with errors: Bad\r\n"},
+         "/Bad.csv : No space left on device", "MSG: 1 session(s) with errors: Bad\r\n"},
         {"both sessions fail", {},
          [](const std::string& out) {
              makeDirectories(out + "/Good.csv");
              makeDirectories(out + "/Bad.csv");
          },
-         "/Good.csv : 21", "MSG: 2 session(s) with errors: Good, Bad\r\n"},
+         "/Good.csv : Is a directory", "MSG: 2 session(s) with errors: Good, Bad\r\n"},
     };
     int k = 0;
     for (const auto& c : cases) {

@@ -83,7 +83,7 @@ TEST(BandFilesTest, CreationStopsAtTheFirstFailure)
     testsupport::makeDirectories(dir / "Night 1_63Hz.csv");   // a directory in the way of band 3
     beginConsoleCapture();
     EXPECT_FALSE(files.open({dir.path() + "/", "Night 1", false}, FrequencyWeighting::A, 15, TimeWeighting::F));
-    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/Night 1_63Hz.csv : 21\r\n");   // EISDIR
+    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/Night 1_63Hz.csv : Is a directory\r\n");
     files.close();
     EXPECT_EQ(testsupport::listFilesRecursive(dir.path()),
               (std::vector<std::string>{"Night 1_16Hz.csv", "Night 1_31.5Hz.csv", "Night 1_8Hz.csv"}));

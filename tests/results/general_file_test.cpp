@@ -190,7 +190,7 @@ TEST(GeneralFileTest, FailuresAreReported)
     beginConsoleCapture();
     EXPECT_FALSE(file.open(naming(dir / "plain", "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F));
     const std::string message = endConsoleCapture();
-    EXPECT_EQ(message, "Unable to open " + dir.path() + "/plain/Night 1.csv : 20\r\n");   // ENOTDIR
+    EXPECT_EQ(message, "Unable to open " + dir.path() + "/plain/Night 1.csv : Not a directory\r\n");
     EXPECT_FALSE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     EXPECT_TRUE(file.writeRow(sampleRow()));   // no file: nothing to write
 
@@ -200,7 +200,7 @@ TEST(GeneralFileTest, FailuresAreReported)
     beginConsoleCapture();
     EXPECT_FALSE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     EXPECT_FALSE(file.writeRow(sampleRow()));
-    EXPECT_EQ(endConsoleCapture(), "Unable to write " + dir.path() + "/Full.csv : 28\r\n");   // once, ENOSPC
+    EXPECT_EQ(endConsoleCapture(), "Unable to write " + dir.path() + "/Full.csv : No space left on device\r\n");   // once
     file.close();
 }
 

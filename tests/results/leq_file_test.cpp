@@ -190,7 +190,7 @@ TEST_F(LeqFileTest, UncreatableFileIsReported)
     LeqFiles files(BandSet::None, parts_);
     beginConsoleCapture();
     EXPECT_FALSE(files.open({dir.path() + "/missing/", "Night 1", false}, 10, kA, kFast, kA, kFast));
-    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/missing/Night 1_LEQ.csv : 2\r\n");
+    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/missing/Night 1_LEQ.csv : No such file or directory\r\n");
     EXPECT_FALSE(files.writeHeaders(expected::headerInfo(), ""));
     EXPECT_FALSE(files.writeRow(leqRow(10, {50.0F})));
 }
