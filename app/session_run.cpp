@@ -370,15 +370,16 @@ void SessionRun::runRecordLoop()
 // switches its output off for this session.
 void SessionRun::openOptionalFiles()
 {
+    // Each failure is kept in its file's failure() for the session's outcome.
     if (leqInterval_ &&
         !leqFiles_.open(naming_, *leqInterval_, options_.generalFrequencyWeighting, generalTimeWeighting_,
-                        options_.octave.frequencyWeighting, options_.octave.timeWeighting))
+                        options_.octave.frequencyWeighting, options_.octave.timeWeighting).isOk())
         leqInterval_.reset();
     if (octave_.bandSet != BandSet::None &&
         !bandFiles_.open(naming_, options_.octave.frequencyWeighting, options_.statisticsInterval,
-                         options_.octave.timeWeighting))
+                         options_.octave.timeWeighting).isOk())
         octave_.bandSet = BandSet::None;
-    if (aux_.filterType != FilterType::None && !filteredFile_.open(naming_, aux_, options_.statisticsInterval))
+    if (aux_.filterType != FilterType::None && !filteredFile_.open(naming_, aux_, options_.statisticsInterval).isOk())
         aux_.filterType = FilterType::None;
 }
 
@@ -386,9 +387,10 @@ Status SessionRun::run()
 {
     header_.percentiles = options_.percentiles;
     naming_ = structOutputNaming{options_.outputDirectory, session_.name, options_.binMode};
-    if (!generalFile_.open(naming_, options_.generalFrequencyWeighting, options_.statisticsInterval,
-                           generalTimeWeighting_))
-        return generalFile_.failure();
+    if (Status opened = generalFile_.open(naming_, options_.generalFrequencyWeighting, options_.statisticsInterval,
+                                          generalTimeWeighting_);
+        !opened.isOk())
+        return opened;
     if (Status entered = checkDirectory(session_.directory.c_str()); !entered.isOk())
         return entered;
     openOptionalFiles();
