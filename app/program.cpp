@@ -77,9 +77,19 @@ int runProgram(int argc, char** argv)
         return -1;
     SessionSearch search;
     DiscoveryRequests requests(search);
-    if (!parseCommandLine(argc, argv, requests, parsed)) {
+    structCommandLineFindings findings;
+    if (!parseCommandLine(argc, argv, requests, parsed, &findings)) {
         printUsage();
         return -1;
+    }
+    // A scheduler must learn that the run would not have done what it asked: with
+    // OB_STRICT_EXIT=1 a refused or incomplete option, or a search path that is no directory,
+    // ends the run before any session, and an output directory made for it goes again.
+    if (strictExit && !findings.exact) {
+        consolePrint("MSG: %s=1 and the command line was not taken as given - No sessions are processed\r\n",
+                     kStrictExitVariable);
+        removeCreatedDirectories(findings.createdDirectories);
+        return 2;
     }
     const structRunOptions options = std::move(parsed);
     bool anyFailed = false;
@@ -90,27 +100,32 @@ int runProgram(int argc, char** argv)
         consolePrint("Found %u Session(s)\r\n", count);
         const std::vector<bool> takes = shardSessions(shard, search);
         const unsigned share = static_cast<unsigned>(std::count(takes.begin(), takes.end(), true));
-        HourlyFileOwners owners;
-        if (shard.active) {
+        if (shard.active)
             consolePrint("Shard %u of %u takes %u of %u Session(s)\r\n", shard.index, shard.count, share, count);
-            if (options.hourlySummary)
-                owners.build(search);
-        }
+        // Sessions that write the same hours into one folder: the first in the list keeps the
+        // logger's file names, decided before any session runs so that shards agree.
+        HourlyFileOwners owners;
+        if (options.hourlySummary && !options.binMode)
+            owners.build(search);
         structLeqPartNumbers leqParts;   // part file numbers run on from session to session
         // From here on Ctrl-C or SIGTERM ends the session in progress cleanly and the run
         // after it; the interrupted session does not count as processed.
         installInterruptHandlers();
         unsigned processed = 0;
         unsigned walked = 0;
-        std::vector<std::string> failed;   // names of the sessions with a failure, in run order
+        // Names of the sessions with a failure, in run order; first those found but not taken
+        // (counted by the first shard only).
+        std::vector<std::string> failed;
+        if (!shard.active || shard.index == 0)
+            failed = search.unreadableSessions();
         for (; walked < count && interruptSignal() == 0; ++walked) {
             structSession session;
             if (!takes[walked])
                 continue;
             if (search.getSession(walked, session)) {
                 structSessionContext context{pipe, leqParts, {}};
-                if (shard.active)
-                    context.keepHour = owners.filterFor(walked);
+                if (options.hourlySummary && !options.binMode)
+                    context.hourlyOwner = owners.ownerFor(walked);
                 if (!runSession(options, session, context).isOk())
                     failed.push_back(session.name);
             }

@@ -205,21 +205,25 @@ void explainAuxRefused(const structRunOptions& options, FilterType type)
                                                             : "The earlier additional filter stays");
 }
 
-void explainOutputDirectory(const char* path)
+void explainOutputDirectory(const char* path, const Status& refused)
 {
     if (path == nullptr) {
         consolePrint("MSG: -d needs the output directory after it - No sessions are processed\r\n");
         return;
     }
-    structFileIdentity identity;
-    if (!fileIdentity(path, identity).isOk())
-        consolePrint("MSG: \"%s\" could not be created - No sessions are processed\r\n", path);
-    else if (!isDirectory(path))
+    const int error = refused.errorNumber();
+    if (refused.message() == path && error == ENOTDIR)
         consolePrint("MSG: \"%s\" exists and is not a directory - No sessions are processed\r\n", path);
-    else
+    else if (refused.message() == path && error == ENAMETOOLONG)
         consolePrint("MSG: \"%s\" cannot be entered or its full path is longer than %zu characters - No sessions "
                      "are processed\r\n",
                      path, kMaxOutputPathChars);
+    else if (refused.message() == path)
+        consolePrint("MSG: \"%s\" could not be created or entered - %s - No sessions are processed\r\n", path,
+                     errorText(error).c_str());
+    else
+        consolePrint("MSG: \"%s\" could not be created - \"%s\": %s - No sessions are processed\r\n", path,
+                     refused.message().c_str(), errorText(error).c_str());
 }
 
 // The parser's walk over the words, one index.
@@ -231,6 +235,8 @@ public:
     }
 
     bool parse();
+    bool exact() const { return exact_; }
+    std::vector<std::string> takeCreatedDirectories() { return std::move(createdDirectories_); }
 
 private:
     const char* word(int i) const { return i < argc_ ? argv_[i] : nullptr; }
@@ -258,6 +264,8 @@ private:
     bool ok_ = true;            // cleared by a fatal error
     bool pathAccepted_ = false;
     bool directoryAccepted_ = false;
+    bool exact_ = true;         // cleared by a word refused or incomplete, or a search path that is no directory
+    std::vector<std::string> createdDirectories_;   // made for -d
 };
 
 bool CommandLine::parse()
@@ -335,6 +343,8 @@ void CommandLine::parseSearchPaths()
 {
     while (word(i_ + 1) != nullptr && !isOptionWord(word(i_ + 1))) {
         ++i_;
+        if (!isDirectory(word(i_)))
+            exact_ = false;   // said by the search
         if (!search_.addSearchPath(word(i_))) {
             consolePrint("ERROR - Unable to add %s\r\n", word(i_));
             ok_ = false;   // the remaining paths are still added
@@ -364,6 +374,7 @@ void CommandLine::parsePercentiles()
         values.push_back(static_cast<float>(v));
     }
     if (!valid) {
+        exact_ = false;
         consolePrint("ERROR - Unable to set percentiles - Using defaults\r\n");
         explainPercentiles(options_, word(i_));
         return;
@@ -378,6 +389,7 @@ void CommandLine::parseInterval(bool leq)
     const char* w = word(i_);
     unsigned n = 0;
     if (!readWholeNumber(w, n)) {
+        exact_ = false;
         consolePrint(leq ? "ERROR - %s is an invalid Leq interval - Using default\r\n"
                          : "ERROR - %s is an invalid interval - Using default\r\n",
                      shown(w));
@@ -385,6 +397,7 @@ void CommandLine::parseInterval(bool leq)
         return;
     }
     const bool accepted = leq ? setLeqInterval(options_, n) : setStatisticsInterval(options_, n);
+    exact_ = exact_ && accepted;
     if (!accepted)
         consolePrint(leq ? "ERROR - %u is an invalid Leq interval - Using default\r\n"
                          : "ERROR - %u is an invalid interval - Using default\r\n",
@@ -401,6 +414,7 @@ void CommandLine::parseGeneralWeighting()
     } else if (w != nullptr && strcasecmp(w, "C") == 0) {
         options_.generalFrequencyWeighting = FrequencyWeighting::C;
     } else {
+        exact_ = false;
         consolePrint("ERROR - %s is an invalid frequency weighting - Using default\r\n", shown(w));
         consolePrint("MSG: -w accepts A or C - General statistics A-weighted\r\n");
         options_.generalFrequencyWeighting = FrequencyWeighting::A;
@@ -410,9 +424,12 @@ void CommandLine::parseGeneralWeighting()
 void CommandLine::parsePipeName()
 {
     ++i_;
-    if (word(i_) != nullptr)
+    if (word(i_) != nullptr) {
         options_.pipeName = word(i_);
-    else if (options_.pipeName.empty())
+        return;
+    }
+    exact_ = false;
+    if (options_.pipeName.empty())
         consolePrint("MSG: -npn needs a pipe name after it - No progress pipe\r\n");
     else
         consolePrint("MSG: -npn needs a pipe name after it - Progress pipe stays \"%s\"\r\n",
@@ -428,9 +445,11 @@ void CommandLine::parseOutputDirectory()
         ok_ = false;
         return;
     }
-    if (w == nullptr || !createOutputDirectory(options_, w)) {
+    const Status created = w != nullptr ? createOutputDirectory(options_, w, createdDirectories_)
+                                        : Status::ioError("", ENOENT);
+    if (!created.isOk()) {
         consolePrint("ERROR - %s is an invalid output directory\r\n", shown(w));
-        explainOutputDirectory(w);
+        explainOutputDirectory(w, created);
         ok_ = false;
         return;
     }
@@ -439,8 +458,10 @@ void CommandLine::parseOutputDirectory()
 
 void CommandLine::parseOctave()
 {
-    if (!readOctave())
+    if (!readOctave()) {
+        exact_ = false;
         explainOctaveRefused(options_);
+    }
 }
 
 // False when the option is refused and the octave settings are left as they were.
@@ -476,8 +497,10 @@ bool CommandLine::readOctave()
 
 void CommandLine::parseAuxFilter(FilterType type, unsigned frequencyWords)
 {
-    if (!readAuxFilter(type, frequencyWords))
+    if (!readAuxFilter(type, frequencyWords)) {
+        exact_ = false;
         explainAuxRefused(options_, type);
+    }
 }
 
 // False when the option is refused and the extra filter settings are left as they were.
@@ -531,6 +554,7 @@ void CommandLine::parseTrigger()
         ++i_;
         options_.triggerHandling = TriggerHandling::Split;
     } else {
+        exact_ = false;
         consolePrint("ERROR - %s is an invalid selection for triggered file handling - Using default\r\n", shown(w));
         consolePrint("MSG: -trg accepts S or C - Split handling of triggered files\r\n");
         // A word that begins with "-" is handled as the next option; any other is consumed.
@@ -551,6 +575,7 @@ void CommandLine::parseEvents()
     uint32_t tenths = 0;
     bool plus = false;
     if (w == nullptr || isOptionWord(w) || !readTenths(w, kMaxThresholdTenths, true, tenths, plus)) {
+        exact_ = false;
         consolePrint("ERROR - %s is an invalid event threshold - No events\r\n", shown(w));
         if (w != nullptr && !isOptionWord(w))
             ++i_;
@@ -567,6 +592,7 @@ void CommandLine::parseEvents()
         ++i_;
         bool durationPlus = false;
         if (!readTenths(d, kMaxSecondsTenths, false, *duration, durationPlus)) {
+            exact_ = false;
             consolePrint("ERROR - %s is an invalid event duration - No events\r\n", d);
             return;
         }
@@ -597,10 +623,16 @@ bool initialiseRunOptions(structRunOptions& options)
     return setPercentileList(options, kDefaultPercentiles, 8) && setStatisticsInterval(options, 15);
 }
 
-bool parseCommandLine(int argc, char** argv, SessionSearchRequests& search, structRunOptions& options)
+bool parseCommandLine(int argc, char** argv, SessionSearchRequests& search, structRunOptions& options,
+                      structCommandLineFindings* findings)
 {
     CommandLine line(argc, argv, search, options);
-    return line.parse();
+    const bool accepted = line.parse();
+    if (findings != nullptr) {
+        findings->exact = line.exact();
+        findings->createdDirectories = line.takeCreatedDirectories();
+    }
+    return accepted;
 }
 
 bool setPercentileList(structRunOptions& options, const float* values, unsigned count)
@@ -756,30 +788,39 @@ std::string eventThresholdText(const structEventSettings& events)
     return text;
 }
 
-bool createOutputDirectory(structRunOptions& options, const char* path)
+Status createOutputDirectory(structRunOptions& options, const char* path, std::vector<std::string>& created)
 {
-    const Status created = createDirectory(path);
-    // Something that already exists must be a directory we can enter: results are never
-    // written into whatever directory happens to be current.
-    if ((!created.isOk() && created.errorNumber() != EEXIST) || !isDirectory(path))
-        return false;
+    // Every missing part is made; something that already exists must be a directory we can
+    // enter: results are never written into whatever directory happens to be current.
+    Status made = createDirectoryPath(path, created);
+    if (!made.isOk())
+        return made;
     std::string remembered;
     std::string full;
-    if (!getCurrentDirectory(remembered).isOk() || !setCurrentDirectory(path).isOk())
-        return false;
-    bool accepted = false;
+    if (Status current = getCurrentDirectory(remembered); !current.isOk())
+        return current;
+    if (Status entered = setCurrentDirectory(path); !entered.isOk())
+        return entered;
+    Status accepted;
     if (!getCurrentDirectory(full).isOk() || full.size() > kMaxOutputPathChars) {
-        // A directory made only to be refused is not left behind (as far as it can be).
-        if (created.isOk() && setCurrentDirectory(remembered.c_str()).isOk())
-            static_cast<void>(removeDirectory(path));
+        accepted = Status::ioError(path, ENAMETOOLONG);
     } else {
         if (full.empty() || full.back() != '/')
             full += '/';
         options.outputDirectory = full;
-        accepted = true;
     }
     static_cast<void>(setCurrentDirectory(remembered.c_str()));
+    // Directories made only to be refused are not left behind (as far as they can be).
+    if (!accepted.isOk())
+        removeCreatedDirectories(created);
     return accepted;
+}
+
+void removeCreatedDirectories(std::vector<std::string>& created)
+{
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        static_cast<void>(removeDirectory(it->c_str()));
+    created.clear();
 }
 
 void printUsage()

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
 #include "sonalib/meter_settings.h"
 #include "statistics/noise_events.h"
 
@@ -48,8 +49,16 @@ float bandEdgeHz(unsigned k);
 
 // The defaults, each announced as the parser's setters do. False when they cannot be set.
 bool initialiseRunOptions(structRunOptions& options);
+// What the parser noticed besides the options: whether every option word was taken as given,
+// and the directories it made for -d.
+struct structCommandLineFindings {
+    bool exact = true;   // no option word or value refused or incomplete, every search path a directory
+    std::vector<std::string> createdDirectories;
+};
+
 // Reads the command line into options. False when it is refused (the caller shows the usage).
-bool parseCommandLine(int argc, char** argv, SessionSearchRequests& search, structRunOptions& options);
+bool parseCommandLine(int argc, char** argv, SessionSearchRequests& search, structRunOptions& options,
+                      structCommandLineFindings* findings = nullptr);
 void printUsage();
 
 bool setPercentileList(structRunOptions& options, const float* values, unsigned count);
@@ -70,5 +79,10 @@ bool parseTimeWeighting(const char* word, TimeWeighting& weighting);
 bool readTenths(const char* word, uint32_t maxTenths, bool allowPlus, uint32_t& tenths, bool& plus);
 // How the event settings print: "65.0 dB" or "L90 + 7.5 dB".
 std::string eventThresholdText(const structEventSettings& events);
-// Creates the output directory (when missing) and stores its full path; false when refused.
-bool createOutputDirectory(structRunOptions& options, const char* path);
+// Creates the output directory and every missing directory above it, and stores its full path.
+// created receives the directories made. On failure nothing made stays, and the status names
+// the part that could not be made or entered (ENOTDIR: it exists and is not a directory;
+// ENAMETOOLONG: its full path is too long).
+Status createOutputDirectory(structRunOptions& options, const char* path, std::vector<std::string>& created);
+// Removes the directories that createOutputDirectory made, innermost first, where still empty.
+void removeCreatedDirectories(std::vector<std::string>& created);

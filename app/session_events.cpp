@@ -5,6 +5,7 @@
 #include "app/run_options.h"
 
 #include "platform/console.h"
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "processing/event_audio.h"
 #include "results/text_format.h"
@@ -28,6 +29,18 @@ std::string clipName(const structNoiseEvent& event)
     return name;
 }
 
+// A clip is written under this name and takes its own when its event's row is written: a run
+// stopped on the way leaves no clip that its events file does not name.
+std::string temporaryClipName(const std::string& name)
+{
+    return name + ".part";
+}
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 } // namespace
 
 SessionEvents::SessionEvents(const structEventSettings& settings, const structOutputNaming& naming,
@@ -37,7 +50,28 @@ SessionEvents::SessionEvents(const structEventSettings& settings, const structOu
       workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings),
       spectra_(octave.bandSet != BandSet::None && haveAudio_)
 {
-    fileOpen_ = file_.open(naming_, settings_, octave_.bandSet);
+    fileOpen_ = file_.open(naming_, settings_, octave_.bandSet).isOk();
+    if (fileOpen_)
+        removeEarlierClips();
+}
+
+// The events file was written afresh: the clips of an earlier run of the session go with it, and
+// so does what a run stopped while encoding left.
+void SessionEvents::removeEarlierClips()
+{
+    std::vector<structDirEntry> entries;
+    if (!listDirectory(clipDirectory_.c_str(), "E*", entries))
+        return;   // no folder yet
+    for (const structDirEntry& entry : entries) {
+        if (entry.isDirectory || !(endsWith(entry.name, ".opus") || endsWith(entry.name, temporaryClipName(".opus"))))
+            continue;
+        const std::string path = clipDirectory_ + entry.name;
+        if (const Status removed = deleteFile(path.c_str()); !removed.isOk()) {
+            consolePrint("ERR: Unable to remove earlier clip %s - %s\r\n", path.c_str(),
+                         errorText(removed.errorNumber()).c_str());
+            clipFailure_.update(Status::ioError("Unable to remove earlier clip " + path, removed.errorNumber()));
+        }
+    }
 }
 
 SessionEvents::~SessionEvents()
@@ -104,8 +138,8 @@ void SessionEvents::takeDecided()
         return;
     for (const structNoiseEvent& event : decided) {
         entries_.push_back(structEntry{event, {}, {}});
-        if (!haveAudio_)
-            continue;
+        if (!haveAudio_ || !fileOpen_)
+            continue;   // no clip or spectrum without a file to name it
         if (spectra_) {
             std::lock_guard<std::mutex> lock(secondsMutex_);
             waiting_.push_back(&entries_.back());
@@ -174,16 +208,19 @@ void SessionEvents::measure(structEntry& entry)
     if (covered != 0) {
         const std::string name = clipName(event);
         std::string reason;
-        if (encodeOpusClip(clipDirectory_ + name, samples.data(), samples.size(), kClipBitRate, kClipComplexity,
-                           static_cast<int32_t>(event.number), reason))
+        if (encodeOpusClip(clipDirectory_ + temporaryClipName(name), samples.data(), samples.size(), kClipBitRate,
+                           kClipComplexity, static_cast<int32_t>(event.number), reason)) {
             entry.clip = name;
-        else
+        } else {
             consolePrint("ERR: Unable to write clip %s - %s\r\n", (clipDirectory_ + name).c_str(), reason.c_str());
+            std::lock_guard<std::mutex> lock(mutex_);
+            clipFailure_.update(Status::ioError("Unable to write clip " + clipDirectory_ + name, 0));
+        }
     }
 }
 
-void SessionEvents::finish(const std::string& sessionName, const structHeaderInfo* header,
-                           TimeWeighting generalTimeWeighting)
+Status SessionEvents::finish(const std::string& sessionName, const structHeaderInfo* header,
+                             TimeWeighting generalTimeWeighting)
 {
     detector_.finish();
     takeDecided();
@@ -203,15 +240,37 @@ void SessionEvents::finish(const std::string& sessionName, const structHeaderInf
         seconds_.clear();
     }
 
-    if (fileOpen_ && header != nullptr) {
-        file_.writeHeaders(*header, settings_, generalTimeWeighting);
-        for (const structEntry& entry : entries_) {
-            file_.writeEvent(entry.event, entry.clip);
-            if (file_.spectraOpen() && !entry.spectrum.empty())
-                file_.writeSpectrum(entry.event.number, entry.spectrum);
+    // Each clip takes its name just before its row is written, and goes again when the row
+    // could not be written; without a file (or a header) no clip stays.
+    const bool rows = fileOpen_ && header != nullptr;
+    if (rows)
+        static_cast<void>(file_.writeHeaders(*header, settings_, generalTimeWeighting));
+    for (structEntry& entry : entries_) {
+        if (!entry.clip.empty()) {
+            const std::string path = clipDirectory_ + entry.clip;
+            const std::string temporary = clipDirectory_ + temporaryClipName(entry.clip);
+            const Status named = rows ? renameFile(temporary.c_str(), path.c_str()) : Status::ioError(path, 0);
+            if (!named.isOk()) {
+                static_cast<void>(deleteFile(temporary.c_str()));
+                if (rows) {
+                    consolePrint("ERR: Unable to write clip %s - %s\r\n", path.c_str(),
+                                 errorText(named.errorNumber()).c_str());
+                    clipFailure_.update(Status::ioError("Unable to write clip " + path, named.errorNumber()));
+                }
+                entry.clip.clear();
+            }
         }
+        if (!rows)
+            continue;
+        if (!file_.writeEvent(entry.event, entry.clip).isOk() && !entry.clip.empty())
+            static_cast<void>(deleteFile((clipDirectory_ + entry.clip).c_str()));
+        if (file_.spectraOpen() && !entry.spectrum.empty())
+            static_cast<void>(file_.writeSpectrum(entry.event.number, entry.spectrum));
     }
     file_.close();
     consolePrint("MSG: Session %s - %u events above %s\r\n", sessionName.c_str(), detector_.eventCount(),
                  eventThresholdText(settings_).c_str());
+    Status outcome = file_.failure();
+    outcome.update(clipFailure_);
+    return outcome;
 }

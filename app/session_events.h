@@ -47,15 +47,18 @@ public:
     void addBandSeconds(std::vector<structBandSecond>&& seconds);
     // The session's end: the last events are decided, the workers finish, the files are written
     // (the header only when the session had one) and the console says how many events there were.
-    void finish(const std::string& sessionName, const structHeaderInfo* header, TimeWeighting generalTimeWeighting);
+    // Returns the first failure of the events files and clips, or ok.
+    Status finish(const std::string& sessionName, const structHeaderInfo* header, TimeWeighting generalTimeWeighting);
 
 private:
     struct structEntry {
         structNoiseEvent event;
-        std::string clip;                  // the clip's file name; empty when it has none
+        std::string clip;                  // the clip's file name; empty when it has none. Written
+                                           // under its temporary name until its row is written
         std::vector<float> spectrum;       // empty when the audio does not cover it
     };
 
+    void removeEarlierClips();
     void takeDecided();
     void work();
     void measure(structEntry& entry);
@@ -77,13 +80,15 @@ private:
     bool clipDirectoryMade_ = false;
     std::deque<structEntry> entries_;      // references stay valid as it grows
 
-    // mutex_ guards jobs_ and stopping_; a worker owns the entry it took until it counts it done.
+    // mutex_ guards jobs_, stopping_ and clipFailure_; a worker owns the entry it took until it
+    // counts it done.
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<structEntry*> jobs_;
     uint64_t done_ = 0;
     uint64_t queued_ = 0;
     bool stopping_ = false;
+    Status clipFailure_;                   // the first clip that could not be written or removed
     std::vector<std::thread> workers_;
 
     // Spectra. secondsMutex_ guards the band seconds kept, the events waiting for theirs and the

@@ -92,6 +92,7 @@ private:
     RecordClock clock_;
     LevelReader levels_;
     bool headersWritten_ = false;
+    Status inputFailure_;            // the first level file that could not be read
     bool useCWeighting_ = false;     // level fields: SPL-C/LEQ-C instead of SPL-A/LEQ-A
     bool intervalEnd_ = false;       // an interval just ended: the current work item is handed over
     uint32_t levelFileIndex_ = 0;    // the open level file's header for the hourly summaries
@@ -369,15 +370,16 @@ void SessionRun::runRecordLoop()
 // switches its output off for this session.
 void SessionRun::openOptionalFiles()
 {
+    // Each failure is kept in its file's failure() for the session's outcome.
     if (leqInterval_ &&
         !leqFiles_.open(naming_, *leqInterval_, options_.generalFrequencyWeighting, generalTimeWeighting_,
-                        options_.octave.frequencyWeighting, options_.octave.timeWeighting))
+                        options_.octave.frequencyWeighting, options_.octave.timeWeighting).isOk())
         leqInterval_.reset();
     if (octave_.bandSet != BandSet::None &&
         !bandFiles_.open(naming_, options_.octave.frequencyWeighting, options_.statisticsInterval,
-                         options_.octave.timeWeighting))
+                         options_.octave.timeWeighting).isOk())
         octave_.bandSet = BandSet::None;
-    if (aux_.filterType != FilterType::None && !filteredFile_.open(naming_, aux_, options_.statisticsInterval))
+    if (aux_.filterType != FilterType::None && !filteredFile_.open(naming_, aux_, options_.statisticsInterval).isOk())
         aux_.filterType = FilterType::None;
 }
 
@@ -385,9 +387,10 @@ Status SessionRun::run()
 {
     header_.percentiles = options_.percentiles;
     naming_ = structOutputNaming{options_.outputDirectory, session_.name, options_.binMode};
-    if (!generalFile_.open(naming_, options_.generalFrequencyWeighting, options_.statisticsInterval,
-                           generalTimeWeighting_))
-        return generalFile_.failure();
+    if (Status opened = generalFile_.open(naming_, options_.generalFrequencyWeighting, options_.statisticsInterval,
+                                          generalTimeWeighting_);
+        !opened.isOk())
+        return opened;
     if (Status entered = checkDirectory(session_.directory.c_str()); !entered.isOk())
         return entered;
     openOptionalFiles();
@@ -408,8 +411,12 @@ Status SessionRun::run()
         queue_->setBandSecondsObserver(
             [this](std::vector<structBandSecond>&& seconds) { events_->addBandSeconds(std::move(seconds)); });
     if (hourly_) {
-        hourlySummary_.emplace(options_.outputDirectory, session_.calibration, session_.rangeMultiplier,
-                               context_.keepHour);
+        // In bin mode the session's folder holds its hourly files; the output directory is
+        // shared with the other sessions' files.
+        structHourlyNaming hourlyNaming{options_.binMode ? resultNamePrefix(naming_) : options_.outputDirectory,
+                                        safeSessionName(session_.name), !options_.binMode,
+                                        options_.binMode ? HourlyNameOwner() : context_.hourlyOwner};
+        hourlySummary_.emplace(std::move(hourlyNaming), session_.calibration, session_.rangeMultiplier);
         queue_->setAudioReadObserver(
             [this](const structWorkItem& item, bool read) { hourlySummary_->computeHourlyRows(item, read); });
     }
@@ -417,8 +424,12 @@ Status SessionRun::run()
 
     const unsigned fileCount = static_cast<unsigned>(session_.levelFiles.size());
     for (unsigned f = 0; f < fileCount && interruptSignal() == 0; ++f) {
-        if (!levels_.open(joinPath(session_.directory, session_.levelFiles[f])))
+        const std::string levelPath = joinPath(session_.directory, session_.levelFiles[f]);
+        if (!levels_.open(levelPath)) {
+            // Said by the reader; the session goes on with the files that can be read.
+            inputFailure_.update(Status::ioError("Unable to read level file " + levelPath, 0));
             continue;   // no progress line for a file that cannot be read
+        }
         // The headers come from the first level file that has one: an empty or cut file
         // before it would leave the title and serial number blank.
         if (!headersWritten_ && levels_.hasHeader())
@@ -463,7 +474,7 @@ Status SessionRun::wrapUp()
     Status outcome;
     if (hourlySummary_) {
         try {
-            hourlySummary_->finish();
+            outcome.update(hourlySummary_->finish());
         } catch (const std::exception& e) {
             consolePrint("Unable to start - %s\r\n", e.what());
             outcome = Status::aborted(e.what());
@@ -471,7 +482,7 @@ Status SessionRun::wrapUp()
     }
     if (events_) {
         try {
-            events_->finish(session_.name, headersWritten_ ? &header_ : nullptr, generalTimeWeighting_);
+            outcome.update(events_->finish(session_.name, headersWritten_ ? &header_ : nullptr, generalTimeWeighting_));
         } catch (const std::exception& e) {
             consolePrint("Unable to start - %s\r\n", e.what());
             outcome.update(Status::aborted(e.what()));
@@ -481,6 +492,7 @@ Status SessionRun::wrapUp()
     outcome.update(leqFiles_.failure());
     outcome.update(bandFiles_.failure());
     outcome.update(filteredFile_.failure());
+    outcome.update(inputFailure_);
     return outcome;
 }
 

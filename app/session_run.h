@@ -13,12 +13,13 @@
 struct structSessionContext {
     NamedPipe& pipe;                   // progress to a controlling program
     structLeqPartNumbers& leqParts;    // Leq part file numbers, run on from session to session
-    HourlyFileFilter keepHour;         // asked before an hourly file is written; empty: every hour
+    HourlyNameOwner hourlyOwner;       // who keeps the logger's hourly file names; empty: this session
 };
 
 // Processes one session from its first level record to its last. Never throws: a standard
 // exception inside the session prints "Unable to start - %s" and the wrap-up still runs. An
-// output that fails is off for this session only. Returns the session's first failure: a result
-// file that could not be created, written or closed, a session directory that cannot be entered,
-// or a standard exception; ok when every result was written (an interruption is not a failure).
+// output that fails is off for this session only. Returns the session's first failure: a result,
+// events, clip or hourly file that could not be created, written or closed, a level file that
+// could not be read, a session directory that cannot be entered, or a standard exception; ok when
+// every result was written (an interruption is not a failure).
 Status runSession(const structRunOptions& options, const structSession& session, structSessionContext& context);

@@ -85,29 +85,28 @@ std::vector<bool> shardSessions(const structShard& shard, const SessionSearch& s
 
 void HourlyFileOwners::build(const SessionSearch& search)
 {
-    lastWriter_.clear();
+    firstWriter_.clear();
+    names_.assign(search.sessionCount(), std::string());
     for (unsigned position = 0; position < search.sessionCount(); ++position) {
         structSession session;
         if (!search.getSession(position, session))
             continue;
+        names_[position] = session.name.empty() ? session.directory : session.name;   // never empty
         for (const uint32_t hour : hourlyFileHours(session))
-            lastWriter_[hour] = position;
+            firstWriter_.emplace(hour, position);
     }
 }
 
-bool HourlyFileOwners::writes(unsigned position, uint32_t hourKey) const
+std::string HourlyFileOwners::earlierWriter(unsigned position, uint32_t hourKey) const
 {
-    const auto it = lastWriter_.find(hourKey);
-    return it == lastWriter_.end() || it->second <= position;
+    const auto it = firstWriter_.find(hourKey);
+    return it == firstWriter_.end() || it->second >= position ? std::string() : names_[it->second];
 }
 
-HourlyFileFilter HourlyFileOwners::filterFor(unsigned position) const
+HourlyNameOwner HourlyFileOwners::ownerFor(unsigned position) const
 {
     return [this, position](const structHourlyFileHeader& header) {
-        if (writes(position, clockHourKey(header.time.year, header.time.month, header.time.day, header.time.hour)))
-            return true;
-        consolePrint("MSG: Hourly file %u%02u%02u_%02u.csv left to a later session\r\n", header.time.year,
-                     header.time.month, header.time.day, header.time.hour);
-        return false;
+        return earlierWriter(position,
+                             clockHourKey(header.time.year, header.time.month, header.time.day, header.time.hour));
     };
 }

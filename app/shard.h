@@ -1,10 +1,10 @@
 // Sharing the sessions of one run out over several runs, as the tasks of a scheduler's array
-// job: every run finds the same sessions, takes those whose position in the list is its index
-// modulo the count, and leaves each hourly level file to the session that writes it last, so
-// the runs together write exactly what one run would.
+// job: every run finds the same sessions and takes those whose position in the list is its index
+// modulo the count, so the runs together write exactly what one run would.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -30,18 +30,19 @@ int readShardSettings(structShard& shard);
 // the shard is inactive.
 std::vector<bool> shardSessions(const structShard& shard, const SessionSearch& search);
 
-// Which session of the found list writes each hourly level file last. In one run a later
-// session's file replaces an earlier one's; runs that share the list must not race for it.
+// Which session of the found list keeps the logger's name for each hourly level file: the first
+// in the list that writes the hour. Decided from the list, never from which session ran first, so
+// runs that share the list (and one run) name every file alike.
 class HourlyFileOwners {
 public:
     // Asks every session of the list which hours it writes.
     void build(const SessionSearch& search);
-    // True unless a session after position writes the hour's file.
-    bool writes(unsigned position, uint32_t hourKey) const;
-    // The hourly file filter of the session at position: the files that a later session writes
-    // are left out, each with a message. The filter refers to this object.
-    HourlyFileFilter filterFor(unsigned position) const;
+    // The name of the session before position that writes the hour; empty when there is none.
+    std::string earlierWriter(unsigned position, uint32_t hourKey) const;
+    // The hourly naming owner of the session at position. It refers to this object.
+    HourlyNameOwner ownerFor(unsigned position) const;
 
 private:
-    std::unordered_map<uint32_t, unsigned> lastWriter_;
+    std::unordered_map<uint32_t, unsigned> firstWriter_;
+    std::vector<std::string> names_;   // by position
 };

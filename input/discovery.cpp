@@ -163,8 +163,10 @@ bool SessionSearch::addSession(const std::string& path, How how, const std::stri
         session.directory = (!path.empty() && path.back() == '/') ? path : path + "/";
     else
         session.directory = fullPath;
-    if (!readSessionInformation(session))
+    if (!readSessionInformation(session)) {
+        unreadable_.push_back(shownName);   // said by the reader
         return false;
+    }
     if (!collectDataFiles(session.directory, "*.csv", session.levelFiles))
         return false;
     if (audioFiles_)
@@ -172,6 +174,7 @@ bool SessionSearch::addSession(const std::string& path, How how, const std::stri
     if (sessions_.size() >= kSessionTableLimit) {
         consolePrint("MSG: Session table full (%u sessions) - \"%s\" not added.\r\n", kSessionTableLimit,
                      shownName.c_str());
+        unreadable_.push_back(shownName);
         return false;
     }
     sessions_.push_back(std::move(session));

@@ -31,6 +31,9 @@ public:
     // the table.
     bool getSession(unsigned index, structSession& session) const;
     unsigned sessionCount() const { return static_cast<unsigned>(sessions_.size()); }
+    // The sessions found but not taken into the table (an information file that cannot be read,
+    // a full table), by the name shown when they were found.
+    const std::vector<std::string>& unreadableSessions() const { return unreadable_; }
 
 private:
     enum class How { Found, Given };
@@ -46,6 +49,7 @@ private:
     bool recursive_ = false;
     bool audioFiles_ = false;
     std::vector<structSession> sessions_;
+    std::vector<std::string> unreadable_;
     // Directories already looked at during the walk of one search path: a link loop ends here.
     std::set<std::pair<uint64_t, uint64_t>> visited_;
 };

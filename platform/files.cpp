@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -150,6 +151,33 @@ Status deleteFile(const char* name)
 Status createDirectory(const char* path)
 {
     return ::mkdir(path, 0755) == 0 ? Status::ok() : systemError(path);
+}
+
+Status createDirectoryPath(const std::string& path, std::vector<std::string>& created)
+{
+    created.clear();
+    if (path.empty())
+        return Status::ioError(path, ENOENT);
+    // Each leading part in turn, "a", "a/b", "a/b/c": one that exists must be a directory.
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end == std::string::npos ? path.size() : end);
+        if (!part.empty() && part.back() != '/') {
+            if (::mkdir(part.c_str(), 0755) == 0) {
+                created.push_back(part);
+            } else if (errno != EEXIST) {
+                return systemError(part.c_str());
+            } else if (Status there = checkDirectory(part.c_str()); !there.isOk()) {
+                return there;
+            }
+        }
+        if (end == std::string::npos)
+            return Status::ok();
+    }
+}
+
+Status renameFile(const char* from, const char* to)
+{
+    return ::rename(from, to) == 0 ? Status::ok() : systemError(to);
 }
 
 Status removeDirectory(const char* path)

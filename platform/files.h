@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -39,8 +40,14 @@ Status seekFileRelative(FileHandle handle, int64_t offset);
 Status deleteFile(const char* name);
 // Creates one directory level; fails with EEXIST when something of that name is already there.
 Status createDirectory(const char* path);
+// Creates path and every missing directory above it (as mkdir -p); created receives the
+// directories made, outermost first. On failure the status names the part that could not be
+// made (or the part that exists and is not a directory, ENOTDIR).
+Status createDirectoryPath(const std::string& path, std::vector<std::string>& created);
 // Removes an empty directory.
 Status removeDirectory(const char* path);
+// Renames from to to in one step, replacing a file named to.
+Status renameFile(const char* from, const char* to);
 // Ok when path names a directory (following links); else ENOTDIR or why it cannot be looked at.
 Status checkDirectory(const char* path);
 inline bool isDirectory(const char* path)

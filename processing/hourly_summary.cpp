@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/console.h"
 #include "processing/processing_setup.h"
 #include "sonalib/dsp.h"
 #include "sonalib/fweight.h"
@@ -19,6 +20,28 @@ bool sameHour(const structHourlyRow& a, const structHourlyRow& b)
 
 } // namespace
 
+// The logger's name "YYYYMMDD_HH.csv", unless another session keeps it: one before this one in the
+// run's order that writes the same hour, or whose records the file of that name holds already
+// (from this run or an earlier one). Then "<session>_YYYYMMDD_HH.csv", said once per session.
+std::string HourlySummary::hourFilePath(const structHourlyFileHeader& header)
+{
+    const std::string loggerName = hourlyFileName(naming_.directory, header);
+    if (!naming_.shared)
+        return loggerName;
+    std::string other = naming_.owner ? naming_.owner(header) : std::string();
+    if (other.empty()) {
+        std::string holder;
+        if (!readHourlySessionName(loggerName, holder) || holder == header.sessionName)
+            return loggerName;
+        other = holder;
+    }
+    if (!namedAfterSession_)
+        consolePrint("MSG: Hourly files of %s are named %s_YYYYMMDD_HH.csv - %s has the same hours\r\n",
+                     naming_.sessionName.c_str(), naming_.sessionName.c_str(), other.c_str());
+    namedAfterSession_ = true;
+    return hourlyFileName(naming_.directory + naming_.sessionName + "_", header);
+}
+
 void HourlySummary::saveRows()
 {
     if (rows_.empty())
@@ -27,8 +50,7 @@ void HourlySummary::saveRows()
     // The file is named after the hour its rows belong to.
     header.time = rows_.front().time;
     header.time.minute = header.time.second = header.time.tenth = 0;
-    if (!keepHour_ || keepHour_(header))
-        saveHourlySummary(outputDirectory_, header, rows_);
+    failure_.update(saveHourlySummary(hourFilePath(header), header, rows_));
     rows_.clear();
 }
 
@@ -41,9 +63,8 @@ void HourlySummary::appendRow(const structHourlyRow& row, uint32_t levelFile)
     rows_.push_back(row);
 }
 
-HourlySummary::HourlySummary(const std::string& outputDirectory, float calibrationDb, float rangeMultiplier,
-                             HourlyFileFilter keepHour)
-    : outputDirectory_(outputDirectory), keepHour_(std::move(keepHour)), gain_(calibrationGain(calibrationDb)),
+HourlySummary::HourlySummary(structHourlyNaming naming, float calibrationDb, float rangeMultiplier)
+    : naming_(std::move(naming)), gain_(calibrationGain(calibrationDb)),
       rangeMultiplier_(rangeMultiplier)
 {
     weightA_.init(Sonalib::FWeight::A, 48000);

@@ -12,31 +12,48 @@
 #include "sonalib/fweight.h"
 #include "sonalib/tweight.h"
 
-// Asked before an hour's file is written; the hour's rows are dropped when it returns false.
-using HourlyFileFilter = std::function<bool(const structHourlyFileHeader& header)>;
+// Asked before an hour's file is named: the name of a session before this one in the run's
+// order that writes the same hour and so keeps the logger's file name, or empty when none does.
+using HourlyNameOwner = std::function<std::string(const structHourlyFileHeader& header)>;
+
+// Where a session's hourly files go and how they are named.
+struct structHourlyNaming {
+    std::string directory;     // ends in '/': the output directory, or in bin mode the session's folder
+    std::string sessionName;   // the session's name as its result file names carry it
+    // The directory is shared with other sessions' hourly files: an hour that another session
+    // writes, or whose file of the logger's name holds another session's records, is written as
+    // "<session>_YYYYMMDD_HH.csv".
+    bool shared = false;
+    HourlyNameOwner owner;     // empty: no other session of the run writes this session's hours
+};
 
 class HourlySummary {
 public:
-    // Fresh weighting and time weighting states, the session's scale, no rows pending. An empty
-    // keepHour writes every hour.
-    HourlySummary(const std::string& outputDirectory, float calibrationDb, float rangeMultiplier,
-                  HourlyFileFilter keepHour = {});
+    // Fresh weighting and time weighting states, the session's scale, no rows pending.
+    HourlySummary(structHourlyNaming naming, float calibrationDb, float rangeMultiplier);
     // The header values of a level file the session opened; returns the index records refer to.
     uint32_t registerLevelFileHeader(const structHourlyFileHeader& header);
     // Computes the rows of an item whose audio was read (nothing when it was not), in pieces of
     // at most 600 records. An item that starts a stretch of audio (startsAudio) first settles the
     // weightings on its warm-up audio, so its first rows do not read a meter being switched on. An hour's file is written as soon as a row of a later hour arrives.
     void computeHourlyRows(const structWorkPiece& item, bool audioRead);
-    // Writes the last, partial hour of the session.
-    void finish() { saveRows(); }
+    // Writes the last, partial hour of the session. The first hourly file of the session that
+    // could not be written, or ok.
+    Status finish()
+    {
+        saveRows();
+        return failure_;
+    }
 
 private:
     void settle(const std::vector<int16_t>& warmUp);
     void saveRows();
+    std::string hourFilePath(const structHourlyFileHeader& header);
     void appendRow(const structHourlyRow& row, uint32_t levelFile);
 
-    std::string outputDirectory_;
-    HourlyFileFilter keepHour_;
+    structHourlyNaming naming_;
+    bool namedAfterSession_ = false;           // said once per session
+    Status failure_;                           // the first hourly file that could not be written
     float gain_ = 1.0F;
     float rangeMultiplier_ = 1.0F;
     Sonalib::FWeight weightA_{48000};

@@ -7,8 +7,8 @@ BandFiles::BandFiles(BandSet bandSet)
 {
 }
 
-bool BandFiles::open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting, uint32_t statisticsInterval,
-                     TimeWeighting timeWeighting)
+Status BandFiles::open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting,
+                       uint32_t statisticsInterval, TimeWeighting timeWeighting)
 {
     const std::string prefix = resultNamePrefix(naming);
     for (uint32_t i = 0; i < files_.size(); ++i) {
@@ -19,10 +19,10 @@ bool BandFiles::open(const structOutputNaming& naming, FrequencyWeighting freque
                          shortName(timeWeighting), kCsvExtension);
         else
             appendFormat(name, "_%s%s", bandName(bandSet_, i), kCsvExtension);
-        if (!files_[i].open(name).isOk())
-            return false;
+        if (Status opened = files_[i].open(name); !opened.isOk())
+            return opened;
     }
-    return true;
+    return Status::ok();
 }
 
 bool BandFiles::writeHeaders(const structHeaderInfo& header)

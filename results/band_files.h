@@ -17,8 +17,8 @@ public:
 
     // Creates every band file: "<out><name>_<band>.csv", or in bin mode
     // "<out><name>/<1OCT|3OCT><band>_<fw>_<interval>_<tw>.csv". Stops at the first file that cannot
-    // be created (after the message) and returns false; files already created stay open.
-    bool open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting, uint32_t statisticsInterval,
+    // be created (after the message) and returns its failure; files already created stay open.
+    Status open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting, uint32_t statisticsInterval,
               TimeWeighting timeWeighting);
 
     // Header block and column header of every band file, with the header's band weightings. True

@@ -1,5 +1,7 @@
 #include "results/events_file.h"
 
+#include <cerrno>
+
 #include "results/text_format.h"
 
 namespace {
@@ -40,24 +42,25 @@ std::string formatTenthTime(FileTime time)
     return text;
 }
 
-bool EventsFile::open(const structOutputNaming& naming, const structEventSettings& settings, BandSet bandSet)
+Status EventsFile::open(const structOutputNaming& naming, const structEventSettings& settings, BandSet bandSet)
 {
     const std::string prefix = resultNamePrefix(naming);
     const std::string settingsName = eventSettingsName(settings);
     const std::string bandTag = bandSetFileTag(bandSet);
     bandSet_ = bandSet;
     const std::string tag = kEventsTag;
-    if (!events_.open(prefix + (naming.binMode ? tag + "_" + settingsName : "_" + tag) + kCsvExtension).isOk())
-        return false;
+    if (Status opened = events_.open(prefix + (naming.binMode ? tag + "_" + settingsName : "_" + tag) + kCsvExtension);
+        !opened.isOk())
+        return opened;
     // A spectra file that cannot be made is said by its writer and kept in failure().
     if (bandSet_ != BandSet::None)
         static_cast<void>(spectra_.open(prefix + (naming.binMode ? tag + bandTag + "_" + settingsName : "_" + tag + bandTag) +
                                         kCsvExtension));
-    return true;
+    return Status::ok();
 }
 
-bool EventsFile::writeHeaders(const structHeaderInfo& header, const structEventSettings& settings,
-                              TimeWeighting generalTimeWeighting)
+Status EventsFile::writeHeaders(const structHeaderInfo& header, const structEventSettings& settings,
+                                TimeWeighting generalTimeWeighting)
 {
     structHeaderLines lines;
     lines.titleLine = eventsTitle();
@@ -69,7 +72,7 @@ bool EventsFile::writeHeaders(const structHeaderInfo& header, const structEventS
     std::string columns;
     for (size_t i = 0; i < kEventColumnCount; ++i)
         appendFormat(columns, i + 1 < kEventColumnCount ? "\"%s\"," : "\"%s\"\r\n", kEventColumns[i]);
-    bool ok = events_.writeHeader(formatHeaderBlock(header, lines) + columns, kHeaderBlockLines + 1).isOk();
+    Status written = events_.writeHeader(formatHeaderBlock(header, lines) + columns, kHeaderBlockLines + 1);
     if (spectra_.isOpen()) {
         lines.titleLine = eventSpectraTitle(bandSet_ == BandSet::ThirdOctave);
         lines.frequencyWeighting = longName(header.bandFrequencyWeighting);
@@ -79,16 +82,16 @@ bool EventsFile::writeHeaders(const structHeaderInfo& header, const structEventS
         const uint32_t bands = bandCount(bandSet_);
         for (uint32_t i = 0; i < bands; ++i)
             appendFormat(text, i + 1 < bands ? "\"%s\"," : "\"%s\"\r\n", bandName(bandSet_, i));
-        ok = spectra_.writeHeader(std::move(text), kHeaderBlockLines + 1).isOk() && ok;
+        written.update(spectra_.writeHeader(std::move(text), kHeaderBlockLines + 1));
     }
-    return ok;
+    return written;
 }
 
-bool EventsFile::writeEvent(const structNoiseEvent& e, const std::string& clip)
+Status EventsFile::writeEvent(const structNoiseEvent& e, const std::string& clip)
 {
     structCalendarTime date;
     if (!fileTimeToCalendar(e.start, date))
-        return false;
+        return Status::ioError("Unable to write " + events_.name(), EINVAL);
     std::string flags;
     for (const auto& [on, name] : {std::pair{e.cut, "cut"}, std::pair{e.error, "error"}, std::pair{e.overload, "overload"}})
         if (on)
@@ -102,17 +105,17 @@ bool EventsFile::writeEvent(const structNoiseEvent& e, const std::string& clip)
                  formatTenthTime(e.end).c_str(), e.durationSeconds, e.laeq, e.lae, e.lamax,
                  formatTenthTime(e.lmaxTime).c_str(), e.lcmax, e.duration10Seconds, e.lae10,
                  static_cast<double>(e.threshold), flags.c_str(), clip.c_str());
-    return events_.writeRow(row).isOk();
+    return events_.writeRow(row);
 }
 
-bool EventsFile::writeSpectrum(uint32_t eventNumber, const std::vector<float>& levels)
+Status EventsFile::writeSpectrum(uint32_t eventNumber, const std::vector<float>& levels)
 {
     std::string row;
     appendFormat(row, "\"%u\",", eventNumber);
     for (const float level : levels)
         appendFormat(row, "\"%.1f\",", static_cast<double>(level));
     row += "\r\n";
-    return spectra_.writeRow(row).isOk();
+    return spectra_.writeRow(row);
 }
 
 void EventsFile::close()

@@ -24,18 +24,19 @@ class EventsFile {
 public:
     // Creates "<out><name>_EVENTS.csv" (bin mode: "<out><name>/EVENTS_<settings>.csv") and, for a
     // filter bank that is on, the spectra file "<out><name>_EVENTS1OCT.csv" or "_EVENTS3OCT.csv"
-    // (bin mode: "EVENTS1OCT_<settings>.csv"). False when the events file cannot be created; a
-    // spectra file that cannot be created only leaves the spectra out (spectraOpen).
-    bool open(const structOutputNaming& naming, const structEventSettings& settings, BandSet bandSet);
+    // (bin mode: "EVENTS1OCT_<settings>.csv"). The events file's failure to be created, or ok; a
+    // spectra file that cannot be created only leaves the spectra out (spectraOpen) and is kept
+    // in failure().
+    Status open(const structOutputNaming& naming, const structEventSettings& settings, BandSet bandSet);
     bool spectraOpen() const { return spectra_.isOpen(); }
 
     // Header blocks (the threshold settings in the trigger lines) and column headers.
-    bool writeHeaders(const structHeaderInfo& header, const structEventSettings& settings,
-                      TimeWeighting generalTimeWeighting);
+    Status writeHeaders(const structHeaderInfo& header, const structEventSettings& settings,
+                        TimeWeighting generalTimeWeighting);
     // One event; clip is its clip's file name or empty.
-    bool writeEvent(const structNoiseEvent& event, const std::string& clip);
+    Status writeEvent(const structNoiseEvent& event, const std::string& clip);
     // One event's band levels (dB), bands in order.
-    bool writeSpectrum(uint32_t eventNumber, const std::vector<float>& levels);
+    Status writeSpectrum(uint32_t eventNumber, const std::vector<float>& levels);
     void close();
     // The first failure of either file (open, write or close); ok when none.
     Status failure() const;

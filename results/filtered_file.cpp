@@ -16,7 +16,7 @@ unsigned edgeHz(float edge)
 
 } // namespace
 
-bool FilteredFile::open(const structOutputNaming& naming, const structAuxSettings& aux, uint32_t statisticsInterval)
+Status FilteredFile::open(const structOutputNaming& naming, const structAuxSettings& aux, uint32_t statisticsInterval)
 {
     std::string name = resultNamePrefix(naming);
     if (naming.binMode) {
@@ -32,7 +32,7 @@ bool FilteredFile::open(const structOutputNaming& naming, const structAuxSetting
     } else {
         appendFormat(name, "_%s%s", filterTypeName(aux.filterType), kCsvExtension);
     }
-    return file_.open(name).isOk();
+    return file_.open(name);
 }
 
 bool FilteredFile::writeHeader(const structHeaderInfo& header, const structAuxSettings& aux)

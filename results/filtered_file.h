@@ -14,8 +14,8 @@ class FilteredFile {
 public:
     // Creates "<out><name>_<type>.csv", or in bin mode
     // "<out><name>/<type>-<edge1>-<edge2>_<fw>_<interval>_<tw>.csv" where an edge the filter type
-    // does not use prints 0. False after the message when it cannot be created.
-    bool open(const structOutputNaming& naming, const structAuxSettings& aux, uint32_t statisticsInterval);
+    // does not use prints 0. The failure, after the message, when it cannot be created.
+    Status open(const structOutputNaming& naming, const structAuxSettings& aux, uint32_t statisticsInterval);
     // Header block and column header with the channel's weightings. False when the file is not open
     // or the write fell short.
     bool writeHeader(const structHeaderInfo& header, const structAuxSettings& aux);

@@ -2,7 +2,7 @@
 
 #include "results/text_format.h"
 
-bool GeneralFile::open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting,
+Status GeneralFile::open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting,
                        uint32_t statisticsInterval, TimeWeighting generalTimeWeighting)
 {
     std::string name = resultNamePrefix(naming);
@@ -11,7 +11,7 @@ bool GeneralFile::open(const structOutputNaming& naming, FrequencyWeighting freq
                      printedInterval(statisticsInterval), shortName(generalTimeWeighting), kCsvExtension);
     else
         name += kCsvExtension;
-    return file_.open(name).isOk();
+    return file_.open(name);
 }
 
 bool GeneralFile::writeHeader(const structHeaderInfo& header, TimeWeighting generalTimeWeighting)

@@ -12,8 +12,8 @@
 class GeneralFile {
 public:
     // Creates the session's file: "<out><name>.csv", or in bin mode
-    // "<out><name>/GEN_<fw>_<interval>_<tw>.csv". False after "Unable to open %s : %u".
-    bool open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting, uint32_t statisticsInterval,
+    // "<out><name>/GEN_<fw>_<interval>_<tw>.csv". The failure, after "Unable to open %s : %s".
+    Status open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting, uint32_t statisticsInterval,
               TimeWeighting generalTimeWeighting);
     // Header block and column header. False when the file is not open or the write fell short.
     bool writeHeader(const structHeaderInfo& header, TimeWeighting generalTimeWeighting);

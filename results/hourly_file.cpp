@@ -1,5 +1,8 @@
 #include "results/hourly_file.h"
 
+#include <cerrno>
+
+#include "platform/files.h"
 #include "results/result_file.h"
 #include "results/text_format.h"
 
@@ -9,6 +12,28 @@ std::string hourlyFileName(const std::string& outputDirectory, const structHourl
     appendFormat(name, "%u%02u%02u_%02u.csv", header.time.year, header.time.month, header.time.day,
                  header.time.hour);
     return name;
+}
+
+bool readHourlySessionName(const std::string& path, std::string& sessionName)
+{
+    FileHandle file = kInvalidHandle;
+    const Status opened = openFile(path.c_str(), FileAccess::Read, file);
+    if (!opened.isOk() && opened.errorNumber() == ENOENT)
+        return false;
+    sessionName = path.substr(path.find_last_of('/') + 1);
+    if (!opened.isOk())
+        return true;
+    // The first line is short: the session name of a level file holds at most 99 characters.
+    char text[256];
+    size_t got = 0;
+    const Status read = readFile(file, text, sizeof text, got);
+    static_cast<void>(closeFile(file));
+    const std::string head(text, read.isOk() ? got : 0);
+    const std::string key = "Session Name,,";
+    const size_t end = head.find("\r\n");
+    if (head.compare(0, key.size(), key) == 0 && end != std::string::npos)
+        sessionName = head.substr(key.size(), end - key.size());
+    return true;
 }
 
 std::string formatHourlySummary(const structHourlyFileHeader& header, const std::vector<structHourlyRow>& rows)
@@ -27,11 +52,14 @@ std::string formatHourlySummary(const structHourlyFileHeader& header, const std:
     return text;
 }
 
-bool saveHourlySummary(const std::string& outputDirectory, const structHourlyFileHeader& header,
-                       const std::vector<structHourlyRow>& rows)
+Status saveHourlySummary(const std::string& path, const structHourlyFileHeader& header,
+                         const std::vector<structHourlyRow>& rows)
 {
-    // A lost hour is said by the file; the caller goes on with the next hour.
+    // A lost hour is said by the file; the caller counts it and goes on with the next hour.
     ResultFile file;
-    return file.open(hourlyFileName(outputDirectory, header)).isOk() &&
-           file.writeRow(formatHourlySummary(header, rows)).isOk() && file.close().isOk();
+    Status saved = file.open(path);
+    if (saved.isOk())
+        saved = file.writeRow(formatHourlySummary(header, rows));
+    saved.update(file.close());
+    return saved;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/calendar.h"
+#include "platform/status.h"
 
 // One 100 ms row with its own true time.
 struct structHourlyRow {
@@ -30,11 +31,16 @@ struct structHourlyFileHeader {
 // Name of the hour's file: "<out><year><month><day>_<hour>.csv" (outputDirectory ends in '/').
 std::string hourlyFileName(const std::string& outputDirectory, const structHourlyFileHeader& header);
 
+// Reads the "Session Name" line of an existing hourly file at path into sessionName. False when
+// there is no file of that name. A file that cannot be read or has no such line gives its own
+// name (it is someone else's file, never to be replaced).
+bool readHourlySessionName(const std::string& path, std::string& sessionName);
+
 // The whole file content: the logger's header, then one "m:s.t,SPL-A,SPL-C,LEQ-A,LEQ-C,condition,
 // battery" line per row, in the order given.
 std::string formatHourlySummary(const structHourlyFileHeader& header, const std::vector<structHourlyRow>& rows);
 
-// Writes the hour's file in one write, replacing any file of that name. True when written in
-// full; false after "Unable to open %s : %u" or "Unable to write %s : %u".
-bool saveHourlySummary(const std::string& outputDirectory, const structHourlyFileHeader& header,
-                       const std::vector<structHourlyRow>& rows);
+// Writes the hour's file at path in one write, replacing any file of that name. Ok when written
+// in full; else the failure, after "Unable to open %s : %s" or "Unable to write %s : %s".
+Status saveHourlySummary(const std::string& path, const structHourlyFileHeader& header,
+                         const std::vector<structHourlyRow>& rows);

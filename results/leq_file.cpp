@@ -40,18 +40,17 @@ LeqFiles::LeqFiles(BandSet filterBankBands, structLeqPartNumbers& parts, uint32_
     band_.continueInParts(lineLimit, parts.band);
 }
 
-bool LeqFiles::open(const structOutputNaming& naming, uint32_t leqIntervalSeconds,
-                    FrequencyWeighting generalFrequencyWeighting, TimeWeighting generalTimeWeighting,
-                    FrequencyWeighting bandFrequencyWeighting, TimeWeighting bandTimeWeighting)
+Status LeqFiles::open(const structOutputNaming& naming, uint32_t leqIntervalSeconds,
+                      FrequencyWeighting generalFrequencyWeighting, TimeWeighting generalTimeWeighting,
+                      FrequencyWeighting bandFrequencyWeighting, TimeWeighting bandTimeWeighting)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!broadband_.open(
-            leqFileName(naming, "", leqIntervalSeconds, generalFrequencyWeighting, generalTimeWeighting)).isOk())
-        return false;
-    if (bandSet_ != BandSet::None)
-        return band_.open(leqFileName(naming, bandSetFileTag(bandSet_), leqIntervalSeconds,
-                                      bandFrequencyWeighting, bandTimeWeighting)).isOk();
-    return true;
+    Status opened =
+        broadband_.open(leqFileName(naming, "", leqIntervalSeconds, generalFrequencyWeighting, generalTimeWeighting));
+    if (opened.isOk() && bandSet_ != BandSet::None)
+        opened = band_.open(leqFileName(naming, bandSetFileTag(bandSet_), leqIntervalSeconds, bandFrequencyWeighting,
+                                        bandTimeWeighting));
+    return opened;
 }
 
 bool LeqFiles::writeHeaders(const structHeaderInfo& header, const std::string& extraChannelName)

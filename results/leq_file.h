@@ -31,8 +31,8 @@ public:
 
     // Creates the broadband file "<out><name>_LEQ.csv" and, with the filter bank on, the band file
     // "<out><name>_LEQ1OCT.csv" or "_LEQ3OCT.csv"; in bin mode "<out><name>/LEQ<suffix>_<fw>_<leq
-    // interval>_<tw>.csv". True when every file needed is open (else after the message).
-    bool open(const structOutputNaming& naming, uint32_t leqIntervalSeconds, FrequencyWeighting generalFrequencyWeighting,
+    // interval>_<tw>.csv". Ok when every file needed is open, else the first failure (after the message).
+    Status open(const structOutputNaming& naming, uint32_t leqIntervalSeconds, FrequencyWeighting generalFrequencyWeighting,
               TimeWeighting generalTimeWeighting, FrequencyWeighting bandFrequencyWeighting,
               TimeWeighting bandTimeWeighting);
 

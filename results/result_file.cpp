@@ -58,7 +58,7 @@ Status ResultFile::openPart(uint32_t part)
     if (opened.isOk())
         return opened;
     Status failed = Status::ioError("Unable to open " + name_, opened.errorNumber());
-    consolePrint("%s : %u\r\n", failed.message().c_str(), static_cast<unsigned>(failed.errorNumber()));
+    consolePrint("%s : %s\r\n", failed.message().c_str(), errorText(failed.errorNumber()).c_str());
     failure_.update(failed);
     return failed;
 }
@@ -67,7 +67,7 @@ Status ResultFile::writeFailed(int errnum)
 {
     Status failed = Status::ioError("Unable to write " + name_, errnum);
     if (!writeFailed_)
-        consolePrint("%s : %u\r\n", failed.message().c_str(), static_cast<unsigned>(errnum));
+        consolePrint("%s : %s\r\n", failed.message().c_str(), errorText(errnum).c_str());
     writeFailed_ = true;
     failure_.update(failed);
     return failed;

@@ -18,8 +18,8 @@ public:
     ResultFile(ResultFile&& other) noexcept;
     ResultFile& operator=(ResultFile&& other) noexcept;
 
-    // Creates name, closing the file held before. On failure prints "Unable to open %s : %u\r\n"
-    // (the name, the error number) and returns that.
+    // Creates name, closing the file held before. On failure prints "Unable to open %s : %s\r\n"
+    // (the name, the system's text for the error) and returns that.
     Status open(const std::string& name);
     // After lines lines (header included) the file continues in "<name>_<n>.csv", n taken from
     // partNumber counted up once per part; partNumber must outlive this object.
@@ -30,8 +30,8 @@ public:
     // Writes the header and keeps it for the part files; headerLines counts its lines.
     Status writeHeader(std::string header, uint32_t headerLines);
     // Writes one row (or any text) whole. Fails when the file is not open or the write failed;
-    // the first failed write of the file prints "Unable to write %s : %u\r\n" (a write that fell
-    // short without an error number counts as a full disk, 28).
+    // the first failed write of the file prints "Unable to write %s : %s\r\n" (a write that fell
+    // short without an error number counts as a full disk, ENOSPC).
     Status writeRow(const std::string& text);
     // Closes the file. A close that fails loses what the system still held of the file: said as
     // a failed write when none was said before.

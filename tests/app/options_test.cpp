@@ -264,7 +264,8 @@ TEST_F(OptionsTest, EveryRefusedOrReinterpretedWordIsExplained)
          "MSG: \"" + (out_ / "file") + "\" exists and is not a directory" + noRun},
         {{"-s", "DIR", "-d", out_ / "file/sub"}, 0,
          "ERROR - " + (out_ / "file") + "/sub is an invalid output directory\r\n",
-         "MSG: \"" + (out_ / "file") + "/sub\" could not be created" + noRun},
+         "MSG: \"" + (out_ / "file") + "/sub\" could not be created - \"" + (out_ / "file") + "\": Not a directory" +
+             noRun},
         {{"-s", "DIR", "-r", "-d"}, 0, "ERROR - -d is an invalid output directory\r\n",
          "MSG: -d needs the output directory after it" + noRun},
         {{"-s", "DIR", "-d", "OUT", "-x"}, 0, "", "MSG: -x is not an option" + noRun},
@@ -380,8 +381,10 @@ TEST_F(OptionsTest, OutputDirectoryFailures)
     EXPECT_EQ(output, "ERROR - " + (out_ / "file") + " is an invalid output directory\r\n"
                       "MSG: \"" + (out_ / "file") + "\" exists and is not a directory - No sessions are processed\r\n");
 
+    // Missing parents are made, as mkdir -p does.
     SetUp();
-    EXPECT_EQ(parse({"-s", "a", "-d", out_ / "no/such/parent"}), 0);
+    EXPECT_EQ(parse({"-s", "a", "-d", out_ / "no/such/parent"}), 1);
+    EXPECT_EQ(options_.outputDirectory, (out_ / "no/such/parent") + "/");
 
     SetUp();
     EXPECT_EQ(parse({"-s", "a", "x", "-d"}), 0);

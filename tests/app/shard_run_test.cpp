@@ -36,16 +36,20 @@ RunResult runSharded(std::optional<std::string> index, std::optional<std::string
 }
 
 // The hours of the files named YYYYMMDD_HH.csv below directory, as yyyymmddhh.
+// The hours of the logger-named hourly files in directory and its session folders, each once.
 std::vector<uint32_t> hourlyFilesIn(const std::string& directory)
 {
     std::vector<uint32_t> hours;
-    for (const std::string& file : listFilesRecursive(directory)) {
+    for (std::string file : listFilesRecursive(directory)) {
+        file = file.substr(file.find_last_of('/') + 1);
         const bool hourly = file.size() == 15 && file[8] == '_' && file.compare(11, 4, ".csv") == 0 &&
                             file.find_first_not_of("0123456789", 0) == 8 &&
                             file.find_first_not_of("0123456789", 9) == 11;
         if (hourly)
             hours.push_back(static_cast<uint32_t>(std::stoul(file.substr(0, 8) + file.substr(9, 2))));
     }
+    std::sort(hours.begin(), hours.end());
+    hours.erase(std::unique(hours.begin(), hours.end()), hours.end());
     return hours;
 }
 
@@ -162,7 +166,7 @@ protected:
     }
 
     // Every shard into its own directory or all into one; the shards run last index first, so
-    // a shard that wrote a file a later session also writes would leave the wrong one.
+    // a name taken by whichever session wrote an hour first would differ from one run's.
     static std::map<std::string, std::string> shardedRun(const TempDir& work, unsigned count, bool shared, bool bin)
     {
         std::map<std::string, std::string> files;

@@ -330,9 +330,9 @@ TEST_F(BadInputTest, ResultFilesThatCannotBeWritten)
     ASSERT_EQ(r.exitStatus, 0) << r.output;
     EXPECT_TRUE(contains(r.output, "Processed 4 out of 4 sessions\r\n")) << r.output;
     expectComplete("Good");
-    EXPECT_TRUE(contains(r.output, "Unable to write " + out() + "/Full.csv : 28\r\n")) << r.output;
-    EXPECT_TRUE(contains(r.output, "Unable to open " + out() + "/Is Dir.csv : 21\r\n")) << r.output;
-    EXPECT_TRUE(contains(r.output, "Unable to open " + out() + "/Pipe.csv : 6\r\n")) << r.output;
+    EXPECT_TRUE(contains(r.output, "Unable to write " + out() + "/Full.csv : No space left on device\r\n")) << r.output;
+    EXPECT_TRUE(contains(r.output, "Unable to open " + out() + "/Is Dir.csv : Is a directory\r\n")) << r.output;
+    EXPECT_TRUE(contains(r.output, "Unable to open " + out() + "/Pipe.csv : No such device or address\r\n")) << r.output;
     // The Leq series of the good session is whole too.
     EXPECT_EQ(splitCrlfLines(readFile(out() + "/Good_LEQ.csv")).size(), 21U + 6U);
     expectNothingOutside();
@@ -482,8 +482,7 @@ TEST_F(BadInputTest, RejectedOutputDirectories)
     ASSERT_EQ(::symlink((dir_ / "nowhere").c_str(), (dir_ / "dangling").c_str()), 0);
     // A path the platform could create, but longer than the output directory may be.
     const std::string tooLong = dir_.path() + "/" + std::string(255, 'd');
-    const std::string cases[] = {dir_ / "plain", dir_ / "plain/sub", dir_ / "dangling", dir_ / "missing/sub",
-                                 "/dev/full", tooLong};
+    const std::string cases[] = {dir_ / "plain", dir_ / "plain/sub", dir_ / "dangling", "/dev/full", tooLong};
     for (const auto& d : cases) {
         SCOPED_TRACE(d);
         const auto before = tree(dir_.path());
@@ -493,8 +492,7 @@ TEST_F(BadInputTest, RejectedOutputDirectories)
         EXPECT_TRUE(contains(r.output, "USAGE   :  ob_cmd [options] -s <session dir> -d <output dir>\r\n"));
         EXPECT_FALSE(contains(r.output, "Finding Sessions"));
         std::vector<std::string> after = tree(dir_.path());
-        // Only the too long path may be left behind, empty (it is made before its length is known).
-        after.erase(std::remove(after.begin(), after.end(), "d " + std::string(255, 'd') + " "), after.end());
+        // The too long path is made before its length is known, and removed again.
         EXPECT_EQ(after, before);
     }
 }

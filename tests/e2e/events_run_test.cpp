@@ -163,4 +163,37 @@ TEST_F(EventsRunTest, EventWithoutAudioHasNoClipAndNoSpectrum)
     EXPECT_FALSE(fileExists(out() + "/Quiet/Quiet_EVENTS"));
 }
 
+// The clip folder holds exactly the clips that the events file names: earlier clips of the
+// session, and what a stopped run left under a temporary name, go when the file is written again.
+TEST_F(EventsRunTest, TheClipFolderHoldsOnlyTheClipsOfItsEventsFile)
+{
+    synth({"-name", "Ev", "-burst", "13:01:10", "5", "1000", "80"});
+    const std::string folder = out() + "/Ev_EVENTS";
+    const struct {
+        const char* what;
+        std::vector<std::string> leftOver;   // put into the folder before the run
+        const char* threshold;
+        size_t events;
+    } cases[] = {
+        {"first run", {}, "65", 2},
+        {"stopped run's leftovers", {"E0007_20260305_130150.opus", "E0003_20260305_130140.opus.part"}, "65", 2},
+        {"no events any more", {}, "83", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& f : c.leftOver)
+            writeFile(folder + "/" + f, "x");
+        const RunResult r = run({"-i", "1", "-events", c.threshold});
+        ASSERT_EQ(r.exitStatus, 0) << r.output;
+        std::vector<std::string> named;
+        const auto lines = splitCrlfLines(readFile(out() + "/Ev_EVENTS.csv"));
+        ASSERT_EQ(lines.size(), 21U + c.events);
+        for (size_t k = 21; k < lines.size(); ++k)
+            named.push_back(fields(lines[k]).at(14));
+        EXPECT_EQ(named.size(), c.events);
+        const std::vector<std::string> held = fileExists(folder) ? listFilesRecursive(folder) : std::vector<std::string>{};
+        EXPECT_EQ(held, named);
+    }
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "input/wave_format.h"
@@ -40,6 +42,14 @@ std::vector<std::vector<std::string>> dataRows(const std::string& text)
         rows.push_back(f);
     }
     return rows;
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
 }
 
 using HourlyRunTest = ProgramRunTest;
@@ -96,19 +106,80 @@ TEST_F(HourlyRunTest, FilesPerClockHourWithTrueTimesAndLevelsFromTheAudio)
     }
 }
 
-TEST_F(HourlyRunTest, ALaterSessionOfTheSameHourReplacesTheFile)
+// Two positions recorded over the same two hours (13:59 to 14:01). Each session's hourly files
+// must hold exactly what a run of that session alone writes: no file mixes or replaces another
+// session's records, in one run or over several runs into the same directory.
+TEST_F(HourlyRunTest, TwoPositionsOverTheSameHoursKeepEveryHourlyFile)
 {
-    for (const char* name : {"a", "b"}) {
-        const std::string dir = dir_.path() + "/sessions/" + name;
+    for (const char* name : {"A", "B"}) {
         InfoFile info;
-        info.name = std::string("Session ") + name;
-        writeSession(dir, records(14, 0, 0, 1, name[0] == 'a' ? 1200 : 600, [](unsigned) { return 50.0F; }), info);
-        writeFile(dir + "/data.000/20260305_140000.wav", formatWave(sine(name[0] == 'a' ? 120.0 : 60.0, 3000.0)));
+        info.name = std::string("Position ") + name;
+        const std::string dir = session(std::string("pos") + name);
+        writeSession(dir, records(13, 59, 0, 1, 1200, [](unsigned) { return 50.0F; }), info);
+        writeFile(dir + "/data.000/20260305_135900.wav", formatWave(sine(120.0, name[0] == 'A' ? 3000.0 : 1000.0)));
     }
-    ASSERT_EQ(run({"-i", "1", "-csv"}).exitStatus, 0);
-    const std::string text = readFile(out() + "/20260305_14.csv");
-    EXPECT_EQ(text.rfind("Session Name,,Session b\r\n", 0), 0U);
-    EXPECT_EQ(dataRows(text).size(), 600U);
+    auto runOn = [&](const std::vector<std::string>& positions, const std::string& outName, bool bin) {
+        std::vector<std::string> args;
+        for (const std::string& p : positions)
+            args.insert(args.end(), {"-s", session("pos" + p)});
+        args.insert(args.end(), {"-d", out(outName), "-i", "1", "-csv"});
+        if (bin)
+            args.push_back("-bin");
+        const RunResult r = runProgram(OB_CMD_PATH, args);
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        return r.output;
+    };
+    const std::string hours[] = {"20260305_13.csv", "20260305_14.csv"};
+    std::map<std::string, std::string> alone;   // "A/20260305_13.csv": the file of A run alone
+    for (const std::string p : {"A", "B"}) {
+        runOn({p}, "alone" + p, false);
+        for (const std::string& h : hours) {
+            alone[p + "/" + h] = readFile(out("alone" + p) + "/" + h);
+            ASSERT_EQ(alone[p + "/" + h].rfind("Session Name,,Position " + p + "\r\n", 0), 0U) << h;
+        }
+    }
+    const std::string bNamed = "MSG: Hourly files of Position B are named Position B_YYYYMMDD_HH.csv - Position A "
+                               "has the same hours\r\n";
+    const std::string aNamed = "MSG: Hourly files of Position A are named Position A_YYYYMMDD_HH.csv - Position B "
+                               "has the same hours\r\n";
+    const struct {
+        const char* what;
+        std::vector<std::vector<std::string>> runs;   // positions of each run, in turn, into one directory
+        bool bin;
+        std::string prefixOfA, prefixOfB;             // before each session's hourly file names
+        std::string message;                          // said by the last run, once
+    } cases[] = {
+        {"one run", {{"A", "B"}}, false, "", "Position B_", bNamed},
+        {"one run, run again", {{"A", "B"}, {"A", "B"}}, false, "", "Position B_", bNamed},
+        {"B alone before", {{"B"}, {"A"}}, false, "Position A_", "", aNamed},
+        {"B alone after", {{"A", "B"}, {"B"}}, false, "", "Position B_", bNamed},
+        {"bin", {{"A", "B"}}, true, "Position A/", "Position B/", ""},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string outName = "two" + std::to_string(k++);
+        std::string said;
+        for (const auto& positions : c.runs)
+            said = runOn(positions, outName, c.bin);
+        std::vector<std::string> expected;
+        for (const std::string& h : hours) {
+            expected.push_back(c.prefixOfA + h);
+            expected.push_back(c.prefixOfB + h);
+            EXPECT_EQ(readFile(out(outName) + "/" + c.prefixOfA + h), alone["A/" + h]) << h;
+            EXPECT_EQ(readFile(out(outName) + "/" + c.prefixOfB + h), alone["B/" + h]) << h;
+        }
+        std::vector<std::string> hourly;
+        for (const std::string& f : listFilesRecursive(out(outName)))
+            if (f.find("20260305_1") != std::string::npos)
+                hourly.push_back(f);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(hourly, expected);
+        EXPECT_EQ(occurrences(said, "MSG: Hourly files of"), c.message.empty() ? 0U : 1U) << said;
+        if (!c.message.empty()) {
+            EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        }
+    }
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(SessionIsolationTest, AFailedWriteIsSaidOnceAndLeavesTheOtherFilesWhole)
         const RunResult r = run(options, outName);
         ASSERT_EQ(r.exitStatus, 0) << r.output;
         EXPECT_EQ(occurrences(r.output, "Unable to write "), 1U) << r.output;
-        EXPECT_EQ(occurrences(r.output, "Unable to write " + out(outName) + "/" + full + " : 28\r\n"), 1U)
+        EXPECT_EQ(occurrences(r.output, "Unable to write " + out(outName) + "/" + full + " : No space left on device\r\n"), 1U)
             << r.output;
         for (const auto& f : files) {
             if (f != full) {

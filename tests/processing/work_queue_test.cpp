@@ -42,7 +42,7 @@ structQueueRun runThreeItems(const TempDir& dir, const structOctaveSettings& oct
     beginConsoleCapture();
     {
         const structOutputNaming naming{dir.path() + "/", "Q", false};
-        bands.open(naming, FrequencyWeighting::A, 15, TimeWeighting::F);
+        EXPECT_TRUE(bands.open(naming, FrequencyWeighting::A, 15, TimeWeighting::F).isOk());
         structHeaderInfo header;
         header.percentiles = {50.0F};
         bands.writeHeaders(header);

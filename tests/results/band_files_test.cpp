@@ -45,7 +45,7 @@ TEST(BandFilesTest, FileNamesOfBothBandSets)
     for (const auto& c : cases) {
         TempDir dir;
         BandFiles bandFiles(c.bands);
-        ASSERT_TRUE(bandFiles.open({dir.path() + "/", "Night 1", c.bin}, FrequencyWeighting::A, c.interval, TimeWeighting::F));
+        ASSERT_TRUE(bandFiles.open({dir.path() + "/", "Night 1", c.bin}, FrequencyWeighting::A, c.interval, TimeWeighting::F).isOk());
         bandFiles.close();
         const auto files = testsupport::listFilesRecursive(dir.path());
         EXPECT_EQ(files.size(), c.count);
@@ -58,7 +58,7 @@ TEST(BandFilesTest, WholeFileOfOneBand)
 {
     TempDir dir;
     BandFiles files(BandSet::Octave);
-    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, FrequencyWeighting::A, 15, TimeWeighting::F));
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, FrequencyWeighting::A, 15, TimeWeighting::F).isOk());
     ASSERT_TRUE(files.writeHeaders(expected::headerInfo()));
     ASSERT_TRUE(files.writeRow(bandRow(), 7));
     EXPECT_FALSE(files.writeRow(bandRow(), 12));   // no such band
@@ -82,8 +82,8 @@ TEST(BandFilesTest, CreationStopsAtTheFirstFailure)
     BandFiles files(BandSet::Octave);
     testsupport::makeDirectories(dir / "Night 1_63Hz.csv");   // a directory in the way of band 3
     beginConsoleCapture();
-    EXPECT_FALSE(files.open({dir.path() + "/", "Night 1", false}, FrequencyWeighting::A, 15, TimeWeighting::F));
-    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/Night 1_63Hz.csv : 21\r\n");   // EISDIR
+    EXPECT_FALSE(files.open({dir.path() + "/", "Night 1", false}, FrequencyWeighting::A, 15, TimeWeighting::F).isOk());
+    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/Night 1_63Hz.csv : Is a directory\r\n");
     files.close();
     EXPECT_EQ(testsupport::listFilesRecursive(dir.path()),
               (std::vector<std::string>{"Night 1_16Hz.csv", "Night 1_31.5Hz.csv", "Night 1_8Hz.csv"}));

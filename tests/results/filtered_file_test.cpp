@@ -38,7 +38,7 @@ TEST(FilteredFileTest, FileNames)
     for (const auto& c : cases) {
         TempDir dir;
         FilteredFile file;
-        ASSERT_TRUE(file.open({dir.path() + "/", "Night 1", c.bin}, c.settings, c.interval)) << c.file;
+        ASSERT_TRUE(file.open({dir.path() + "/", "Night 1", c.bin}, c.settings, c.interval).isOk()) << c.file;
         file.close();
         EXPECT_EQ(testsupport::listFilesRecursive(dir.path()), std::vector<std::string>{c.file});
     }
@@ -53,7 +53,7 @@ TEST(FilteredFileTest, WholeFileHasTheLpeakColumn)
     structHeaderInfo info = expected::headerInfo();
     info.percentiles = {10.0F, 90.0F};
     FilteredFile file;
-    ASSERT_TRUE(file.open({dir.path() + "/", "Night 1", false}, settings, 15));
+    ASSERT_TRUE(file.open({dir.path() + "/", "Night 1", false}, settings, 15).isOk());
     ASSERT_TRUE(file.writeHeader(info, settings));
     structIntervalResult r;
     r.time = {2026, 3, 5, 22, 15, 30};   // the second is not printed

@@ -41,7 +41,7 @@ TEST(GeneralFileTest, WholeFileMatchesTheLayout)
 {
     TempDir dir;
     GeneralFile file;
-    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F));
+    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F).isOk());
     ASSERT_TRUE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     structIntervalResult row = sampleRow();
     ASSERT_TRUE(file.writeRow(row));
@@ -93,7 +93,7 @@ TEST(GeneralFileTest, NamesIntervalsAndPercentileColumns)
         info.frequencyWeighting = c.frequencyWeighting;
         info.percentiles = c.percentiles;
         ASSERT_TRUE(file.open(naming(dir.path(), "Night 1", c.bin), c.frequencyWeighting, c.interval,
-                              c.timeWeighting))
+                              c.timeWeighting).isOk())
             << c.file;
         ASSERT_TRUE(file.writeHeader(info, c.timeWeighting));
         file.close();
@@ -127,7 +127,7 @@ TEST(GeneralFileTest, SessionNamesNeverLeaveTheOutputDirectory)
         GeneralFile file;
         const std::string out = root / "out";
         testsupport::makeDirectories(out);
-        ASSERT_TRUE(file.open(naming(out, c.session, c.bin), FrequencyWeighting::A, 15, TimeWeighting::F)) << c.file;
+        ASSERT_TRUE(file.open(naming(out, c.session, c.bin), FrequencyWeighting::A, 15, TimeWeighting::F).isOk()) << c.file;
         structHeaderInfo info = expected::headerInfo();
         info.title = c.session;   // the header keeps the name as it stands
         ASSERT_TRUE(file.writeHeader(info, TimeWeighting::F));
@@ -144,7 +144,7 @@ TEST(GeneralFileTest, AnExistingLongerFileIsReplacedWithoutStaleTail)
     TempDir dir;
     GeneralFile file;
     testsupport::writeFile(dir / "Night 1.csv", std::string(5000, 'x'));
-    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F));
+    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F).isOk());
     ASSERT_TRUE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     file.close();
     EXPECT_EQ(testsupport::readFile(dir / "Night 1.csv"), expected::header({}) + kDefaultColumns);
@@ -169,7 +169,7 @@ TEST(GeneralFileTest, LongTextsAreCutToTheirFieldsAndManyPercentilesFitARow)
         values += "\"" + std::to_string(100 - p) + ".0\",";
     }
     columns += "\"Lmin\",\"Temp\",\"Battery\",\"Overload\"\r\n";
-    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F));
+    ASSERT_TRUE(file.open(naming(dir.path(), "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F).isOk());
     ASSERT_TRUE(file.writeHeader(info, TimeWeighting::F));
     ASSERT_TRUE(file.writeRow(row));
     file.close();
@@ -188,19 +188,19 @@ TEST(GeneralFileTest, FailuresAreReported)
     // Output directory below a regular file: the file cannot be created.
     testsupport::writeFile(dir / "plain", "x");
     beginConsoleCapture();
-    EXPECT_FALSE(file.open(naming(dir / "plain", "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F));
+    EXPECT_FALSE(file.open(naming(dir / "plain", "Night 1"), FrequencyWeighting::A, 15, TimeWeighting::F).isOk());
     const std::string message = endConsoleCapture();
-    EXPECT_EQ(message, "Unable to open " + dir.path() + "/plain/Night 1.csv : 20\r\n");   // ENOTDIR
+    EXPECT_EQ(message, "Unable to open " + dir.path() + "/plain/Night 1.csv : Not a directory\r\n");
     EXPECT_FALSE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     EXPECT_TRUE(file.writeRow(sampleRow()));   // no file: nothing to write
 
     // A full device: the header and the rows report the short write.
     ASSERT_EQ(::symlink("/dev/full", (dir / "Full.csv").c_str()), 0);
-    ASSERT_TRUE(file.open(naming(dir.path(), "Full"), FrequencyWeighting::A, 15, TimeWeighting::F));
+    ASSERT_TRUE(file.open(naming(dir.path(), "Full"), FrequencyWeighting::A, 15, TimeWeighting::F).isOk());
     beginConsoleCapture();
     EXPECT_FALSE(file.writeHeader(expected::headerInfo(), TimeWeighting::F));
     EXPECT_FALSE(file.writeRow(sampleRow()));
-    EXPECT_EQ(endConsoleCapture(), "Unable to write " + dir.path() + "/Full.csv : 28\r\n");   // once, ENOSPC
+    EXPECT_EQ(endConsoleCapture(), "Unable to write " + dir.path() + "/Full.csv : No space left on device\r\n");   // once
     file.close();
 }
 

@@ -42,7 +42,7 @@ TEST(HourlyFileTest, RowsKeepTheirTrueTimes)
     TempDir dir;
     // A partial hour from 14:20:05.0: times as they are, no leading zeros.
     const std::vector<structHourlyRow> rows = {hourRow(20, 5, 0, 0), hourRow(20, 5, 1, 2), hourRow(59, 59, 9, 3)};
-    ASSERT_TRUE(saveHourlySummary(dir.path() + "/", hourHeader(), rows));
+    ASSERT_TRUE(saveHourlySummary(hourlyFileName(dir.path() + "/", hourHeader()), hourHeader(), rows).isOk());
     EXPECT_EQ(testsupport::listFilesRecursive(dir.path()), std::vector<std::string>{"20260305_14.csv"});
     EXPECT_EQ(testsupport::readFile(dir / "20260305_14.csv"),
               std::string(kHead) + "20:5.0,45.2,60.1,44.0,59.0,0,13.8\r\n"
@@ -58,7 +58,7 @@ TEST(HourlyFileTest, AFullHourHasThirtySixThousandRows)
         for (uint16_t s = 0; s < 60; ++s)
             for (uint16_t t = 0; t < 10; ++t)
                 rows.push_back(hourRow(m, s, t, 0));
-    ASSERT_TRUE(saveHourlySummary(dir.path() + "/", hourHeader(), rows));
+    ASSERT_TRUE(saveHourlySummary(hourlyFileName(dir.path() + "/", hourHeader()), hourHeader(), rows).isOk());
     const auto lines = testsupport::splitCrlfLines(testsupport::readFile(dir / "20260305_14.csv"));
     ASSERT_EQ(lines.size(), 6U + 36000U);
     EXPECT_EQ(lines[6], "0:0.0,45.2,60.1,44.0,59.0,0,13.8");
@@ -69,11 +69,11 @@ TEST(HourlyFileTest, ALaterSaveReplacesTheFile)
 {
     TempDir dir;
     std::vector<structHourlyRow> rows(50, hourRow(1, 2, 3, 0));
-    ASSERT_TRUE(saveHourlySummary(dir.path() + "/", hourHeader(), rows));
+    ASSERT_TRUE(saveHourlySummary(hourlyFileName(dir.path() + "/", hourHeader()), hourHeader(), rows).isOk());
     structHourlyFileHeader later = hourHeader();
     later.sessionName = "Night 2";
     later.temperature = -4.0F;
-    ASSERT_TRUE(saveHourlySummary(dir.path() + "/", later, {hourRow(0, 0, 0, 0)}));
+    ASSERT_TRUE(saveHourlySummary(hourlyFileName(dir.path() + "/", later), later, {hourRow(0, 0, 0, 0)}).isOk());
     EXPECT_EQ(testsupport::readFile(dir / "20260305_14.csv"),
               "Session Name,,Night 2\r\nLogger Serial Number,,K01234\r\nDate,,05/03/2026\r\nHour,,14\r\n"
               "Temperature,, -4.0\r\nTime,SPL-A,SPL-C,LEQ-A,LEQ-C,Signal Condition,Battery\r\n"
@@ -84,13 +84,13 @@ TEST(HourlyFileTest, FailuresAreReported)
 {
     TempDir dir;
     beginConsoleCapture();
-    EXPECT_FALSE(saveHourlySummary(dir.path() + "/missing/", hourHeader(), {hourRow(0, 0, 0, 0)}));
-    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/missing/20260305_14.csv : 2\r\n");
+    EXPECT_FALSE(saveHourlySummary(hourlyFileName(dir.path() + "/missing/", hourHeader()), hourHeader(), {hourRow(0, 0, 0, 0)}).isOk());
+    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/missing/20260305_14.csv : No such file or directory\r\n");
 
     ASSERT_EQ(::symlink("/dev/full", (dir / "20260305_14.csv").c_str()), 0);
     beginConsoleCapture();
-    EXPECT_FALSE(saveHourlySummary(dir.path() + "/", hourHeader(), {hourRow(0, 0, 0, 0)}));
-    EXPECT_EQ(endConsoleCapture(), "Unable to write " + dir.path() + "/20260305_14.csv : 28\r\n");   // ENOSPC
+    EXPECT_FALSE(saveHourlySummary(hourlyFileName(dir.path() + "/", hourHeader()), hourHeader(), {hourRow(0, 0, 0, 0)}).isOk());
+    EXPECT_EQ(endConsoleCapture(), "Unable to write " + dir.path() + "/20260305_14.csv : No space left on device\r\n");
 }
 
 } // namespace

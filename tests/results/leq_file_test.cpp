@@ -49,7 +49,7 @@ TEST_F(LeqFileTest, BroadbandFileRowsAndErrorMarker)
 {
     TempDir dir;
     LeqFiles files(BandSet::None, parts_);
-    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, kA, kFast, kA, kFast));
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, kA, kFast, kA, kFast).isOk());
     ASSERT_TRUE(files.writeHeaders(expected::headerInfo(), ""));
     EXPECT_TRUE(files.writeRow(leqRow(10, {55.25F})));
     EXPECT_TRUE(files.writeRow(leqRow(20, {60.06F}, 1, 1)));
@@ -69,7 +69,7 @@ TEST_F(LeqFileTest, BandFileNamesEveryBandAndTheExtraChannel)
     info.bandFrequencyWeighting = kZ;
     info.bandTimeWeighting = kSlow;
     info.leqInterval = 0;
-    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 0, kA, kFast, kZ, kSlow));
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 0, kA, kFast, kZ, kSlow).isOk());
     ASSERT_TRUE(files.writeHeaders(info, "LPF"));
     std::vector<float> levels;
     std::string values;
@@ -108,7 +108,7 @@ TEST_F(LeqFileTest, FileNames)
     for (const auto& c : cases) {
         TempDir dir;
         LeqFiles files(c.bands, parts_);
-        ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", c.bin}, c.leqInterval, kA, kFast, kZ, kSlow));
+        ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", c.bin}, c.leqInterval, kA, kFast, kZ, kSlow).isOk());
         files.closeBroadband();
         files.closeBand();
         EXPECT_EQ(testsupport::listFilesRecursive(dir.path()), c.files);
@@ -121,7 +121,7 @@ TEST_F(LeqFileTest, LongTimeWeightingTextIsKeptWhole)
     LeqFiles files(BandSet::None, parts_);
     structHeaderInfo info = expected::headerInfo();
     info.sessionTimeWeightingMs = 10000;
-    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, kA, kFast, kA, kFast));
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, kA, kFast, kA, kFast).isOk());
     ASSERT_TRUE(files.writeHeaders(info, ""));
     files.closeBroadband();
     EXPECT_EQ(testsupport::readFile(dir / "Night 1_LEQ.csv"),
@@ -138,7 +138,7 @@ TEST_F(LeqFileTest, FullFilesContinueInPartFilesNumberedAcrossSessions)
     };
     for (const char* session : {"One", "Two"}) {
         LeqFiles files(BandSet::None, parts_, 24);   // the header's 21 lines and three rows
-        ASSERT_TRUE(files.open({dir.path() + "/", session, false}, 10, kA, kFast, kA, kFast));
+        ASSERT_TRUE(files.open({dir.path() + "/", session, false}, 10, kA, kFast, kA, kFast).isOk());
         ASSERT_TRUE(files.writeHeaders(expected::headerInfo(), ""));
         for (uint16_t s = 1; s <= 5; ++s)
             files.writeRow(leqRow(s, {50.0F}));
@@ -156,7 +156,7 @@ TEST_F(LeqFileTest, RowsFromManyThreadsStayWhole)
 {
     TempDir dir;
     LeqFiles files(BandSet::ThirdOctave, parts_);
-    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, kA, kFast, kA, kFast));
+    ASSERT_TRUE(files.open({dir.path() + "/", "Night 1", false}, 10, kA, kFast, kA, kFast).isOk());
     ASSERT_TRUE(files.writeHeaders(expected::headerInfo(), ""));
     constexpr int kThreads = 4;
     constexpr int kRowsEach = 200;
@@ -189,8 +189,8 @@ TEST_F(LeqFileTest, UncreatableFileIsReported)
     TempDir dir;
     LeqFiles files(BandSet::None, parts_);
     beginConsoleCapture();
-    EXPECT_FALSE(files.open({dir.path() + "/missing/", "Night 1", false}, 10, kA, kFast, kA, kFast));
-    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/missing/Night 1_LEQ.csv : 2\r\n");
+    EXPECT_FALSE(files.open({dir.path() + "/missing/", "Night 1", false}, 10, kA, kFast, kA, kFast).isOk());
+    EXPECT_EQ(endConsoleCapture(), "Unable to open " + dir.path() + "/missing/Night 1_LEQ.csv : No such file or directory\r\n");
     EXPECT_FALSE(files.writeHeaders(expected::headerInfo(), ""));
     EXPECT_FALSE(files.writeRow(leqRow(10, {50.0F})));
 }
