@@ -40,12 +40,6 @@ WorkQueue::~WorkQueue()
     finish();
 }
 
-void WorkQueue::dropBandWork()
-{
-    itemOctave_.bandSet = BandSet::None;
-    itemAux_.filterType = FilterType::None;
-}
-
 std::shared_ptr<structWorkItem> WorkQueue::newWorkItem() const
 {
     auto item = std::make_shared<structWorkItem>();
