@@ -53,6 +53,9 @@ struct structWorkItem {
     // warm-up is the looped start of its own audio (settledWarmUp), set before the audio read
     // observer sees the piece.
     bool startsAudio = false;
+    // With startsAudio: the warm-up is audio recorded just before the piece (a gap in the level
+    // records only), not its own start looped.
+    bool warmUpRecorded = false;
     // A piece after the first of its item: its warm-up ends where the piece before ended, in the
     // middle of the item's statistics steps.
     bool continuesItem = false;

@@ -385,6 +385,7 @@ void WorkQueue::chooseWarmUp(structWorkItem& piece, const structPiecePlan& plan,
         piece.warmUpSamples.resize(kWarmUpSamples);
         audio_.readAudioAt(plan.audioStart - timeAfterSamples(0, kWarmUpSamples), kWarmUpSamples,
                            piece.warmUpSamples.data());
+        piece.warmUpRecorded = true;
     } else {
         piece.warmUpSamples = settledWarmUp(piece.samples);
     }

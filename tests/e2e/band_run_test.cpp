@@ -175,7 +175,9 @@ TEST_F(BandRunTest, FirstIntervalOfSteadyTonesReadsLikeTheLaterOnes)
                         << label << " " << band << "\n" << bandRows[first] << "\n" << bandRows[k];
         }
         // The hourly file: the tones' first 2 s (their common period) of F-weighted levels as a
-        // minute later.
+        // minute later, once the 125 ms detector has forgotten its warm-up (from 0.3 s on): the
+        // broadband detectors warm up on the start reversed in time, whose tones run backwards,
+        // not on the bands' loop (from rest, 0.3 s would still read 0.4 dB low).
         std::vector<std::vector<double>> hourly;
         const auto lines = splitCrlfLines(readFile(out(outName) + "/20260305_14.csv"));
         for (size_t k = 6; k < lines.size(); ++k) {
@@ -188,7 +190,7 @@ TEST_F(BandRunTest, FirstIntervalOfSteadyTonesReadsLikeTheLaterOnes)
         }
         const size_t tonesFrom = c.triggered ? 100 : 0;
         ASSERT_GE(hourly.size(), tonesFrom + 620) << label;
-        for (size_t k = tonesFrom; k < tonesFrom + 20; ++k)
+        for (size_t k = tonesFrom + 2; k < tonesFrom + 20; ++k)
             for (size_t level : {0, 1})
                 EXPECT_NEAR(hourly[k][level], hourly[k + 600][level], 0.3) << label << " hourly row " << k;
     }
