@@ -25,8 +25,9 @@ public:
     uint32_t registerLevelFileHeader(const structHourlyFileHeader& header);
     // Computes the rows of an item whose audio was read (nothing when it was not), in pieces of
     // at most 600 records. An item that starts a stretch of audio (startsAudio) first settles the
-    // weightings on the audio recorded before it, or where there is none on its own start
-    // reversed in time, so its first rows read neither a meter being switched on nor later sound.
+    // weightings on the audio recorded before it, as much as there is of the 5 s, and before
+    // that on the start of the sound reversed in time, so its first rows read neither a meter
+    // being switched on nor later sound.
     // An hour's file is written as soon as a row of a later hour arrives.
     void computeHourlyRows(const structWorkPiece& item, bool audioRead);
     // Writes the last, partial hour of the session.

@@ -56,6 +56,9 @@ struct structWorkItem {
     // With startsAudio: the warm-up is audio recorded just before the piece (a gap in the level
     // records only), not its own start looped.
     bool warmUpRecorded = false;
+    // With startsAudio and a looped warm-up: the audio recorded just before the piece where there
+    // is some, less than kWarmUpSamples (the hourly levels' broadband detectors run over it).
+    std::vector<int16_t> recordedBefore;
     // A piece after the first of its item: its warm-up ends where the piece before ended, in the
     // middle of the item's statistics steps.
     bool continuesItem = false;

@@ -157,15 +157,19 @@ TEST_F(HourlyRunTest, AgreesWithTheLevelRecordsOfTheSynthesizedSession)
 
 // A session whose audio starts part-way through a longer sound: its first hourly records read
 // what a meter that had heard the sound before them reads, not the sound of seconds later. White
-// noise whose level swings 3 dB (peak to peak) every 4 s, the session starting at four phases of
-// the swing.
+// noise whose level swings 3 dB (peak to peak) every 4 s, the records starting at four phases of
+// the swing, with no audio before them or with 2 s of it (the audio file starts earlier).
 TEST_F(HourlyRunTest, FirstRecordsFollowTheSoundBeforeThem)
 {
     constexpr double kFollowTolDb = 0.5;      // the detector's 125 ms memory of a mirrored slope
     constexpr unsigned kChecked = 20;         // 2 s: ten time constants of the F detector
     constexpr size_t kRecord = 4800;
-    for (const unsigned lead : {10U, 11U, 12U, 13U}) {   // seconds of sound before the session
-        SCOPED_TRACE(lead);
+    const struct {
+        unsigned lead;     // seconds of sound before the first record
+        unsigned inFile;   // of which the audio file holds the last ones
+    } cases[] = {{10, 0}, {11, 0}, {12, 0}, {13, 0}, {11, 2}};
+    for (const auto [lead, inFile] : cases) {
+        SCOPED_TRACE(std::to_string(lead) + " s before, " + std::to_string(inFile) + " s of it recorded");
         std::mt19937 random(lead);
         std::normal_distribution<double> noise(0.0, 3000.0);
         std::vector<int16_t> sound((lead + 20) * 48000);
@@ -191,11 +195,11 @@ TEST_F(HourlyRunTest, FirstRecordsFollowTheSoundBeforeThem)
             timeC.process(c.data() + at, 48000);
         }
 
-        const std::string name = "lead" + std::to_string(lead);
+        const std::string name = "lead" + std::to_string(lead) + "_" + std::to_string(inFile);
         const std::string dir = session(name);
-        writeSession(dir, records(14, 0, 0, 1, 200, [](unsigned) { return 50.0F; }));
+        writeSession(dir, records(14, 0, inFile, 1, 200, [](unsigned) { return 50.0F; }));
         writeFile(dir + "/data.000/20260305_140000.wav",
-                  formatWave(std::vector<int16_t>(sound.begin() + lead * 48000, sound.end())));
+                  formatWave(std::vector<int16_t>(sound.begin() + (lead - inFile) * 48000, sound.end())));
         const RunResult r = runProgram(OB_CMD_PATH, {"-s", dir, "-d", out(name), "-csv"});
         ASSERT_EQ(r.exitStatus, 0) << r.output;
         const auto rows = dataRows(readFile(out(name) + "/20260305_14.csv"));
