@@ -58,7 +58,6 @@ private:
         return FileTime{options_.statisticsInterval == 0 ? 60U : options_.statisticsInterval} * 60U * kTicksPerSecond;
     }
     bool audioInUse() const { return octave_.bandSet != BandSet::None || aux_.filterType != FilterType::None || hourly_; }
-    void disableRawData();
     void openOptionalFiles();
     void writeSessionHeaders(const structLevelFileHeader& levelHeader);
     bool closeGeneralInterval(float level, float leq, const structLevelRecord& record);
@@ -126,19 +125,10 @@ SessionRun::SessionRun(const structRunOptions& options, const structSession& ses
       leqFiles_(options.octave.bandSet, context.leqParts),
       bandFiles_(options.octave.bandSet),
       // The pre-record moves the audio files' starts only when the audio is used at all.
-      audio_(session, audioInUse() ? session.preRecordSeconds : 0U, [this] { disableRawData(); })
+      audio_(session, audioInUse() ? session.preRecordSeconds : 0U)
 {
     octave_.sampleRate = 48000.0F;
     aux_.sampleRate = 48000.0F;
-}
-
-// Audio that cannot be opened switches band and extra channel work off for the rest of the session.
-void SessionRun::disableRawData()
-{
-    octave_.bandSet = BandSet::None;
-    aux_.filterType = FilterType::None;
-    if (queue_)
-        queue_->dropBandWork();
 }
 
 void SessionRun::writeLeqRows(const std::vector<structLeqRow>& rows)

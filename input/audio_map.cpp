@@ -87,10 +87,12 @@ FileTime structAudioFileSpan::end() const
 
 AudioMap::AudioMap(const structSession& session, uint32_t preRecordSeconds) : directory_(session.directory)
 {
+    // Each file's place from its name, in list order (a continuation file follows the files of
+    // its recording listed before it)...
     AudioTimes times(preRecordSeconds);
     uint32_t recording = 0;
     bool anyRecording = false;
-    FileTime coveredUntil = 0;
+    std::vector<structAudioFileSpan> placed;
     for (const auto& entry : session.audioFiles) {
         FileHandle file = kInvalidHandle;
         structWaveLayout layout;
@@ -99,7 +101,6 @@ AudioMap::AudioMap(const structSession& session, uint32_t preRecordSeconds) : di
         static_cast<void>(closeFile(file));   // read only: nothing to lose
         if (!read || !layout.usable())
             continue;
-        const uint64_t samples = layout.dataBytes / 2;
         FileTime start = 0;
         const size_t slash = entry.rfind('/');
         FileTime named = 0;
@@ -114,18 +115,25 @@ AudioMap::AudioMap(const structSession& session, uint32_t preRecordSeconds) : di
         span.entry = entry;
         span.dataOffset = layout.dataOffset;
         span.recording = recording;
-        // The overlap with earlier files stays theirs.
-        const uint64_t skip = std::min(samples, samplesBetween(start, coveredUntil));
+        span.start = start;
+        span.samples = layout.dataBytes / 2;
+        placed.push_back(std::move(span));
+    }
+    // ...then in time order, so that where files overlap the one that started first keeps the
+    // overlap, wherever the list puts it.
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const structAudioFileSpan& a, const structAudioFileSpan& b) { return a.start < b.start; });
+    FileTime coveredUntil = 0;
+    for (auto& span : placed) {
+        const uint64_t skip = std::min(span.samples, samplesBetween(span.start, coveredUntil));
         span.firstSample = skip;
-        span.samples = samples - skip;
-        span.start = timeAfterSamples(start, skip);
+        span.samples -= skip;
+        span.start = timeAfterSamples(span.start, skip);
         if (span.samples == 0)
             continue;
         coveredUntil = std::max(coveredUntil, span.end());
         files_.push_back(std::move(span));
     }
-    std::stable_sort(files_.begin(), files_.end(),
-                     [](const structAudioFileSpan& a, const structAudioFileSpan& b) { return a.start < b.start; });
 }
 
 std::vector<structAudioFileSpan>::const_iterator AudioMap::firstEndingAfter(FileTime t) const

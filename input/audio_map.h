@@ -49,7 +49,8 @@ public:
     AudioMap() = default;
     // Reads the wave header of every audio file of the session (never a sample). A file that
     // cannot be opened, is no usable wave file or has no valid time in its name holds no place;
-    // where files overlap, the earlier one keeps the overlap. Prints nothing.
+    // where files overlap, the one that starts first keeps the overlap, wherever the list puts
+    // it. Prints nothing.
     AudioMap(const structSession& session, uint32_t preRecordSeconds);
 
     // Fills count samples from the time from on (true time) into out; samples that no file

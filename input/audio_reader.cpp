@@ -29,10 +29,8 @@ std::string AudioReader::pathOf(const std::string& entry) const
     return directory_.back() == '/' ? directory_ + entry : directory_ + "/" + entry;
 }
 
-AudioReader::AudioReader(const structSession& session, uint32_t preRecordSeconds,
-                         std::function<void()> rawDataDisabled)
-    : entries_(session.audioFiles), triggerOn_(session.triggerOn), times_(preRecordSeconds),
-      rawDataDisabled_(std::move(rawDataDisabled))
+AudioReader::AudioReader(const structSession& session, uint32_t preRecordSeconds)
+    : entries_(session.audioFiles), triggerOn_(session.triggerOn), times_(preRecordSeconds)
 {
     const structSession fixed = withFixedDirectory(session);
     directory_ = fixed.directory;
@@ -84,12 +82,11 @@ bool AudioReader::checkAudioBlock(const structLevelFileHeader& header, const str
     // triggered file's end ends its stretch first (the session run then moves on).
     if (!triggerOn_ && current_ && timed && time > times_.currentAudioEnd() && nextEntry_ < entries_.size())
         current_ = false;
+    // A file that cannot be used holds no place in the map: its records find no audio, as in a
+    // gap, and the next check takes up the file after it.
     const bool audioOk = openNextAudioFile();
-    if (!audioOk) {
+    if (!audioOk)
         consolePrint("Raw Data Disabled - Error Opening PCM Data file\r\n");
-        if (rawDataDisabled_)
-            rawDataDisabled_();
-    }
     const bool inRange =
         !triggerOn_ || times_.isRecordInAudioRange(header, record.minute, record.second, record.tenth);
     // The record's 100 ms end at its time stamp: a file must hold all of them.
@@ -105,7 +102,7 @@ bool AudioReader::checkAudioBlock(const structLevelFileHeader& header, const str
     if (inside_) {
         inside_ = false;
         // Untriggered audio hands its items over at interval ends only, whatever breaks it.
-        stretchEnded = triggerOn_ || !audioOk;
+        stretchEnded = triggerOn_;
     }
     return false;
 }

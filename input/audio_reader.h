@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,9 @@ class AudioReader {
 public:
     // The session's directory and audio file list, from the first entry on. A relative directory
     // is fixed to the current directory now. preRecordSeconds is subtracted from every file's
-    // start. rawDataDisabled is called when a file cannot be used (after "Raw Data Disabled -
-    // Error Opening PCM Data file"), so that the session switches its band work off.
-    AudioReader(const structSession& session, uint32_t preRecordSeconds, std::function<void()> rawDataDisabled);
+    // start. A file that cannot be used ("Raw Data Disabled - Error Opening PCM Data file") costs
+    // only its own span: the map gives its records no audio, and the next file is taken up.
+    AudioReader(const structSession& session, uint32_t preRecordSeconds);
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;
 
@@ -63,5 +62,4 @@ private:
     bool inside_ = false;   // the last availability check found audio inside the trigger range
     AudioTimes times_;
     AudioMap map_;
-    std::function<void()> rawDataDisabled_;
 };

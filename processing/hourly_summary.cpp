@@ -12,6 +12,28 @@
 
 namespace {
 
+// The warm-up of broadband detectors where less than length of recorded audio precedes a piece:
+// that audio (before, may be empty), and before it the start of the recorded sound (before, then
+// the piece's samples) reversed in time, reflected back and forth when shorter, so the sound just
+// before the first sample is the sound of the first moments. A loop of the start would put the
+// sound of seconds later there, which an F detector still shows in the first records.
+std::vector<int16_t> reversedStart(const std::vector<int16_t>& before, const std::vector<int16_t>& samples,
+                                   uint64_t length)
+{
+    const uint64_t n = before.size() + samples.size();
+    if (n == 0)
+        return {};
+    auto sound = [&](uint64_t i) { return i < before.size() ? before[i] : samples[i - before.size()]; };
+    const uint64_t mirrored = length > before.size() ? length - before.size() : 0;
+    std::vector<int16_t> warmUp(static_cast<size_t>(mirrored));
+    for (uint64_t k = 0; k < mirrored; ++k) {
+        const uint64_t j = k % (2 * n);
+        warmUp[mirrored - 1 - k] = sound(j < n ? j : 2 * n - 1 - j);
+    }
+    warmUp.insert(warmUp.end(), before.begin(), before.end());
+    return warmUp;
+}
+
 bool sameHour(const structHourlyRow& a, const structHourlyRow& b)
 {
     return a.time.year == b.time.year && a.time.month == b.time.month && a.time.day == b.time.day &&
@@ -105,8 +127,12 @@ void HourlySummary::computeHourlyRows(const structWorkPiece& item, bool audioRea
     // A failed read gives no rows: zeros are not the logger's levels.
     if (!audioRead || item.records.size() != item.recordFlags.size() || headers_.empty())
         return;
+    // Audio recorded before the piece warms the detectors up, as much as there is; before it the
+    // start reversed, not the band meters' loop (right for steady tones in narrow bands, but it
+    // puts later sound before the first records of these broadband levels).
     if (item.startsAudio)
-        settle(item.warmUpSamples);
+        settle(item.warmUpRecorded ? item.warmUpSamples
+                                   : reversedStart(item.recordedBefore, item.samples, kWarmUpSamples));
     const uint64_t records = item.recordFlags.size();
     const size_t pieceSamples = static_cast<size_t>(std::min(records, kRecordsPerChunk) * kSamplesPerRecord);
     std::vector<float> x(pieceSamples);

@@ -35,7 +35,10 @@ public:
     uint32_t registerLevelFileHeader(const structHourlyFileHeader& header);
     // Computes the rows of an item whose audio was read (nothing when it was not), in pieces of
     // at most 600 records. An item that starts a stretch of audio (startsAudio) first settles the
-    // weightings on its warm-up audio, so its first rows do not read a meter being switched on. An hour's file is written as soon as a row of a later hour arrives.
+    // weightings on the audio recorded before it, as much as there is of the 5 s, and before
+    // that on the start of the sound reversed in time, so its first rows read neither a meter
+    // being switched on nor later sound.
+    // An hour's file is written as soon as a row of a later hour arrives.
     void computeHourlyRows(const structWorkPiece& item, bool audioRead);
     // Writes the last, partial hour of the session. The first hourly file of the session that
     // could not be written, or ok.

@@ -53,6 +53,12 @@ struct structWorkItem {
     // warm-up is the looped start of its own audio (settledWarmUp), set before the audio read
     // observer sees the piece.
     bool startsAudio = false;
+    // With startsAudio: the warm-up is audio recorded just before the piece (a gap in the level
+    // records only), not its own start looped.
+    bool warmUpRecorded = false;
+    // With startsAudio and a looped warm-up: the audio recorded just before the piece where there
+    // is some, less than kWarmUpSamples (the hourly levels' broadband detectors run over it).
+    std::vector<int16_t> recordedBefore;
     // A piece after the first of its item: its warm-up ends where the piece before ended, in the
     // middle of the item's statistics steps.
     bool continuesItem = false;

@@ -40,12 +40,6 @@ WorkQueue::~WorkQueue()
     finish();
 }
 
-void WorkQueue::dropBandWork()
-{
-    itemOctave_.bandSet = BandSet::None;
-    itemAux_.filterType = FilterType::None;
-}
-
 std::shared_ptr<structWorkItem> WorkQueue::newWorkItem() const
 {
     auto item = std::make_shared<structWorkItem>();
@@ -387,12 +381,19 @@ void WorkQueue::chooseWarmUp(structWorkItem& piece, const structPiecePlan& plan,
         return;
     }
     piece.startsAudio = true;
-    if (audio_.audioBefore(plan.audioStart, kWarmUpSamples) == kWarmUpSamples) {
+    // Whole groups of 3 samples (625 ticks), so the read starts on the sample the audio holds.
+    uint64_t before = audio_.audioBefore(plan.audioStart, kWarmUpSamples);
+    before -= before % 3;
+    if (before == kWarmUpSamples) {
         piece.warmUpSamples.resize(kWarmUpSamples);
         audio_.readAudioAt(plan.audioStart - timeAfterSamples(0, kWarmUpSamples), kWarmUpSamples,
                            piece.warmUpSamples.data());
+        piece.warmUpRecorded = true;
     } else {
         piece.warmUpSamples = settledWarmUp(piece.samples);
+        piece.recordedBefore.resize(static_cast<size_t>(before));
+        if (before != 0)
+            audio_.readAudioAt(plan.audioStart - timeAfterSamples(0, before), before, piece.recordedBefore.data());
     }
     stretchWarmUp = piece.warmUpSamples.size();
 }
@@ -469,6 +470,7 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structWorkItem>& current, float te
         const bool read = readPiece(*piece, plan, stretchWarmUp);
         if (audioReadObserver_)
             audioReadObserver_(*piece, read);
+        std::vector<int16_t>().swap(piece->recordedBefore);   // the observer's only
         if (!read && index == 0) {
             // Dropped: nothing of its audio could be read.
             previousRead_ = false;

@@ -51,9 +51,6 @@ public:
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
 
-    // The session's audio turned out unusable: items from now on carry no band or extra channel
-    // work. Items already gathered keep theirs.
-    void dropBandWork();
     // A fresh item gathering records, with its own copy of the settings.
     std::shared_ptr<structWorkItem> newWorkItem() const;
     void setAudioReadObserver(AudioReadObserver observer) { audioReadObserver_ = std::move(observer); }

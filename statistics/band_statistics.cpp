@@ -76,11 +76,58 @@ void appendLeqRow(size_t start, size_t size, FileTime time,
     }
 }
 
+// The rows of an item's series, group by group. The seconds of a step that a gap cut short are
+// held back when the audio goes on before that step's end (the gap lies inside the step, as the
+// broadband series has it): they join the next group that ends the same step, or are written
+// as a cut step when none does.
+class LeqRowBuilder {
+public:
+    LeqRowBuilder(const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
+                  const std::vector<int32_t>& overloadFlags, std::vector<structLeqRow>& rows)
+        : bandShortLeqs_(bandShortLeqs), overloadFlags_(overloadFlags), rows_(rows)
+    {
+    }
+    // The seconds [start, start + size), the step ending at stepEnd; written stamped at time
+    // (true time; keepTenths for a step cut short).
+    void group(size_t start, size_t size, FileTime stepEnd, FileTime time, bool keepTenths)
+    {
+        if (heldSize_ != 0 && heldStepEnd_ == stepEnd) {
+            start = heldStart_;   // the held seconds come just before these
+            size += heldSize_;
+            heldSize_ = 0;
+        }
+        flushHeld();
+        appendLeqRow(start, size, time, bandShortLeqs_, overloadFlags_, keepTenths, rows_);
+    }
+    // A step cut short at time by a gap that ends before stepEnd.
+    void hold(size_t start, size_t size, FileTime stepEnd, FileTime time)
+    {
+        flushHeld();
+        heldStart_ = start;
+        heldSize_ = size;
+        heldStepEnd_ = stepEnd;
+        heldTime_ = time;
+    }
+    void flushHeld()
+    {
+        if (heldSize_ != 0)
+            appendLeqRow(heldStart_, heldSize_, heldTime_, bandShortLeqs_, overloadFlags_, true, rows_);
+        heldSize_ = 0;
+    }
+
+private:
+    const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs_;
+    const std::vector<int32_t>& overloadFlags_;
+    std::vector<structLeqRow>& rows_;
+    size_t heldStart_ = 0;
+    size_t heldSize_ = 0;
+    FileTime heldStepEnd_ = 0;
+    FileTime heldTime_ = 0;
+};
+
 // The seconds of the item's last stretch: groups of leqSeconds back from the item's end, the
 // first group taking the remainder.
-void appendGroupsBackFromEnd(unsigned leqSeconds, FileTime end, size_t first, size_t count,
-                             const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
-                             const std::vector<int32_t>& overloadFlags, std::vector<structLeqRow>& rows)
+void appendGroupsBackFromEnd(unsigned leqSeconds, FileTime end, size_t first, size_t count, LeqRowBuilder& rows)
 {
     if (count == 0)
         return;
@@ -88,7 +135,7 @@ void appendGroupsBackFromEnd(unsigned leqSeconds, FileTime end, size_t first, si
     size_t group = count % leqSeconds != 0 ? count % leqSeconds : leqSeconds;
     for (size_t start = first; start < first + count; start += group, group = leqSeconds) {
         t += static_cast<FileTime>(group) * kTicksPerSecond;
-        appendLeqRow(start, group, t, bandShortLeqs, overloadFlags, false, rows);
+        rows.group(start, group, t, t, false);
     }
 }
 
@@ -138,11 +185,10 @@ FileTime timeOfSample(FileTime stretchEnd, uint64_t stretchEndSample, uint64_t s
 // or the item was closed early), the stretch's audio ending at sample stretchEndSample of the
 // item and at its last record's time: each second ends where its last sample lies; they are
 // grouped by the series' clock steps (ending at whole multiples of leqSeconds, as the broadband
-// rows are), and the step the stretch's end cuts short is stamped at its last record.
-void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t stretchEndSample,
-                           const std::vector<uint64_t>& blockEnds, size_t first, size_t count,
-                           const std::vector<const std::vector<Sonalib::Leq>*>& bandShortLeqs,
-                           const std::vector<int32_t>& overloadFlags, std::vector<structLeqRow>& rows)
+// rows are), and the step the stretch's end cuts short is stamped at its last record, unless
+// the next stretch starts at nextStart before that step's end (0: no next stretch).
+void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t stretchEndSample, FileTime nextStart,
+                           const std::vector<uint64_t>& blockEnds, size_t first, size_t count, LeqRowBuilder& rows)
 {
     const FileTime step = static_cast<FileTime>(leqSeconds) * kTicksPerSecond;
     auto stepEnd = [&](size_t j) {
@@ -158,7 +204,10 @@ void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t st
         while (start + size < first + count && stepEnd(start + size) == groupEnd)
             ++size;
         const bool cut = groupEnd > stretchEnd;
-        appendLeqRow(start, size, cut ? stretchEnd : groupEnd, bandShortLeqs, overloadFlags, cut, rows);
+        if (cut && nextStart != 0 && nextStart <= groupEnd)
+            rows.hold(start, size, groupEnd, stretchEnd);
+        else
+            rows.group(start, size, groupEnd, cut ? stretchEnd : groupEnd, cut);
         start += size;
     }
 }
@@ -180,6 +229,7 @@ std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
     // unless the item was closed before that end: then it owns the rest.
     const std::vector<uint64_t> blockEnds = blockEndsOf(stretches, pieceRecords);
     const size_t cutStretches = lastStretchCut ? stretches.size() : (stretches.empty() ? 0 : stretches.size() - 1);
+    LeqRowBuilder builder(bandShortLeqs, overloadFlags, rows);
     size_t first = 0;
     uint64_t stretchEndSample = 0;
     for (size_t k = 0; k < cutStretches && first < count; ++k) {
@@ -189,11 +239,17 @@ std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
             owned = count - first;
         while (first + owned < count && first + owned < blockEnds.size() && blockEnds[first + owned] <= stretchEndSample)
             ++owned;
-        appendGroupsBeforeGap(leqSeconds, stretches[k].lastRecord, stretchEndSample, blockEnds, first, owned,
-                              bandShortLeqs, overloadFlags, rows);
+        // The next stretch's first record, which stands for the 100 ms ending at its time.
+        const FileTime nextStart =
+            k + 1 < stretches.size()
+                ? stretches[k + 1].lastRecord - (std::max<uint64_t>(stretches[k + 1].records, 1) - 1) * (kTicksPerSecond / 10)
+                : 0;
+        appendGroupsBeforeGap(leqSeconds, stretches[k].lastRecord, stretchEndSample, nextStart, blockEnds, first,
+                              owned, builder);
         first += owned;
     }
-    appendGroupsBackFromEnd(leqSeconds, end, first, count - first, bandShortLeqs, overloadFlags, rows);
+    appendGroupsBackFromEnd(leqSeconds, end, first, count - first, builder);
+    builder.flushHeld();
     return rows;
 }
 

@@ -52,7 +52,9 @@ struct structAudioStretch {
 // When the item's records have gaps (more than one stretch), the seconds of each stretch but
 // the last are counted back from that stretch's own last record and grouped by the clock's
 // series steps, like the broadband rows, the step cut short by the gap stamped at that last
-// record: no row is stamped inside a gap. A second that spans a gap belongs to the stretch
+// record: no row is stamped inside a gap. A gap that ends before the step's end cuts nothing:
+// the seconds on both sides make that step's row, as in the broadband series. A second that
+// spans a gap belongs to the stretch
 // that holds its end. With lastStretchCut (the item was closed before its end time came: a gap
 // across its end, or the session's end) the last stretch ends at its own last record the same
 // way. pieceRecords: the records of each piece the item was measured in (empty: one piece), which

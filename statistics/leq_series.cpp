@@ -19,6 +19,19 @@ void LeqSeries::reset()
 
 void LeqSeries::step(unsigned stepSeconds, float leqDb, uint32_t errorFlag, const structRecordStamp& stamp)
 {
+    FileTime time = 0;
+    const bool timed = clockToFileTime(stamp, time);
+    // A record past the open step's end (the records of its end are missing): the step is cut
+    // at its last record, so no value mixes the sound of two steps.
+    if (accumulator_.count() != 0 && timed && stepEndKnown_ && time > openStepEnd_)
+        cutStep(lastStamp_);
+    if (accumulator_.count() == 0) {
+        // A record stands for the 100 ms ending at its time: one on a boundary ends its step.
+        const FileTime stepTicks = FileTime{stepSeconds == 0 ? 60U : stepSeconds} * kTicksPerSecond;
+        stepEndKnown_ = timed;
+        openStepEnd_ = (time + stepTicks - 1) / stepTicks * stepTicks;
+    }
+    lastStamp_ = stamp;
     accumulator_.AddSamples(&leqDb, 1, true);
     if (errorFlag == 1)
         accumulator_.overload = true;

@@ -19,7 +19,8 @@ public:
     // Clears the accumulator, its overload mark and the pending values: every session starts
     // afresh.
     void reset();
-    // One record's 100 ms Leq (dB) and error flag. At a step end the value is queued.
+    // One record's 100 ms Leq (dB) and error flag. At a step end the value is queued; a record
+    // past the end of the step it should have closed (a gap) first queues that step cut short.
     void step(unsigned stepSeconds, float leqDb, uint32_t errorFlag, const structRecordStamp& stamp);
     // The records stop before the step's end (a gap, or the session's end): the step so far is
     // queued, stamped at its last record with the tenth kept. Nothing when the step is empty.
@@ -39,5 +40,10 @@ private:
         float valueDb = 0.0F;
     };
     Sonalib::Leq accumulator_;
+    // The open step: where it ends (true time; unknown when its first record's time is invalid)
+    // and its last record so far.
+    FileTime openStepEnd_ = 0;
+    bool stepEndKnown_ = false;
+    structRecordStamp lastStamp_;
     std::vector<structPendingLeq> pending_;
 };

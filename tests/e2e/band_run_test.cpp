@@ -175,7 +175,9 @@ TEST_F(BandRunTest, FirstIntervalOfSteadyTonesReadsLikeTheLaterOnes)
                         << label << " " << band << "\n" << bandRows[first] << "\n" << bandRows[k];
         }
         // The hourly file: the tones' first 2 s (their common period) of F-weighted levels as a
-        // minute later.
+        // minute later, once the 125 ms detector has forgotten its warm-up (from 0.3 s on): the
+        // broadband detectors warm up on the start reversed in time, whose tones run backwards,
+        // not on the bands' loop (from rest, 0.3 s would still read 0.4 dB low).
         std::vector<std::vector<double>> hourly;
         const auto lines = splitCrlfLines(readFile(out(outName) + "/20260305_14.csv"));
         for (size_t k = 6; k < lines.size(); ++k) {
@@ -188,7 +190,7 @@ TEST_F(BandRunTest, FirstIntervalOfSteadyTonesReadsLikeTheLaterOnes)
         }
         const size_t tonesFrom = c.triggered ? 100 : 0;
         ASSERT_GE(hourly.size(), tonesFrom + 620) << label;
-        for (size_t k = tonesFrom; k < tonesFrom + 20; ++k)
+        for (size_t k = tonesFrom + 2; k < tonesFrom + 20; ++k)
             for (size_t level : {0, 1})
                 EXPECT_NEAR(hourly[k][level], hourly[k + 600][level], 0.3) << label << " hourly row " << k;
     }
@@ -272,6 +274,43 @@ TEST_F(BandRunTest, WrongSampleRateDisablesRawData)
     EXPECT_NE(r.output.find("Raw Data Disabled - Error Opening PCM Data file\r\n"), std::string::npos) << r.output;
     EXPECT_TRUE(rows("Test Session_1kHz.csv").empty());
     EXPECT_EQ(rows("Test Session.csv").size(), 1U);   // the general statistics go on
+}
+
+// A file the meter cannot use (44.1 kHz) between two good ones costs its own minute only: it is
+// said once, and the band work goes on with the next file, the bad file's records without audio
+// as in a gap.
+TEST_F(BandRunTest, AnUnusableAudioFileCostsItsOwnSpanOnly)
+{
+    struct Case {
+        const char* what;
+        const char* interval;
+        std::vector<std::string> rowTimes;   // the 1 kHz band rows
+    } cases[] = {
+        {"minute intervals", "1", {"14:01:00", "14:03:00"}},
+        {"the bad file inside an interval", "5", {"14:05:00"}},
+    };
+    const std::vector<int16_t> tone = sines(60.0, {{1000.0, 10000.0}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = session(std::string("s") + c.interval);
+        writeSession(dir, testsupport::records(14, 0, 0, 1, 1800, [](unsigned) { return 50.0F; }));
+        writeFile(dir + "/data.000/20260305_140000.wav", formatWave(tone));
+        writeFile(dir + "/data.000/20260305_140100.wav",
+                  formatWave(std::vector<int16_t>(44100 * 60), {.sampleRateHz = 44100}));
+        writeFile(dir + "/data.000/20260305_140200.wav", formatWave(tone));
+        const std::string outName = std::string("out") + c.interval;
+        const RunResult r = runProgram(OB_CMD_PATH, {"-s", dir, "-d", out(outName), "-i", c.interval, "-oct", "1", "A", "F"});
+        ASSERT_EQ(r.exitStatus, 0);
+        const std::string said = "Raw Data Disabled - Error Opening PCM Data file\r\n";
+        EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(said), r.output.rfind(said)) << r.output;
+        std::vector<std::string> times;
+        for (const auto& row : rows("Test Session_1kHz.csv", outName)) {
+            times.push_back(fields(row).at(1));
+            EXPECT_NEAR(field(row, 2), sineLevelDb(10000.0), kBandTolDb) << row;   // the tone's minutes only
+        }
+        EXPECT_EQ(times, c.rowTimes) << r.output;
+    }
 }
 
 TEST_F(BandRunTest, AudioEndingBeforeTheLevelRecords)

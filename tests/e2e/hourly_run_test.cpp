@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "input/wave_format.h"
+#include "sonalib/dsp.h"
+#include "sonalib/fweight.h"
+#include "sonalib/tweight.h"
 #include "support/level_session.h"
 #include "support/session_writer.h"
 #include "support/run_fixture.h"
@@ -219,6 +223,63 @@ TEST_F(HourlyRunTest, AgreesWithTheLevelRecordsOfTheSynthesizedSession)
             ++compared;
         }
         EXPECT_GT(compared, 500U) << hour;
+    }
+}
+
+// A session whose audio starts part-way through a longer sound: its first hourly records read
+// what a meter that had heard the sound before them reads, not the sound of seconds later. White
+// noise whose level swings 3 dB (peak to peak) every 4 s, the records starting at four phases of
+// the swing, with no audio before them or with 2 s of it (the audio file starts earlier).
+TEST_F(HourlyRunTest, FirstRecordsFollowTheSoundBeforeThem)
+{
+    constexpr double kFollowTolDb = 0.5;      // the detector's 125 ms memory of a mirrored slope
+    constexpr unsigned kChecked = 20;         // 2 s: ten time constants of the F detector
+    constexpr size_t kRecord = 4800;
+    const struct {
+        unsigned lead;     // seconds of sound before the first record
+        unsigned inFile;   // of which the audio file holds the last ones
+    } cases[] = {{10, 0}, {11, 0}, {12, 0}, {13, 0}, {11, 2}};
+    for (const auto [lead, inFile] : cases) {
+        SCOPED_TRACE(std::to_string(lead) + " s before, " + std::to_string(inFile) + " s of it recorded");
+        std::mt19937 random(lead);
+        std::normal_distribution<double> noise(0.0, 3000.0);
+        std::vector<int16_t> sound((lead + 20) * 48000);
+        for (size_t i = 0; i < sound.size(); ++i) {
+            const double swingDb = 1.5 * std::sin(2.0 * kPi * static_cast<double>(i) / (4.0 * 48000.0));
+            sound[i] = static_cast<int16_t>(std::lround(noise(random) * std::pow(10.0, swingDb / 20.0)));
+        }
+        // The reference: A and C weightings and F detectors run over all of the sound.
+        std::vector<float> x(sound.begin(), sound.end());
+        std::vector<double> a(x.size()), c(x.size());
+        Sonalib::FWeight weightA(48000), weightC(48000);
+        weightA.init(Sonalib::FWeight::A, 48000);
+        weightC.init(Sonalib::FWeight::C, 48000);
+        Sonalib::TWeight timeA(Sonalib::TWeight::F, 48000, 48000), timeC(Sonalib::TWeight::F, 48000, 48000);
+        for (size_t at = 0; at < x.size(); at += 48000) {
+            weightA.process(x.data() + at, a.data() + at, 48000);
+            weightC.process(x.data() + at, c.data() + at, 48000);
+            for (size_t i = at; i < at + 48000; ++i) {
+                a[i] = Sonalib::square(a[i]);
+                c[i] = Sonalib::square(c[i]);
+            }
+            timeA.process(a.data() + at, 48000);
+            timeC.process(c.data() + at, 48000);
+        }
+
+        const std::string name = "lead" + std::to_string(lead) + "_" + std::to_string(inFile);
+        const std::string dir = session(name);
+        writeSession(dir, records(14, 0, inFile, 1, 200, [](unsigned) { return 50.0F; }));
+        writeFile(dir + "/data.000/20260305_140000.wav",
+                  formatWave(std::vector<int16_t>(sound.begin() + (lead - inFile) * 48000, sound.end())));
+        const RunResult r = runProgram(OB_CMD_PATH, {"-s", dir, "-d", out(name), "-csv"});
+        ASSERT_EQ(r.exitStatus, 0) << r.output;
+        const auto rows = dataRows(readFile(out(name) + "/20260305_14.csv"));
+        ASSERT_GE(rows.size(), kChecked);
+        for (size_t k = 0; k < kChecked; ++k) {
+            const size_t last = lead * 48000 + (k + 1) * kRecord - 1;
+            EXPECT_NEAR(std::stod(rows[k][1]), Sonalib::Dsp::powerToDb(a[last]), kFollowTolDb) << rows[k][0];
+            EXPECT_NEAR(std::stod(rows[k][2]), Sonalib::Dsp::powerToDb(c[last]), kFollowTolDb) << rows[k][0];
+        }
     }
 }
 

@@ -43,8 +43,9 @@ std::vector<std::string> column(const std::string& text, size_t index)
 }
 
 // Gaps in the first and the last work item, one at a series step boundary, one inside a step:
-// every band Leq row is stamped at a broadband row's time, or where the audio before a gap
-// ended, never inside a gap, and the burst shows in the same row in both files.
+// both series have the same rows, stamped at the step ends or where the records before a gap
+// ended (the 5 s before the first gap make a row of their own at 11:31:05.0), never inside a
+// gap, and the burst shows in the same row in both files.
 TEST_F(TruthfulRunTest, BandLeqRowsAroundGapsCarryTheBroadbandTimes)
 {
     synth({"-name", "G", "-start", "2026-03-05T11:30:00", "-dur", "10m", "-pink", "50", "-burst", "11:30:30", "5",
@@ -53,9 +54,9 @@ TEST_F(TruthfulRunTest, BandLeqRowsAroundGapsCarryTheBroadbandTimes)
     ASSERT_EQ(r.exitStatus, 0) << r.output;
     const std::string broadband = readFile(out() + "/G_LEQ.csv");
     const std::string bands = readFile(out() + "/G_LEQ1OCT.csv");
-    std::vector<std::string> expected = column(broadband, 1);
-    // The 5 s before the first gap make a row of their own at 11:31:05.0.
-    expected.insert(expected.begin() + 6, "\"'11:31:05.0\"");
+    const std::vector<std::string> expected = column(broadband, 1);
+    ASSERT_GT(expected.size(), 7U);
+    EXPECT_EQ(expected[6], "\"'11:31:05.0\"");
     EXPECT_EQ(column(bands, 1), expected);
     const auto broadbandLevels = column(broadband, 2);
     const auto band1k = column(bands, 9);

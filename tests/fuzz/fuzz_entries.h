@@ -231,7 +231,7 @@ inline std::string runAudioReader(const uint8_t* data, size_t size)
     {
         LevelReader levels;
         levels.open(dir + "/level.csv");
-        AudioReader audio(session, (options & 4U) != 0 ? 10U : 0U, [] {});
+        AudioReader audio(session, (options & 4U) != 0 ? 10U : 0U);
         const uint64_t count = 1 + (static_cast<uint64_t>(options >> 4) * 3001U);
         std::vector<int16_t> buffer(count);
         structLevelRecord record;

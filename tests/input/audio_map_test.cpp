@@ -86,4 +86,30 @@ TEST(AudioMap, PlacesEveryRecordWithTheSoundOfItsOwnTime)
     EXPECT_EQ(end, at(13, 0));
 }
 
+// A file listed after one that starts later (a later data folder holding an earlier recording)
+// keeps its overlap all the same: every list order gives the same time line.
+TEST(AudioMap, TheFileThatStartsFirstKeepsTheOverlapWhateverTheListOrder)
+{
+    TempDir dir;
+    testsupport::writeFile(dir / "data.000/20260305_140011.wav", formatWave(taggedSamples(4, 2)));
+    testsupport::writeFile(dir / "data.001/20260305_140010.wav", formatWave(taggedSamples(3, 2)));
+    const std::vector<std::vector<std::string>> orders = {
+        {"data.000/20260305_140011.wav", "data.001/20260305_140010.wav"},
+        {"data.001/20260305_140010.wav", "data.000/20260305_140011.wav"},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.front());
+        structSession session;
+        session.directory = dir.path();
+        session.audioFiles = order;
+        const AudioMap map(session, 0);
+        ASSERT_EQ(map.files().size(), 2U);
+        // 14:00:10.0-12.0 from the earlier file, 12.0-13.0 the rest of the later one.
+        std::vector<int16_t> out(30 * kRecord);
+        EXPECT_EQ(map.read(at(10, 0), out.size(), out.data()), out.size());
+        for (const auto& [record, tag] : std::vector<std::pair<size_t, int>>{{0, 3000}, {19, 3019}, {20, 4010}, {29, 4019}})
+            EXPECT_EQ(out[record * kRecord], tag) << "record " << record;
+    }
+}
+
 } // namespace

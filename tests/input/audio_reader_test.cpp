@@ -23,7 +23,7 @@ protected:
     void open(const structSession& s, uint32_t preRecordSeconds = 0)
     {
         reader_.reset();
-        reader_ = std::make_unique<AudioReader>(s, preRecordSeconds, [this] { ++disabledCalls_; });
+        reader_ = std::make_unique<AudioReader>(s, preRecordSeconds);
     }
 
     structSession session(const TempDir& dir, std::vector<std::string> audio, bool triggerOn = false)
@@ -69,7 +69,6 @@ protected:
     LevelReader levels_;
     structLevelRecord record_;
     std::unique_ptr<AudioReader> reader_;
-    int disabledCalls_ = 0;
 };
 
 std::vector<int16_t> slice(const std::vector<int16_t>& v, size_t from, size_t count)
@@ -107,7 +106,6 @@ TEST_F(AudioReaderTest, FilesAreTakenUpAsTheRecordsReachThemAndReadByTime)
     // Past the audio: zeros, never stale samples; a record there has no audio.
     EXPECT_EQ(readAt(2, 0, 10), std::vector<int16_t>(10, 0));
     EXPECT_EQ(check(printed, ended, 14, 0, 2, 1), 0);
-    EXPECT_EQ(disabledCalls_, 0);
 }
 
 TEST_F(AudioReaderTest, SizeMismatchTakesTheFileSize)
@@ -158,12 +156,10 @@ TEST_F(AudioReaderTest, FormatsOtherThan48kMono16BitAreRefused)
         TempDir dir;
         testsupport::writeFile(dir / "data.000/20260305_140000.wav", formatWave(rampSamples(kSecond, 0), c.spec));
         open(session(dir, {"data.000/20260305_140000.wav"}));
-        disabledCalls_ = 0;
         std::string printed;
         bool ended = false;
         EXPECT_EQ(check(printed, ended), 0) << c.what;
         EXPECT_EQ(printed, "Raw Data Disabled - Error Opening PCM Data file\r\n") << c.what;
-        EXPECT_EQ(disabledCalls_, 1) << c.what;
         EXPECT_FALSE(reader_->audioFileOpen()) << c.what;
     }
 }
@@ -190,7 +186,6 @@ TEST_F(AudioReaderTest, UnreadableFileFailsUnlessItIsTheLast)
         EXPECT_EQ(check(printed, ended), 0) << last;
         EXPECT_EQ(printed, std::string("ERR: Unreadable PCM Data file ") + last + " - skipped\r\n") << last;
         EXPECT_FALSE(reader_->audioFileOpen()) << last;
-        EXPECT_EQ(disabledCalls_, 1) << last;
         EXPECT_EQ(readAt(0, 0, 10), std::vector<int16_t>(10, 0)) << last;
     }
 }

@@ -396,6 +396,9 @@ TEST(BandLeqRowsTest, RowsBeforeAGapEndWhereTheirAudioEnded)
         {"tenths inside a step", {{603, at(31, 0, 3)}, {2393, at(35, 0, 0)}}, 300, {"30:10.0/10", "35:00.0/10"}, 30},
         {"tenths across a step boundary", {{586, at(30, 58, 6)}, {2388, at(35, 0, 0)}}, 298,
          {"30:10.0/10", "30:50.0/10", "30:58.6/9", "31:10.0/9", "35:00.0/10"}, 30},
+        // A gap from 31:01.2 to 31:01.7 ends inside the step it began in: the second before it
+        // and the nine after it make the row of 31:10, as the broadband series has it.
+        {"a gap inside a step", {{612, at(31, 1, 2)}, {2384, at(35, 0, 0)}}, 300, {"30:10.0/10", "35:00.0/10"}, 30},
     };
     for (const Case& c : cases) {
         std::vector<Sonalib::Leq> band(c.seconds, Sonalib::Leq(48000.0, 48000));

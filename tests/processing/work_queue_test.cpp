@@ -33,7 +33,7 @@ structQueueRun runThreeItems(const TempDir& dir, const structOctaveSettings& oct
     structSession session;
     session.directory = dir.path();
     session.audioFiles = {"data.000/20260305_140000.wav"};
-    AudioReader audio(session, 0, [] {});
+    AudioReader audio(session, 0);
     BandFiles bands(octave.bandSet);
     FilteredFile filtered;
     structLeqPartNumbers parts;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "statistics/general_statistics.h"
 #include "statistics/leq_series.h"
@@ -149,6 +153,48 @@ TEST(LeqSeriesTest, InvalidTimeKeepsItsCalendarFields)
     EXPECT_EQ(rows[0].time.month, 2);
     EXPECT_EQ(rows[0].time.day, 30);
     EXPECT_EQ(rows[0].time.second, 7);
+}
+
+// Records missing across a step end: the step is cut at its last record, stamped with its tenth,
+// and the records after the gap start a step of their own. A gap inside one step cuts nothing.
+// Each record's level is its step's end second (the step it belongs to by the clock), so a value
+// that mixed two steps shows it.
+TEST(LeqSeriesTest, AStepIsCutWhereRecordsPastItsEndFollowAGap)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<unsigned, unsigned>> runs;   // first record (tenths from 16:33:00) and count
+        std::vector<std::string> stamps;                   // "ss.t" of the values queued, in order
+    } cases[] = {
+        {"3.7 s missing from 16:33:20.0", {{1, 199}, {237, 64}}, {"10.0", "19.9", "30.0"}},
+        {"only the boundary record missing", {{1, 199}, {201, 100}}, {"10.0", "19.9", "30.0"}},
+        {"a gap across several step ends", {{1, 125}, {451, 150}}, {"10.0", "12.5", "50.0", "60.0"}},
+        {"a gap inside one step", {{1, 119}, {151, 150}}, {"10.0", "20.0", "30.0"}},
+        {"a gap that ends with a step's end record", {{1, 125}, {200, 101}}, {"10.0", "20.0", "30.0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LeqSeries series;
+        series.reset();
+        for (const auto& [first, count] : c.runs) {
+            for (unsigned t = first; t < first + count; ++t) {
+                const structRecordStamp stamp{2026, 3, 5, 16, static_cast<uint16_t>(33 + t / 600),
+                                              static_cast<uint16_t>(t / 10 % 60), static_cast<uint16_t>(t % 10)};
+                series.step(10, static_cast<float>((t + 99) / 100 * 10 % 60 + 40), 0, stamp);
+            }
+        }
+        std::vector<std::string> stamps;
+        for (const auto& row : series.takePending(0)) {
+            const unsigned second = row.time.minute == 34 ? 60U : unsigned{row.time.second};
+            char text[16];
+            std::snprintf(text, sizeof text, "%02u.%u", second, unsigned{row.time.tenth});
+            stamps.push_back(text);
+            // A cut step's value is its own records' level.
+            const unsigned endSecond = row.time.tenth == 0 ? second : (second / 10 + 1) * 10;
+            EXPECT_NEAR(row.levels[0], static_cast<float>(endSecond % 60 + 40), kDbTol) << text;
+        }
+        EXPECT_EQ(stamps, c.stamps);
+    }
 }
 
 } // namespace

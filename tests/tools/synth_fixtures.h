@@ -93,7 +93,7 @@ inline std::vector<structWalkedRecord> walkSession(const structSession& s, std::
 {
     std::vector<structWalkedRecord> out;
     LevelReader levels;
-    AudioReader audio(s, s.preRecordSeconds, [] {});
+    AudioReader audio(s, s.preRecordSeconds);
     std::vector<int16_t> buffer(4800);
     beginConsoleCapture();
     for (const auto& entry : s.levelFiles) {
