@@ -4,16 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
+
+#include "report/report_time.h"
 
 namespace {
-
-constexpr int64_t kSecondsPerDay = 86400;
-constexpr int64_t kSecondsPerHour = 3600;
-
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
 
 int64_t overlap(const structLevelSpan& span, ClockSeconds start, ClockSeconds end)
 {
@@ -230,6 +225,30 @@ std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& 
         rows.push_back(den);
     }
     return rows;
+}
+
+void addWithoutExcluded(std::vector<structPeriodRow>& rows, const structHourSums& kept, const structPeriodSettings& settings)
+{
+    // The periods of what was kept, computed as the measured ones are; the hour sums are of
+    // energy, so adding each hour at its mean keeps the energy.
+    std::map<std::pair<ClockSeconds, PeriodKind>, const structPeriodRow*> keptRows;
+    const std::vector<structPeriodRow> keptPeriods = computePeriods(hourSpans(kept), settings);
+    for (const structPeriodRow& row : keptPeriods)
+        keptRows[{row.day, row.kind}] = &row;
+    int64_t denExcluded = 0;
+    for (structPeriodRow& row : rows) {
+        auto it = keptRows.find({row.day, row.kind});
+        const structPeriodRow* k = it == keptRows.end() ? nullptr : it->second;
+        row.hasKeptLevel = k && k->hasLevel;
+        row.keptLeqDb = k ? k->leqDb : std::nan("");
+        if (row.kind == PeriodKind::Den) {
+            row.excludedSeconds = denExcluded;
+            denExcluded = 0;
+            continue;
+        }
+        row.excludedSeconds = std::max<int64_t>(0, row.measuredSeconds - (k ? k->measuredSeconds : 0));
+        denExcluded += row.excludedSeconds;
+    }
 }
 
 std::vector<structPeriodSummary> summarisePeriods(const std::vector<structPeriodRow>& rows)

@@ -100,6 +100,11 @@ struct structPeriodRow {
 std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& spans,
                                             const structPeriodSettings& settings);
 
+// Fills each period row's level and minutes without the excluded seconds, from the hour sums of
+// what was kept: the periods of the kept hours, computed as computePeriods does.
+void addWithoutExcluded(std::vector<structPeriodRow>& rows, const structHourSums& kept,
+                        const structPeriodSettings& settings);
+
 // A session's periods over a whole survey: per period (day, evening, night, the composite) the
 // energy mean of its levels over the assessment days that have one, how many days that is, and the
 // minutes measured of those days' periods.

@@ -401,3 +401,20 @@ std::vector<structCsvLine> readCsvLines(const std::string& text)
         lines.push_back({record.fields, record.line, record.complete});
     return lines;
 }
+
+std::string trimField(const std::string& field)
+{
+    const size_t a = field.find_first_not_of(" \t");
+    if (a == std::string::npos)
+        return std::string();
+    return field.substr(a, field.find_last_not_of(" \t") - a + 1);
+}
+
+bool parseTimeOfDay(const std::string& text, double& seconds)
+{
+    structClockTime c{2000, 1, 1, 0, 0, 0, 0};   // any day: only the time of day is checked here
+    if (!parseRowTime(text, c) || !isClockTime(c))
+        return false;
+    seconds = c.hour * 3600.0 + c.minute * 60.0 + c.second + c.tenth / 10.0;
+    return true;
+}

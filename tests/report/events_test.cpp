@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "report/events.h"
+#include "report/exclusions.h"
 
 namespace {
 
