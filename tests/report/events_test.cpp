@@ -91,28 +91,6 @@ TEST(Exclusions, PartOfARowByShareOfTimeAndExactly)
     }
 }
 
-// The events file as ob_cmd writes it, with the Exclude column a user adds: "1", "0" or nothing per
-// event.
-std::string withExcludeColumn(const std::string& written, const std::vector<std::string>& marks)
-{
-    std::string out;
-    size_t row = 0;
-    bool columns = false;
-    for (size_t at = 0; at < written.size();) {
-        const size_t end = written.find("\r\n", at);
-        std::string line = written.substr(at, end - at);
-        at = end + 2;
-        if (line.rfind("\"Event\"", 0) == 0) {
-            columns = true;
-            line = line.substr(0, line.find_last_not_of(',') + 1) + ",\"Exclude\"";
-        } else if (columns && !line.empty()) {
-            line = line.substr(0, line.find_last_not_of(',') + 1) + ",\"" + marks.at(row++) + "\"";
-        }
-        out += line + "\r\n";
-    }
-    return out;
-}
-
 // A night (5 to 6 March, 23:00 to 07:00) with events of LAmax 66, 70.0, 71, 79.9 and 85 (the
 // 85 dB one marked Exclude), one at 00:30 after midnight, one in the evening before.
 TEST(EventCounts, NightOfKnownEvents)
@@ -142,7 +120,7 @@ TEST(EventCounts, NightOfKnownEvents)
         structEventSettings settings;
         settings.relative = c.relative;
         settings.thresholdTenths = c.thresholdTenths;
-        const std::string text = withExcludeColumn(testresults::eventsText(settings, list), marks);
+        const std::string text = testresults::withExcludeColumn(testresults::eventsText(settings, list), marks);
         if (c.thresholdTenths == 700)
             fixed70 = text;
         const structEventsFile events = parseEventsText(text);

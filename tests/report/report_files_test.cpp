@@ -2,6 +2,8 @@
 // files, a truncated or malformed file among good ones. The result files are never changed.
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -73,6 +75,7 @@ void writeBothLayouts(const TempDir& dir)
 {
     WrittenSession a = survey(dir.path(), "Site_A", false);
     a.general(kGeneralRows(50.0));
+    a.bandLeq({{at(13, 55), 40.0, 2}});     // before the broadband series, which replaces its empty one
     a.leq({{at(13, 59, 50), 45.0}, {at(14, 0), 45.0}, {at(14, 0, 10), 45.0}, {at(14, 0, 20), 45.0}}, 23);
     a.bands({{at(13, 55), 40.0}});
     a.filtered({{at(13, 55), 45.6}});
@@ -364,6 +367,62 @@ TEST(ReportFiles, RowsAtAGapAreDrawnWhereTheirRecordsAre)
     ASSERT_EQ(d["quality"]["clipped"].size(), 1u);
     EXPECT_EQ(d["quality"]["clipped"][0]["from"], "2026-03-05 02:05:00");
     EXPECT_EQ(d["quality"]["clipped"][0]["to"], "2026-03-05 02:05:20");
+}
+
+} // namespace
+
+namespace {
+
+// Every object key of page data, but the event numbers that key the events' spectra.
+void collectKeys(const nlohmann::json& value, std::set<std::string>& keys, bool numbered = false)
+{
+    if (value.is_object()) {
+        for (const auto& [key, inner] : value.items()) {
+            if (!numbered)
+                keys.insert(key);
+            collectKeys(inner, keys, key == "levels" && inner.is_object());
+        }
+    } else if (value.is_array()) {
+        for (const nlohmann::json& inner : value)
+            collectKeys(inner, keys);
+    }
+}
+
+TEST(ReportFiles, PageDataKeysAreTheListedOnes)
+{
+    // Every kind of file, events with the Exclude column, two result sets of one session and an
+    // exclusion file: the keys of all page data are keys of report/page/data-keys.json, which the
+    // Node test holds report.js to.
+    TempDir dir;
+    writeBothLayouts(dir);
+    survey(dir.path(), "Site B", true, 15).general(kGeneralRows(61.0));
+    structEventSettings settings;
+    settings.thresholdTenths = 700;
+    const double start = static_cast<double>(at(13, 58));
+    testsupport::writeFile(dir / "Site_A_EVENTS.csv",
+                           testresults::withExcludeColumn(
+                               testresults::eventsText(settings, {{start, start + 4.0, start + 1.5, 68.0, 74.0, false}}), {"1"}));
+    testsupport::writeFile(dir / "x.csv", "Session,Start,End,Reason\r\nSite_A,2026-03-05 13:51:00,2026-03-05 13:52:00,dog\r\n");
+    const testsupport::RunResult run = testsupport::runProgram(OB_REPORT_PATH, {dir.path(), "-exclude", dir / "x.csv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+
+    const nlohmann::json schema = nlohmann::json::parse(testsupport::readFile(std::string(OB_SOURCE_DIR) + "/report/page/data-keys.json"));
+    const auto listed = schema["keys"].get<std::set<std::string>>();
+    std::set<std::string> written;
+    for (const std::string& file : testsupport::listFilesRecursive(dir / "report"))
+        if (file.size() > 8 && file.compare(file.size() - 8, 8, ".data.js") == 0)
+            collectKeys(pageData(dir / ("report/" + file)), written);
+    const nlohmann::json a = pageData(dir / "report/Site_A.data.js");
+    ASSERT_EQ(a["events"]["list"].size(), 1u);
+    EXPECT_TRUE(a["events"]["list"][0]["excluded"].get<bool>());
+    std::vector<std::string> unlisted;
+    std::set_difference(written.begin(), written.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    EXPECT_TRUE(unlisted.empty()) << "keys written but not in data-keys.json: " << nlohmann::json(unlisted).dump();
+    // And the list holds no key that nothing writes (but a long series' day files, problems and
+    // the events' band spectra).
+    std::vector<std::string> stale;
+    std::set_difference(listed.begin(), listed.end(), written.begin(), written.end(), std::back_inserter(stale));
+    EXPECT_EQ(stale, (std::vector<std::string>{"chunks", "partial", "problem", "spectra"}));
 }
 
 } // namespace

@@ -191,4 +191,24 @@ std::string eventsText(const structEventSettings& settings, const std::vector<Ev
     return testsupport::readFile(dir / "S_EVENTS.csv");
 }
 
+std::string withExcludeColumn(const std::string& written, const std::vector<std::string>& marks)
+{
+    std::string out;
+    size_t row = 0;
+    bool columns = false;
+    for (size_t at = 0; at < written.size();) {
+        const size_t end = written.find("\r\n", at);
+        std::string line = written.substr(at, end - at);
+        at = end + 2;
+        if (line.rfind("\"Event\"", 0) == 0) {
+            columns = true;
+            line = line.substr(0, line.find_last_not_of(',') + 1) + ",\"Exclude\"";
+        } else if (columns && !line.empty()) {
+            line = line.substr(0, line.find_last_not_of(',') + 1) + ",\"" + marks.at(row++) + "\"";
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
+
 } // namespace testresults

@@ -52,5 +52,7 @@ struct Event {
     bool cut = false;
 };
 std::string eventsText(const structEventSettings& settings, const std::vector<Event>& events);
+// The same with the Exclude column a user adds: per event "1", "0" or "".
+std::string withExcludeColumn(const std::string& written, const std::vector<std::string>& marks);
 
 } // namespace testresults
