@@ -95,10 +95,11 @@ void WrittenSession::general(const std::vector<Row>& rows)
     check(file.failure().isOk(), "general file");
 }
 
-void WrittenSession::leq(const std::vector<Row>& rows, unsigned lineLimit)
+// The broadband series (bandSet None) or the band series, every band at the row's level.
+void WrittenSession::series(const std::vector<Row>& rows, BandSet bandSet, unsigned lineLimit)
 {
     structLeqPartNumbers parts;
-    LeqFiles files(BandSet::None, parts, lineLimit);
+    LeqFiles files(bandSet, parts, lineLimit);
     check(files.open(naming_, header_.leqInterval, header_.frequencyWeighting, TimeWeighting::F, FrequencyWeighting::Z,
                      TimeWeighting::F), "Leq file");
     static_cast<void>(files.writeHeaders(header_, std::string()));
@@ -106,30 +107,12 @@ void WrittenSession::leq(const std::vector<Row>& rows, unsigned lineLimit)
         structLeqRow r;
         r.time = clockTime(row.end);
         r.overload = row.overload;
-        r.levels = {static_cast<float>(row.leqDb)};
-        static_cast<void>(files.writeRow(r));
-    }
-    files.closeBroadband();
-    check(files.failure().isOk(), "Leq file");
-}
-
-void WrittenSession::bandLeq(const std::vector<Row>& rows)
-{
-    structLeqPartNumbers parts;
-    LeqFiles files(BandSet::Octave, parts);
-    check(files.open(naming_, header_.leqInterval, header_.frequencyWeighting, TimeWeighting::F, FrequencyWeighting::Z,
-                     TimeWeighting::F), "band Leq file");
-    static_cast<void>(files.writeHeaders(header_, std::string()));
-    for (const Row& row : rows) {
-        structLeqRow r;
-        r.time = clockTime(row.end);
-        r.overload = row.overload;
-        r.levels.assign(12, static_cast<float>(row.leqDb));
+        r.levels.assign(bandSet == BandSet::None ? 1 : 12, static_cast<float>(row.leqDb));
         static_cast<void>(files.writeRow(r));
     }
     files.closeBroadband();
     files.closeBand();
-    check(files.failure().isOk(), "band Leq file");
+    check(files.failure().isOk(), "Leq file");
 }
 
 void WrittenSession::bands(const std::vector<Row>& rows)

@@ -27,16 +27,18 @@ public:
     // The general file: Leq as given, Lmax 70, L10 55, L90 40, Lmin 38, battery 7.3.
     void general(const std::vector<Row>& rows);
     // The broadband Leq series, continued in part files of lineLimit lines.
-    void leq(const std::vector<Row>& rows, unsigned lineLimit = 1'048'576);
-    // The octave band Leq series (every band at the row's level) and octave band statistics files
-    // (Lmax 60, band k at leqDb + k) of the given rows.
-    void bandLeq(const std::vector<Row>& rows);
+    void leq(const std::vector<Row>& rows, unsigned lineLimit = 1'048'576) { series(rows, BandSet::None, lineLimit); }
+    // The octave band Leq series, every band at the row's level; it comes with an empty broadband
+    // file, so it is written before the broadband series.
+    void bandLeq(const std::vector<Row>& rows) { series(rows, BandSet::Octave, 1'048'576); }
+    // The octave band statistics files: band k at leqDb + k.
     void bands(const std::vector<Row>& rows);
     // The band-pass channel 250 to 1000 Hz.
     void filtered(const std::vector<Row>& rows);
     structHeaderInfo& header() { return header_; }
 
 private:
+    void series(const std::vector<Row>& rows, BandSet bandSet, unsigned lineLimit);
     structOutputNaming naming_;
     structHeaderInfo header_;
 };
