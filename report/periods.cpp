@@ -254,7 +254,7 @@ void addWithoutExcluded(std::vector<structPeriodRow>& rows, const structHourSums
 std::vector<structPeriodSummary> summarisePeriods(const std::vector<structPeriodRow>& rows)
 {
     std::vector<structPeriodSummary> out;
-    std::vector<double> energy;
+    std::vector<double> energy, weight;
     for (const structPeriodRow& row : rows) {
         size_t i = 0;
         while (i < out.size() && out[i].name != row.name)
@@ -265,17 +265,20 @@ std::vector<structPeriodSummary> summarisePeriods(const std::vector<structPeriod
             entry.composite = row.kind == PeriodKind::Den;
             out.push_back(entry);
             energy.push_back(0.0);
+            weight.push_back(0.0);
         }
         if (!row.hasLevel)
             continue;
         out[i].days += 1;
-        energy[i] += std::pow(10.0, row.leqDb / 10.0);
+        const double w = row.kind == PeriodKind::Den ? 1.0 : static_cast<double>(row.measuredSeconds);
+        energy[i] += w * std::pow(10.0, row.leqDb / 10.0);
+        weight[i] += w;
         out[i].measuredMinutes += row.measuredMinutes;
         out[i].periodMinutes += row.periodMinutes;
     }
     for (size_t i = 0; i < out.size(); ++i) {
         out[i].hasLevel = out[i].days > 0;
-        out[i].leqDb = out[i].hasLevel ? 10.0 * std::log10(energy[i] / out[i].days) : std::nan("");
+        out[i].leqDb = out[i].hasLevel ? 10.0 * std::log10(energy[i] / weight[i]) : std::nan("");
     }
     return out;
 }

@@ -105,9 +105,10 @@ std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& 
 void addWithoutExcluded(std::vector<structPeriodRow>& rows, const structHourSums& kept,
                         const structPeriodSettings& settings);
 
-// A session's periods over a whole survey: per period (day, evening, night, the composite) the
-// energy mean of its levels over the assessment days that have one, how many days that is, and the
-// minutes measured of those days' periods.
+// A session's periods over a whole survey: per period (day, evening, night) the energy mean of its
+// levels weighted by the seconds measured in each (so a night measured for 30 minutes weighs what
+// it measured, not as much as a whole night); the composite, a whole day's figure, as the energy
+// mean of the days that have one. With how many days that is and the minutes measured of them.
 struct structPeriodSummary {
     std::string name;
     bool composite = false;

@@ -256,6 +256,8 @@ bool writeSessionPage(const structReportSession& session, const structReportOpti
     structSessionReport report = buildSessionReport(session, options.periods, &sink, &eventOptions);
     for (const std::string& problem : exclusionProblems)
         report.data["problems"].push_back(problem + " (nothing of the exclusion file was applied)");
+    // The index counts the refused exclusion file among the session's problems too.
+    report.summary["problems"] = report.data["problems"].size();
     written = !report.chunksFailed && written;
     if (!session.resultSet.empty()) {
         report.data["resultSet"] = session.resultSet;
@@ -418,10 +420,15 @@ int writeReport(const structReportOptions& options)
         for (const structReportSession& session : sessions)
             pages.emplace_back(session.pageName + ".html", session.pageName + ".pdf");
         pages.emplace_back("index.html", "index.pdf");
-        if (printPdfs(reportDir, pages, folder))
+        if (printPdfs(reportDir, pages, folder)) {
+            // Every PDF is named: each session's page is a file of its own beside the index.
+            for (const auto& [page, pdf] : pages)
+                if (pdf != "index.pdf")
+                    consolePrint("PDF: %s\r\n", (reportDir / pdf).string().c_str());
             consolePrint("PDF of every page: %s\r\n", (reportDir / "index.pdf").string().c_str());
-        else
+        } else {
             written = false;
+        }
     }
     folder.removeStale();
     consolePrint("Report of %zu session(s): %s\r\n", sessions.size(), (reportDir / "index.html").string().c_str());

@@ -423,6 +423,16 @@ TEST(ReportFiles, PageDataKeysAreTheListedOnes)
     std::vector<std::string> stale;
     std::set_difference(listed.begin(), listed.end(), written.begin(), written.end(), std::back_inserter(stale));
     EXPECT_EQ(stale, (std::vector<std::string>{"chunks", "partial", "problem", "spectra"}));
+
+    // A refused exclusion file: exit status 1, nothing of it applied, and the index counts it among
+    // every session's problems instead of saying "all files read".
+    testsupport::writeFile(dir / "x.csv", "Session,Start,End,Reason\r\nNowhere,2026-03-05 13:51:00,2026-03-05 13:52:00,dog\r\n");
+    const testsupport::RunResult refused = testsupport::runProgram(OB_REPORT_PATH, {dir.path(), "-exclude", dir / "x.csv"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.output.find("ERROR - nothing of"), std::string::npos) << refused.output;
+    for (const nlohmann::json& entry : pageData(dir / "report/index.data.js")["sessions"])
+        EXPECT_GE(entry["problems"].get<int>(), 1) << entry["name"];
+    EXPECT_TRUE(pageData(dir / "report/Site_A.data.js")["exclusions"]["spans"].empty());
 }
 
 } // namespace
