@@ -830,13 +830,11 @@
     return ROUND_MS[ROUND_MS.length - 1];
   }
 
-  // The spectrogram: columns of a round duration (one per few screen pixels at most, aligned on
-  // the clock), each holding per band the highest Leq of the series values inside it, so a short
-  // loud event stays visible at any zoom. The colour scale spans the levels drawn: from the 2nd
-  // percentile to the highest, taken anew at every zoom.
-  // The spectrogram's cells over t0..t1 from a series of values (src: times, values, stepMs): per
-  // column of a round width (at least two pixels of plotWidth, at most 480 columns) the highest
-  // value of each band, and the colour scale from the 5th percentile of the cells to the highest.
+  // The spectrogram's cells over t0..t1 from a series of values (src: times, values, stepMs):
+  // columns of a round duration (at least two pixels of plotWidth, at most 480, aligned on the
+  // clock), each holding per band the highest Leq of the values inside it, so a short loud event
+  // stays visible at any zoom. The colour scale spans the levels drawn, from the 5th percentile of
+  // the cells (at most 60 dB below the highest, at least 10 dB span) to the highest.
   function spectrogramGrid(src, bands, t0, t1, plotWidth) {
     var times = src.times, values = src.values, srcStep = src.stepMs;
     var width = roundAtLeast(Math.max(srcStep, (t1 - t0) / Math.min(480, plotWidth / 2)));
@@ -1245,6 +1243,8 @@
       c.resize();
     });
   });
+  // The page's pure logic, for the tests that run it without a browser (node --test).
+  window.obPageLogic = { spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

@@ -15,20 +15,11 @@ namespace testresults {
 
 namespace {
 
-structIntervalResult intervalRow(const Row& row, size_t percentiles, double offsetDb = 0.0)
+// L10 55 and L90 40 (the percentiles of every session here).
+structIntervalResult intervalRow(const Row& row, double offsetDb = 0.0)
 {
-    structIntervalResult r;
-    r.time = clockTime(row.end);
-    r.error = row.gap ? 1 : 0;
-    r.overload = row.overload;
-    r.temperature = 11.5F;
-    r.battery = 7.3F;
-    r.leq = static_cast<float>(row.leqDb + offsetDb);
-    r.lmax = 70.0F;
-    r.lmin = 38.0F;
-    r.lpeak = 72.0F;
-    r.percentileValues = percentiles == 2 ? std::vector<float>{55.0F, 40.0F} : std::vector<float>(percentiles, 40.0F);
-    return r;
+    return {clockTime(row.end), row.gap ? 1U : 0U, row.overload, 11.5F, 7.3F, 38.0F, 70.0F,
+            static_cast<float>(row.leqDb + offsetDb), 72.0F, {55.0F, 40.0F}};
 }
 
 void check(bool ok, const char* what)
@@ -75,9 +66,7 @@ WrittenSession::WrittenSession(const std::string& directory, const std::string& 
     header_.bandTimeWeighting = TimeWeighting::F;
     auto calendar = [](ClockSeconds t) {
         const structClockTime c = clockTime(t);
-        structCalendarTime out;
-        out.year = c.year, out.month = c.month, out.day = c.day, out.hour = c.hour, out.minute = c.minute, out.second = c.second;
-        return out;
+        return structCalendarTime{c.year, c.month, 0, c.day, c.hour, c.minute, c.second, 0};
     };
     header_.sessionStart = calendar(start);
     header_.sessionEnd = calendar(stop);
@@ -90,7 +79,7 @@ void WrittenSession::general(const std::vector<Row>& rows)
     check(file.open(naming_, header_.frequencyWeighting, header_.statisticsInterval, TimeWeighting::F), "general file");
     static_cast<void>(file.writeHeader(header_, TimeWeighting::F));
     for (const Row& row : rows)
-        static_cast<void>(file.writeRow(intervalRow(row, header_.percentiles.size())));
+        static_cast<void>(file.writeRow(intervalRow(row)));
     file.close();
     check(file.failure().isOk(), "general file");
 }
@@ -122,7 +111,7 @@ void WrittenSession::bands(const std::vector<Row>& rows)
     static_cast<void>(files.writeHeaders(header_));
     for (const Row& row : rows)
         for (uint32_t band = 0; band < 12; ++band)
-            static_cast<void>(files.writeRow(intervalRow(row, header_.percentiles.size(), band), band));
+            static_cast<void>(files.writeRow(intervalRow(row, band), band));
     files.close();
     check(files.failure().isOk(), "band files");
 }
@@ -139,7 +128,7 @@ void WrittenSession::filtered(const std::vector<Row>& rows)
     check(file.open(naming_, aux, header_.statisticsInterval), "filtered file");
     static_cast<void>(file.writeHeader(header_, aux));
     for (const Row& row : rows)
-        static_cast<void>(file.writeRow(intervalRow(row, header_.percentiles.size())));
+        static_cast<void>(file.writeRow(intervalRow(row)));
     file.close();
     check(file.failure().isOk(), "filtered file");
 }
