@@ -1125,6 +1125,14 @@
     return { stepMs: src.stepMs, whole: true, get: function () { return src; } };
   }
 
+  // The unit of the levels of these sessions: "dB(A)" when they share one frequency weighting,
+  // else "dB".
+  function levelUnit(sessions) {
+    var letters = [];
+    sessions.forEach(function (s) { if (letters.indexOf(s.weighting || '') < 0) letters.push(s.weighting || ''); });
+    return letters.length === 1 && letters[0] ? 'dB(' + letters[0] + ')' : 'dB';
+  }
+
   function surveyChart(sessions) {
     show('survey-card');
     var lines = [];
@@ -1141,7 +1149,7 @@
         toolbox: toolbox,
         dataZoom: timeZoom(),
         xAxis: timeAxis(tMin, tMax),
-        yAxis: levelAxis('dB')
+        yAxis: levelAxis(levelUnit(sessions))
       };
     }, null);
   }
@@ -1186,10 +1194,10 @@
     makeChart('chart-days', {
       legend: { type: 'scroll', top: 0, left: 0, right: 40 },
       grid: { left: 56, right: 24, top: 40, bottom: 40 },
-      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v).toFixed(1) + ' dB'; } },
+      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v).toFixed(1) + ' ' + levelUnit(withPeriods); } },
       toolbox: { right: 8, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
       xAxis: { type: 'category', data: days, axisLabel: { color: '#52606d' } },
-      yAxis: levelAxis('dB'),
+      yAxis: levelAxis(levelUnit(withPeriods)),
       series: [].concat.apply([], withPeriods.map(function (s, k) {
         return order.map(function (name, n) {
           return {
@@ -1218,7 +1226,7 @@
       });
       return cells;
     });
-    document.getElementById('summary').appendChild(table(['Session'].concat(names.map(function (n) { return n + ', dB'; })), rows));
+    document.getElementById('summary').appendChild(table(['Session'].concat(names.map(function (n) { return n + ', ' + levelUnit(sessions); })), rows));
   }
 
   window.addEventListener('resize', function () { charts.forEach(function (c) { c.resize(); }); });
@@ -1244,7 +1252,7 @@
     });
   });
   // The page's pure logic, for the tests that run it without a browser (node --test).
-  window.obPageLogic = { spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast };
+  window.obPageLogic = { spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

@@ -43,3 +43,11 @@ test('the spectrogram keeps a short loud second at any column width, and its sca
     assert.deepStrictEqual([grid.low, grid.high], [c.low, c.high], c.name + ': colour scale');
   }
 });
+
+test('one unit text for the levels of the sessions shown together', () => {
+  const unit = (...letters) => logic.levelUnit(letters.map((w) => ({ weighting: w })));
+  assert.strictEqual(unit('A', 'A'), 'dB(A)');
+  assert.strictEqual(unit('C'), 'dB(C)');
+  assert.strictEqual(unit('A', 'C'), 'dB');     // no one weighting to name
+  assert.strictEqual(unit(undefined), 'dB');
+});
