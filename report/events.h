@@ -1,6 +1,5 @@
 // Noise events in the report: the events file of ob_cmd -events read back (with the Exclude
-// column a user may add), the counts of events above levels per assessment day and period, and
-// the spans of time left out of the assessment (an exclusion file and excluded events).
+// column a user may add) and the counts of events above levels per assessment day and period.
 #pragma once
 
 #include <map>
@@ -55,39 +54,3 @@ std::vector<structAboveCount> countAbove(const structEventsFile& events, const s
                                          const std::vector<double>& levels);
 // "Day,Period,Above,Count", CRLF; a count not made is left empty.
 std::string formatAboveCsv(const std::vector<structAboveCount>& counts);
-
-// A span of time left out of the assessment.
-struct structExclusion {
-    std::string session;         // a session's name or "*"
-    double start = 0.0;          // clock seconds with tenths
-    double end = 0.0;
-    std::string reason;
-    size_t line = 0;             // its line in the exclusion file
-};
-
-// Reads an exclusion file ("Session,Start,End,Reason", times "YYYY-MM-DD hh:mm:ss[.t]"). sessions
-// holds each session's name with its start and stop. Every bad line is named in problems as
-// "<file> line <n>: ..."; with any problem nothing is returned.
-struct structSessionTimes {
-    ClockSeconds start = 0;
-    ClockSeconds stop = 0;
-};
-std::vector<structExclusion> parseExclusionText(const std::string& fileName, const std::string& text,
-                                                const std::multimap<std::string, structSessionTimes>& sessions,
-                                                std::vector<std::string>& problems);
-
-// Whole seconds left out: the spans widened to whole seconds, sorted and merged.
-struct structSecondSpan {
-    ClockSeconds start = 0;
-    ClockSeconds end = 0;
-};
-std::vector<structSecondSpan> mergeSpans(std::vector<structSecondSpan> spans);
-
-// Adds [start, end) at levelDb to sums without the seconds of the (merged) excluded spans.
-void addKept(structHourSums& sums, ClockSeconds start, ClockSeconds end, double levelDb,
-             const std::vector<structSecondSpan>& excluded);
-
-// Fills each period row's level and minutes without the excluded seconds, from the hour sums of
-// what was kept.
-void addWithoutExcluded(std::vector<structPeriodRow>& rows, const structHourSums& kept,
-                        const structPeriodSettings& settings);

@@ -4,16 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
+
+#include "report/report_time.h"
 
 namespace {
-
-constexpr int64_t kSecondsPerDay = 86400;
-constexpr int64_t kSecondsPerHour = 3600;
-
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
 
 int64_t overlap(const structLevelSpan& span, ClockSeconds start, ClockSeconds end)
 {
@@ -232,10 +227,34 @@ std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& 
     return rows;
 }
 
+void addWithoutExcluded(std::vector<structPeriodRow>& rows, const structHourSums& kept, const structPeriodSettings& settings)
+{
+    // The periods of what was kept, computed as the measured ones are; the hour sums are of
+    // energy, so adding each hour at its mean keeps the energy.
+    std::map<std::pair<ClockSeconds, PeriodKind>, const structPeriodRow*> keptRows;
+    const std::vector<structPeriodRow> keptPeriods = computePeriods(hourSpans(kept), settings);
+    for (const structPeriodRow& row : keptPeriods)
+        keptRows[{row.day, row.kind}] = &row;
+    int64_t denExcluded = 0;
+    for (structPeriodRow& row : rows) {
+        auto it = keptRows.find({row.day, row.kind});
+        const structPeriodRow* k = it == keptRows.end() ? nullptr : it->second;
+        row.hasKeptLevel = k && k->hasLevel;
+        row.keptLeqDb = k ? k->leqDb : std::nan("");
+        if (row.kind == PeriodKind::Den) {
+            row.excludedSeconds = denExcluded;
+            denExcluded = 0;
+            continue;
+        }
+        row.excludedSeconds = std::max<int64_t>(0, row.measuredSeconds - (k ? k->measuredSeconds : 0));
+        denExcluded += row.excludedSeconds;
+    }
+}
+
 std::vector<structPeriodSummary> summarisePeriods(const std::vector<structPeriodRow>& rows)
 {
     std::vector<structPeriodSummary> out;
-    std::vector<double> energy;
+    std::vector<double> energy, weight;
     for (const structPeriodRow& row : rows) {
         size_t i = 0;
         while (i < out.size() && out[i].name != row.name)
@@ -246,17 +265,20 @@ std::vector<structPeriodSummary> summarisePeriods(const std::vector<structPeriod
             entry.composite = row.kind == PeriodKind::Den;
             out.push_back(entry);
             energy.push_back(0.0);
+            weight.push_back(0.0);
         }
         if (!row.hasLevel)
             continue;
         out[i].days += 1;
-        energy[i] += std::pow(10.0, row.leqDb / 10.0);
+        const double w = row.kind == PeriodKind::Den ? 1.0 : static_cast<double>(row.measuredSeconds);
+        energy[i] += w * std::pow(10.0, row.leqDb / 10.0);
+        weight[i] += w;
         out[i].measuredMinutes += row.measuredMinutes;
         out[i].periodMinutes += row.periodMinutes;
     }
     for (size_t i = 0; i < out.size(); ++i) {
         out[i].hasLevel = out[i].days > 0;
-        out[i].leqDb = out[i].hasLevel ? 10.0 * std::log10(energy[i] / out[i].days) : std::nan("");
+        out[i].leqDb = out[i].hasLevel ? 10.0 * std::log10(energy[i] / weight[i]) : std::nan("");
     }
     return out;
 }

@@ -100,9 +100,15 @@ struct structPeriodRow {
 std::vector<structPeriodRow> computePeriods(const std::vector<structLevelSpan>& spans,
                                             const structPeriodSettings& settings);
 
-// A session's periods over a whole survey: per period (day, evening, night, the composite) the
-// energy mean of its levels over the assessment days that have one, how many days that is, and the
-// minutes measured of those days' periods.
+// Fills each period row's level and minutes without the excluded seconds, from the hour sums of
+// what was kept: the periods of the kept hours, computed as computePeriods does.
+void addWithoutExcluded(std::vector<structPeriodRow>& rows, const structHourSums& kept,
+                        const structPeriodSettings& settings);
+
+// A session's periods over a whole survey: per period (day, evening, night) the energy mean of its
+// levels weighted by the seconds measured in each (so a night measured for 30 minutes weighs what
+// it measured, not as much as a whole night); the composite, a whole day's figure, as the energy
+// mean of the days that have one. With how many days that is and the minutes measured of them.
 struct structPeriodSummary {
     std::string name;
     bool composite = false;

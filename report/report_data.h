@@ -3,22 +3,16 @@
 // hourly and period tables and the data-quality notes.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "report/events.h"
+#include "report/exclusions.h"
 #include "report/periods.h"
+#include "report/series_out.h"
 #include "report/session_scan.h"
-
-// Where the day files of a long series go: a folder beside the page (its name as the page links
-// it) and the function that writes one file into it. Without a sink every series stays whole.
-struct structChunkSink {
-    std::string directory;
-    std::function<bool(const std::string& name, const std::string& text)> write;
-};
 
 // The events and exclusions asked for on the command line.
 struct structEventOptions {
@@ -44,5 +38,3 @@ structSessionReport buildSessionReport(const structReportSession& session, const
                                        const structChunkSink* sink = nullptr,
                                        const structEventOptions* events = nullptr);
 
-// The weighting letter of a "Frequency Weighting" header value: "A-Weighted" gives "A".
-std::string weightingLetter(const std::string& headerValue);

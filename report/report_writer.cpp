@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "report/report_assets.h"
 #include "report/report_data.h"
+#include "report/series_out.h"
 #include "report/session_scan.h"
 
 namespace fs = std::filesystem;
@@ -188,6 +189,105 @@ std::string safeFileName(const std::string& name)
     return out;
 }
 
+
+// The exclusion file, checked whole before anything of it is used: one bad line and none of it
+// applies. Each problem is printed and kept in problems.
+std::vector<structExclusion> readExclusions(const std::string& excludeFile, const std::vector<structReportSession>& sessions,
+                                            std::vector<std::string>& problems)
+{
+    std::vector<structExclusion> exclusions;
+    if (excludeFile.empty())
+        return exclusions;
+    std::multimap<std::string, structSessionTimes> times;
+    for (const structReportSession& session : sessions) {
+        for (const auto* files : {&session.general, &session.leq}) {
+            if (files->empty())
+                continue;
+            const structResultFile header = firstPartHeader({files->front()});
+            if (header.headerRead) {
+                times.emplace(session.name, structSessionTimes{header.sessionStart, header.sessionStop});
+                break;
+            }
+        }
+    }
+    std::string text;
+    if (!readWholeText(excludeFile, text))
+        problems.push_back(excludeFile + ": the file cannot be opened");
+    else
+        exclusions = parseExclusionText(excludeFile, text, times, problems);
+    for (const std::string& problem : problems)
+        consolePrint("ERROR - %s\r\n", problem.c_str());
+    if (!problems.empty())
+        consolePrint("ERROR - nothing of %s was applied\r\n", excludeFile.c_str());
+    return exclusions;
+}
+
+// One session's page, data script, day files and CSV files; its entry goes into sessions of the
+// index. False when a file could not be written.
+bool writeSessionPage(const structReportSession& session, const structReportOptions& options,
+                      const std::vector<structExclusion>& exclusions, const std::vector<std::string>& exclusionProblems,
+                      const nlohmann::json& resultSets, ReportFolder& folder, std::set<std::string>& periodFiles,
+                      nlohmann::json& sessions)
+{
+    const fs::path& reportDir = folder.path();
+    bool written = true;
+    // Day files of long series go into a folder of the page's own, made anew each run.
+    const std::string chunkDir = session.pageName + ".chunks";
+    std::error_code chunkError;
+    fs::remove_all(reportDir / chunkDir, chunkError);
+    bool chunkDirMade = false;
+    structChunkSink sink;
+    sink.directory = chunkDir;
+    sink.write = [&](const std::string& name, const std::string& text) {
+        if (!chunkDirMade) {
+            std::error_code ec2;
+            fs::create_directory(reportDir / chunkDir, ec2);
+            chunkDirMade = true;
+            folder.keep(chunkDir);
+        }
+        return writeWholeFile(reportDir / chunkDir / name, text);
+    };
+    structEventOptions eventOptions;
+    eventOptions.aboveLevels = options.aboveLevels;
+    eventOptions.exclusionFile = options.excludeFile;
+    for (const structExclusion& x : exclusions)
+        if (x.session == "*" || x.session == session.name)
+            eventOptions.exclusions.push_back(x);
+    structSessionReport report = buildSessionReport(session, options.periods, &sink, &eventOptions);
+    for (const std::string& problem : exclusionProblems)
+        report.data["problems"].push_back(problem + " (nothing of the exclusion file was applied)");
+    // The index counts the refused exclusion file among the session's problems too.
+    report.summary["problems"] = report.data["problems"].size();
+    written = !report.chunksFailed && written;
+    if (!session.resultSet.empty()) {
+        report.data["resultSet"] = session.resultSet;
+        report.data["resultSets"] = resultSets;
+        report.summary["resultSet"] = session.resultSet;
+    }
+    const std::string dataName = session.pageName + ".data.js";
+    written = folder.write(dataName, dataScript("obReport", report.data)) && written;
+    const std::string title = report.data.value("title", session.name);
+    written = folder.write(session.pageName + ".html",
+                             fillTemplate(reportAsset("session.html"), title, dataName)) && written;
+    if (report.hasGeneral) {
+        std::string csvName = safeFileName(session.name) + "_periods.csv";
+        if (!periodFiles.insert(csvName).second) {
+            csvName = session.pageName + "_periods.csv";
+            periodFiles.insert(csvName);
+        }
+        written = folder.write(csvName, formatPeriodsCsv(report.periods)) && written;
+        if (report.hasEvents) {
+            const std::string stem = csvName.substr(0, csvName.size() - 12);
+            written = folder.write(stem + "_events_per_period.csv", formatAboveCsv(report.above)) && written;
+        }
+    }
+    for (const auto& problem : report.data["problems"])
+        if (problem.get<std::string>().find("(nothing of the exclusion file was applied)") == std::string::npos)
+            consolePrint("%s: %s\r\n", session.name.c_str(), problem.get<std::string>().c_str());
+    sessions.push_back(report.summary);
+    return written;
+}
+
 } // namespace
 
 void printReportUsage()
@@ -293,38 +393,8 @@ int writeReport(const structReportOptions& options)
     ReportFolder folder(reportDir);
     bool written = true;
 
-    // The exclusion file is checked whole before anything of it is used: one bad line and none
-    // of it applies.
-    std::vector<structExclusion> exclusions;
     std::vector<std::string> exclusionProblems;
-    if (!options.excludeFile.empty()) {
-        std::multimap<std::string, structSessionTimes> times;
-        for (const structReportSession& session : sessions) {
-            for (const auto* files : {&session.general, &session.leq}) {
-                if (files->empty())
-                    continue;
-                const structResultFile header = streamResultFile(files->front().path, [](const structResultRow&) {},
-                                                                 [](const structResultFile&) { return false; });
-                if (header.headerRead) {
-                    times.emplace(session.name, structSessionTimes{header.sessionStart, header.sessionStop});
-                    break;
-                }
-            }
-        }
-        std::ifstream in(options.excludeFile, std::ios::binary);
-        std::ostringstream text;
-        if (in)
-            text << in.rdbuf();
-        if (!in) {
-            exclusionProblems.push_back(options.excludeFile + ": the file cannot be opened");
-        } else {
-            exclusions = parseExclusionText(options.excludeFile, text.str(), times, exclusionProblems);
-        }
-        for (const std::string& problem : exclusionProblems)
-            consolePrint("ERROR - %s\r\n", problem.c_str());
-        if (!exclusionProblems.empty())
-            consolePrint("ERROR - nothing of %s was applied\r\n", options.excludeFile.c_str());
-    }
+    const std::vector<structExclusion> exclusions = readExclusions(options.excludeFile, sessions, exclusionProblems);
     for (const char* asset : {"report.css", "report.js", "echarts.min.js", "echarts-LICENSE.txt",
                               "echarts-NOTICE.txt", "echarts-LICENSE-d3.txt", "echarts-LICENSE-zrender.txt"})
         written = folder.write(asset, reportAsset(asset)) && written;
@@ -339,60 +409,9 @@ int writeReport(const structReportOptions& options)
     index["directory"] = fs::absolute(options.resultsDirectory, ec).lexically_normal().string();
     index["sessions"] = nlohmann::json::array();
     std::set<std::string> periodFiles;
-    for (const structReportSession& session : sessions) {
-        // Day files of long series go into a folder of the page's own, made anew each run.
-        const std::string chunkDir = session.pageName + ".chunks";
-        std::error_code chunkError;
-        fs::remove_all(reportDir / chunkDir, chunkError);
-        bool chunkDirMade = false;
-        structChunkSink sink;
-        sink.directory = chunkDir;
-        sink.write = [&](const std::string& name, const std::string& text) {
-            if (!chunkDirMade) {
-                std::error_code ec2;
-                fs::create_directory(reportDir / chunkDir, ec2);
-                chunkDirMade = true;
-                folder.keep(chunkDir);
-            }
-            return writeWholeFile(reportDir / chunkDir / name, text);
-        };
-        structEventOptions eventOptions;
-        eventOptions.aboveLevels = options.aboveLevels;
-        eventOptions.exclusionFile = options.excludeFile;
-        for (const structExclusion& x : exclusions)
-            if (x.session == "*" || x.session == session.name)
-                eventOptions.exclusions.push_back(x);
-        structSessionReport report = buildSessionReport(session, options.periods, &sink, &eventOptions);
-        for (const std::string& problem : exclusionProblems)
-            report.data["problems"].push_back(problem + " (nothing of the exclusion file was applied)");
-        written = !report.chunksFailed && written;
-        if (!session.resultSet.empty()) {
-            report.data["resultSet"] = session.resultSet;
-            report.data["resultSets"] = resultSets[session.name];
-            report.summary["resultSet"] = session.resultSet;
-        }
-        const std::string dataName = session.pageName + ".data.js";
-        written = folder.write(dataName, dataScript("obReport", report.data)) && written;
-        const std::string title = report.data.value("title", session.name);
-        written = folder.write(session.pageName + ".html",
-                                 fillTemplate(reportAsset("session.html"), title, dataName)) && written;
-        if (report.hasGeneral) {
-            std::string csvName = safeFileName(session.name) + "_periods.csv";
-            if (!periodFiles.insert(csvName).second) {
-                csvName = session.pageName + "_periods.csv";
-                periodFiles.insert(csvName);
-            }
-            written = folder.write(csvName, formatPeriodsCsv(report.periods)) && written;
-            if (report.hasEvents) {
-                const std::string stem = csvName.substr(0, csvName.size() - 12);
-                written = folder.write(stem + "_events_per_period.csv", formatAboveCsv(report.above)) && written;
-            }
-        }
-        for (const auto& problem : report.data["problems"])
-            if (problem.get<std::string>().find("(nothing of the exclusion file was applied)") == std::string::npos)
-                consolePrint("%s: %s\r\n", session.name.c_str(), problem.get<std::string>().c_str());
-        index["sessions"].push_back(report.summary);
-    }
+    for (const structReportSession& session : sessions)
+        written = writeSessionPage(session, options, exclusions, exclusionProblems, resultSets[session.name], folder,
+                                   periodFiles, index["sessions"]) && written;
     written = folder.write("index.data.js", dataScript("obIndex", index)) && written;
     written = folder.write("index.html",
                              fillTemplate(reportAsset("index.html"), "Session reports", "index.data.js")) && written;
@@ -401,10 +420,15 @@ int writeReport(const structReportOptions& options)
         for (const structReportSession& session : sessions)
             pages.emplace_back(session.pageName + ".html", session.pageName + ".pdf");
         pages.emplace_back("index.html", "index.pdf");
-        if (printPdfs(reportDir, pages, folder))
+        if (printPdfs(reportDir, pages, folder)) {
+            // Every PDF is named: each session's page is a file of its own beside the index.
+            for (const auto& [page, pdf] : pages)
+                if (pdf != "index.pdf")
+                    consolePrint("PDF: %s\r\n", (reportDir / pdf).string().c_str());
             consolePrint("PDF of every page: %s\r\n", (reportDir / "index.pdf").string().c_str());
-        else
+        } else {
             written = false;
+        }
     }
     folder.removeStale();
     consolePrint("Report of %zu session(s): %s\r\n", sessions.size(), (reportDir / "index.html").string().c_str());

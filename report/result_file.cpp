@@ -214,6 +214,89 @@ std::string rowProblem(RowVerdict verdict, size_t line)
                                             : lineText(line) + " is not a row of this file; the rows before it are shown";
 }
 
+// A header that cannot be used: nothing of the file is.
+bool refuse(structResultFile& file, std::string problem)
+{
+    file.problem = std::move(problem);
+    file.kind = ResultKind::Unknown;
+    return false;
+}
+
+// The title line: a general or Leq file (the column header tells them apart), a band file or a
+// filtered channel file.
+bool readTitle(RecordReader& reader, structResultFile& file)
+{
+    structRecord record;
+    if (!reader.next(record) || record.fields.size() != 1 || !record.complete ||
+        record.fields[0].compare(0, std::strlen(kLoggerTitle), kLoggerTitle) != 0)
+        return refuse(file, "line 1 is not the title line of a result file");
+    file.title = record.fields[0];
+    const std::string rest = file.title.substr(std::strlen(kLoggerTitle));
+    const std::string separator = kTitleSeparator;
+    const size_t s = separator.size();
+    auto named = [&](const std::string& suffix, ResultKind kind) {
+        if (rest.size() <= s + suffix.size() || rest.compare(0, s, separator) != 0 ||
+            rest.compare(rest.size() - suffix.size(), suffix.size(), suffix) != 0)
+            return false;
+        file.kind = kind;
+        file.bandName = rest.substr(s, rest.size() - s - suffix.size());
+        return true;
+    };
+    if (rest.empty()) {
+        file.kind = ResultKind::General;
+        return true;
+    }
+    return named(kBandTitleEnd, ResultKind::Band) || named(kChannelTitleEnd, ResultKind::Filtered) ||
+           refuse(file, "line 1 is not the title line of a result file");
+}
+
+// Eighteen key lines, one empty line and the column header.
+bool readHeaderBlock(RecordReader& reader, structResultFile& file)
+{
+    structRecord record;
+    for (size_t i = 0; i < kHeaderKeyLines; ++i) {
+        if (!reader.next(record) || !record.complete)
+            return refuse(file, "the file ends inside its header block");
+        if (record.fields.size() != 5 || record.fields[0].empty())
+            return refuse(file, lineText(record.line) + " of the header block is not a key and a value");
+        file.header[record.fields[0]] = record.fields[4];
+    }
+    if (!reader.next(record) || !record.complete ||
+        !(record.fields.empty() || (record.fields.size() == 1 && record.fields[0].empty())))
+        return refuse(file, "the header block does not end with an empty line");
+    if (!reader.next(record) || !record.complete)
+        return refuse(file, "the file ends before its column header");
+    const std::vector<std::string>& names = record.fields;
+    if (names.size() < 4 || names[0] != kColumnDate || names[1] != kColumnTime || names.back() != kColumnOverload)
+        return refuse(file, lineText(record.line) + " is not the column header");
+    file.valueColumns.assign(names.begin() + 2, names.end() - 1);
+    if (file.kind == ResultKind::General) {
+        if (file.valueColumns[0] == kColumnApLeq)
+            file.kind = ResultKind::Leq;
+        else if (file.valueColumns[0] != kColumnLeq)
+            file.kind = ResultKind::BandLeq;
+    }
+    return true;
+}
+
+// The session's start and stop, and the statistics interval or the Leq length of the file's kind.
+bool readHeaderValues(structResultFile& file)
+{
+    if (!parseHeaderClock(file.header[kKeyStarted], file.sessionStart) ||
+        !parseHeaderClock(file.header[kKeyStopped], file.sessionStop))
+        return refuse(file, "the header block has no readable start and stop time");
+    unsigned number = 0;
+    if (parseUnitValue(file.header[kKeyStatisticalInterval], kMinutesUnit, number) && number > 0 && number <= 60)
+        file.intervalSeconds = static_cast<int>(number) * 60;
+    if (parseUnitValue(file.header[kKeyShortTermLeqLength], kSecondsUnit, number) && number > 0 && number <= 60)
+        file.leqSeconds = static_cast<int>(number);
+    const bool isLeq = file.kind == ResultKind::Leq || file.kind == ResultKind::BandLeq;
+    if (isLeq ? file.leqSeconds == 0 : file.intervalSeconds == 0)
+        return refuse(file, isLeq ? "the header block has no readable Leq length"
+                                  : "the header block has no readable statistics interval");
+    return true;
+}
+
 // The header block and column header; with rowsOffset, stops there and gives the offset of the
 // first row and the line it is on.
 structResultFile parseResult(const std::string& path, const std::string& text, size_t* rowsOffset, size_t* rowsLine)
@@ -226,93 +309,8 @@ structResultFile parseResult(const std::string& path, const std::string& text, s
         return file;
     }
     RecordReader reader(text);
-    structRecord record;
-
-    // Title line.
-    if (!reader.next(record) || record.fields.size() != 1 || !record.complete ||
-        record.fields[0].compare(0, std::strlen(kLoggerTitle), kLoggerTitle) != 0) {
-        file.problem = "line 1 is not the title line of a result file";
+    if (!readTitle(reader, file) || !readHeaderBlock(reader, file) || !readHeaderValues(file))
         return file;
-    }
-    file.title = record.fields[0];
-    const std::string rest = file.title.substr(std::strlen(kLoggerTitle));
-    const std::string separator = kTitleSeparator;
-    const std::string bandSuffix = kBandTitleEnd;
-    const std::string filterSuffix = kChannelTitleEnd;
-    const size_t s = separator.size();
-    if (rest.empty()) {
-        file.kind = ResultKind::General;   // or a Leq file: the column header decides
-    } else if (rest.size() > s + bandSuffix.size() && rest.compare(0, s, separator) == 0 &&
-               rest.compare(rest.size() - bandSuffix.size(), bandSuffix.size(), bandSuffix) == 0) {
-        file.kind = ResultKind::Band;
-        file.bandName = rest.substr(s, rest.size() - s - bandSuffix.size());
-    } else if (rest.size() > s + filterSuffix.size() && rest.compare(0, s, separator) == 0 &&
-               rest.compare(rest.size() - filterSuffix.size(), filterSuffix.size(), filterSuffix) == 0) {
-        file.kind = ResultKind::Filtered;
-        file.bandName = rest.substr(s, rest.size() - s - filterSuffix.size());
-    } else {
-        file.problem = "line 1 is not the title line of a result file";
-        return file;
-    }
-
-    // Eighteen key lines and one empty line.
-    for (size_t i = 0; i < kHeaderKeyLines; ++i) {
-        if (!reader.next(record) || !record.complete) {
-            file.problem = "the file ends inside its header block";
-            file.kind = ResultKind::Unknown;
-            return file;
-        }
-        if (record.fields.size() != 5 || record.fields[0].empty()) {
-            file.problem = lineText(record.line) + " of the header block is not a key and a value";
-            file.kind = ResultKind::Unknown;
-            return file;
-        }
-        file.header[record.fields[0]] = record.fields[4];
-    }
-    if (!reader.next(record) || !record.complete || !(record.fields.empty() ||
-                                                      (record.fields.size() == 1 && record.fields[0].empty()))) {
-        file.problem = "the header block does not end with an empty line";
-        file.kind = ResultKind::Unknown;
-        return file;
-    }
-    // Column header.
-    if (!reader.next(record) || !record.complete) {
-        file.problem = "the file ends before its column header";
-        file.kind = ResultKind::Unknown;
-        return file;
-    }
-    const std::vector<std::string>& names = record.fields;
-    if (names.size() < 4 || names[0] != kColumnDate || names[1] != kColumnTime || names.back() != kColumnOverload) {
-        file.problem = lineText(record.line) + " is not the column header";
-        file.kind = ResultKind::Unknown;
-        return file;
-    }
-    file.valueColumns.assign(names.begin() + 2, names.end() - 1);
-    if (file.kind == ResultKind::General) {
-        if (file.valueColumns[0] == kColumnApLeq)
-            file.kind = ResultKind::Leq;
-        else if (file.valueColumns[0] != kColumnLeq)
-            file.kind = ResultKind::BandLeq;
-    }
-
-    if (!parseHeaderClock(file.header[kKeyStarted], file.sessionStart) ||
-        !parseHeaderClock(file.header[kKeyStopped], file.sessionStop)) {
-        file.problem = "the header block has no readable start and stop time";
-        file.kind = ResultKind::Unknown;
-        return file;
-    }
-    unsigned number = 0;
-    if (parseUnitValue(file.header[kKeyStatisticalInterval], kMinutesUnit, number) && number > 0 && number <= 60)
-        file.intervalSeconds = static_cast<int>(number) * 60;
-    if (parseUnitValue(file.header[kKeyShortTermLeqLength], kSecondsUnit, number) && number > 0 && number <= 60)
-        file.leqSeconds = static_cast<int>(number);
-    const bool isLeq = file.kind == ResultKind::Leq || file.kind == ResultKind::BandLeq;
-    if (isLeq ? file.leqSeconds == 0 : file.intervalSeconds == 0) {
-        file.problem = isLeq ? "the header block has no readable Leq length"
-                             : "the header block has no readable statistics interval";
-        file.kind = ResultKind::Unknown;
-        return file;
-    }
     file.headerRead = true;
     if (rowsOffset) {
         *rowsOffset = reader.position();
@@ -322,6 +320,7 @@ structResultFile parseResult(const std::string& path, const std::string& text, s
 
     // Rows: the date, the time, one field per value column, the overload, then an empty last
     // field or the error marker.
+    structRecord record;
     structResultRow row;
     while (reader.next(record)) {
         const RowVerdict verdict = parseRow(record, file.valueColumns.size(), row);
@@ -400,4 +399,21 @@ std::vector<structCsvLine> readCsvLines(const std::string& text)
     while (reader.next(record))
         lines.push_back({record.fields, record.line, record.complete});
     return lines;
+}
+
+std::string trimField(const std::string& field)
+{
+    const size_t a = field.find_first_not_of(" \t");
+    if (a == std::string::npos)
+        return std::string();
+    return field.substr(a, field.find_last_not_of(" \t") - a + 1);
+}
+
+bool parseTimeOfDay(const std::string& text, double& seconds)
+{
+    structClockTime c{2000, 1, 1, 0, 0, 0, 0};   // any day: only the time of day is checked here
+    if (!parseRowTime(text, c) || !isClockTime(c))
+        return false;
+    seconds = c.hour * 3600.0 + c.minute * 60.0 + c.second + c.tenth / 10.0;
+    return true;
 }

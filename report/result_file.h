@@ -55,6 +55,10 @@ struct structCsvLine {
     bool complete = false;
 };
 std::vector<structCsvLine> readCsvLines(const std::string& text);
+// A field without the spaces and tabs around it.
+std::string trimField(const std::string& field);
+// "hh:mm:ss[.t]" as seconds of the day with tenths; false when it is no time of day.
+bool parseTimeOfDay(const std::string& text, double& seconds);
 
 // True when the first bytes of a file are the first bytes of a result file's title line.
 bool looksLikeResultFile(const std::string& firstBytes);

@@ -3,6 +3,7 @@
 #include "report/session_scan.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,7 +82,9 @@ bool examineFile(const fs::path& path, structFoundFile& found)
     found.kind = file.kind;
     found.bandName = file.bandName;
     found.bandHz = bandFrequencyHz(file.bandName);
-    found.firstRow = file.rows.empty() ? file.sessionStart : file.rows.front().endTime;
+    // A part without rows (ob_cmd opens the next part as soon as one is full) goes after the
+    // parts with rows, not before them at the session's start.
+    found.firstRow = file.rows.empty() ? std::numeric_limits<ClockSeconds>::max() : file.rows.front().endTime;
     found.intervalSeconds = file.intervalSeconds;
     auto value = [&](const char* key) {
         auto it = file.header.find(key);

@@ -464,13 +464,10 @@
     };
   }
 
-  function historyChart(d, spectrogram) {
-    show('history-card');
-    var w = d.weighting || (d.leq && d.leq.weighting) || '';
+  // The level lines of the time history: the general rows' columns and the Leq series.
+  function historyLines(d, w, rows, legendSelected) {
     var lines = [];
-    var legendSelected = {};
     var g = d.general;
-    var rows = g ? generalRows(g) : null;
     if (g) {
       var step = g.intervalSeconds * 1000;
       g.columns.forEach(function (name, c) {
@@ -491,9 +488,16 @@
       legendSelected[leqLabel] = true;
       lines.push({ name: leqLabel, source: seriesSource(d.leq, 'leq', 1, d.leq.seconds), color: '#90a4c0', width: 0.8, z: 1 });
     }
+    return { lines: lines, leqLabel: leqLabel };
+  }
+
+  // The data-quality marks: rows with error records or gaps, rows with the gap marker, audio over
+  // the overload threshold.
+  function qualityMarks(d, rows, legendSelected) {
+    var g = d.general;
+    var fmtTime = function (ms) { return echarts.time.format(ms, '{yyyy}-{MM}-{dd} {HH}:{mm}', true); };
     // Flags: what each one counts is named in the legend and the tooltip.
     var marks = [];
-    var fmtTime = function (ms, sec) { return echarts.time.format(ms, sec ? '{yyyy}-{MM}-{dd} {HH}:{mm}:{ss}' : '{yyyy}-{MM}-{dd} {HH}:{mm}', true); };
     var top = null;
     if (g) {
       var lmaxIndex = g.columns.indexOf('Lmax');
@@ -532,6 +536,12 @@
       });
       legendSelected['Audio over the overload threshold'] = true;
     }
+    return marks;
+  }
+
+  // The noise events at their LAmax, and the spans left out of the assessment.
+  function eventMarks(d, legendSelected) {
+    var marks = [];
     var ev = d.events ? d.events.list : [];
     if (ev.length) {
       // Each event at its LAmax, its height the LAmax; events left out are grey.
@@ -561,6 +571,17 @@
       });
       legendSelected['Left out'] = true;
     }
+    return marks;
+  }
+
+  function historyChart(d, spectrogram) {
+    show('history-card');
+    var w = d.weighting || (d.leq && d.leq.weighting) || '';
+    var legendSelected = {};
+    var rows = d.general ? generalRows(d.general) : null;
+    var drawn = historyLines(d, w, rows, legendSelected);
+    var lines = drawn.lines, leqLabel = drawn.leqLabel;
+    var marks = qualityMarks(d, rows, legendSelected).concat(eventMarks(d, legendSelected));
     var chart = zoomableLines('chart-history', lines, function (tMin, tMax) {
       return {
         color: PALETTE,
@@ -622,7 +643,7 @@
   }
 
   // The events: counts above levels per day and period, the loudest of each night, what is left
-  // out, and the table of events, sortable, with a player for each clip.
+  // out, and the table of events.
   var player = null;
   function eventsSection(d) {
     var E = d.events;
@@ -655,6 +676,12 @@
       if (!ul.children.length) ul.appendChild(el('li', null, 'nothing'));
       target.appendChild(ul);
     }
+    eventsTable(d, target);
+  }
+
+  // The table of events, sortable, with a player for each clip.
+  function eventsTable(d, target) {
+    var E = d.events;
     target.appendChild(el('h3', null, E.list.length + ' noise event' + (E.list.length === 1 ? '' : 's')));
     target.appendChild(el('p', { 'class': 'hint' }, 'Click a row (or an event on the time history) to zoom to it and see its spectrum; click a column heading to sort.'));
     var cols = [['#', 'n', 0], ['Date and time', 'start', -1], ['Duration, s', 'duration', 1], ['LAeq, dB', 'laeq', 1],
@@ -803,10 +830,75 @@
     return ROUND_MS[ROUND_MS.length - 1];
   }
 
-  // The spectrogram: columns of a round duration (one per few screen pixels at most, aligned on
-  // the clock), each holding per band the highest Leq of the series values inside it, so a short
-  // loud event stays visible at any zoom. The colour scale spans the levels drawn: from the 2nd
-  // percentile to the highest, taken anew at every zoom.
+  // The spectrogram's cells over t0..t1 from a series of values (src: times, values, stepMs):
+  // columns of a round duration (at least two pixels of plotWidth, at most 480, aligned on the
+  // clock), each holding per band the highest Leq of the values inside it, so a short loud event
+  // stays visible at any zoom. The colour scale spans the levels drawn, from the 5th percentile of
+  // the cells (at most 60 dB below the highest, at least 10 dB span) to the highest.
+  function spectrogramGrid(src, bands, t0, t1, plotWidth) {
+    var times = src.times, values = src.values, srcStep = src.stepMs;
+    var width = roundAtLeast(Math.max(srcStep, (t1 - t0) / Math.min(480, plotWidth / 2)));
+    var c0 = Math.floor(t0 / width) * width;
+    var cols = Math.max(1, Math.ceil((t1 - c0) / width));
+    var labels = new Array(cols);
+    for (var c = 0; c < cols; c++) labels[c] = c0 + c * width;
+    var cells = [];
+    var colMax = new Array(bands);
+    var current = -1, i, b;
+    var histogram = {}, count = 0, highest = -Infinity;
+    function flush() {
+      if (current < 0) return;
+      for (b = 0; b < bands; b++) {
+        var v = colMax[b];
+        if (v === null) continue;
+        cells.push([current, b, v]);
+        var bin = Math.floor(v);
+        histogram[bin] = (histogram[bin] || 0) + 1;
+        count++;
+        if (v > highest) highest = v;
+      }
+    }
+    // A value stands for the Leq length before its time: it falls in the column of its start.
+    var lo = 0, hi = times.length;
+    while (lo < hi) { var mid = (lo + hi) >> 1; if (times[mid] <= c0) lo = mid + 1; else hi = mid; }
+    for (i = lo; i < times.length && times[i] - srcStep < t1; i++) {
+      var col = Math.floor((times[i] - srcStep - c0) / width + 1e-9);
+      if (col < 0) col = 0;
+      if (col >= cols) break;
+      if (col !== current) {
+        flush();
+        current = col;
+        for (b = 0; b < bands; b++) colMax[b] = null;
+      }
+      for (b = 0; b < bands; b++) {
+        var x = values[i * bands + b];
+        if (x !== null && (colMax[b] === null || x > colMax[b])) colMax[b] = x;
+      }
+    }
+    flush();
+    var bins = Object.keys(histogram).map(Number).sort(function (p, q) { return p - q; });
+    var low = 0, seen = 0;
+    for (var j = 0; j < bins.length; j++) {
+      seen += histogram[bins[j]];
+      if (seen >= 0.05 * count) { low = bins[j]; break; }
+    }
+    // At most 60 dB from the highest: bands far below the sound would otherwise take the scale.
+    var high = count ? Math.ceil(highest) : 100;
+    low = Math.max(low, high - 60);
+    if (high - low < 10) low = high - 10;
+    // Labels every round step of at least 90 pixels.
+    var labelMs = Math.max(width, roundAtLeast((cols * width) / Math.max(1, plotWidth / 90)));
+    return { labels: labels, cells: cells, width: width, low: low, high: high, labelMs: labelMs, overview: !!src.overview };
+  }
+
+  function timeLabel(ms, withSeconds) {
+    return echarts.time.format(ms, withSeconds ? '{MM}-{dd} {HH}:{mm}:{ss}' : '{MM}-{dd} {HH}:{mm}', true);
+  }
+  function axisLabel(ms, labelMs) {
+    if (labelMs >= DAY_MS || ms % DAY_MS === 0) return echarts.time.format(ms, '{MM}-{dd}', true);
+    return echarts.time.format(ms, labelMs < 60000 ? '{HH}:{mm}:{ss}' : '{HH}:{mm}', true);
+  }
+
   function spectrogramChart(s) {
     show('spectrogram-card');
     var bands = s.bands.length;
@@ -819,67 +911,7 @@
     var view = null;
     function build(t0, t1) {
       var src = source.get(t0, t1, function () { if (view) draw(view[0], view[1]); });
-      var times = src.times, values = src.values, srcStep = src.stepMs;
-      var plotWidth = Math.max(100, (dom.clientWidth || 600) - 90);
-      var width = roundAtLeast(Math.max(srcStep, (t1 - t0) / Math.min(480, plotWidth / 2)));
-      var c0 = Math.floor(t0 / width) * width;
-      var cols = Math.max(1, Math.ceil((t1 - c0) / width));
-      var labels = new Array(cols);
-      for (var c = 0; c < cols; c++) labels[c] = c0 + c * width;
-      var cells = [];
-      var colMax = new Array(bands);
-      var current = -1, i, b;
-      var histogram = {}, count = 0, highest = -Infinity;
-      function flush() {
-        if (current < 0) return;
-        for (b = 0; b < bands; b++) {
-          var v = colMax[b];
-          if (v === null) continue;
-          cells.push([current, b, v]);
-          var bin = Math.floor(v);
-          histogram[bin] = (histogram[bin] || 0) + 1;
-          count++;
-          if (v > highest) highest = v;
-        }
-      }
-      // A value stands for the Leq length before its time: it falls in the column of its start.
-      var lo = 0, hi = times.length;
-      while (lo < hi) { var mid = (lo + hi) >> 1; if (times[mid] <= c0) lo = mid + 1; else hi = mid; }
-      for (i = lo; i < times.length && times[i] - srcStep < t1; i++) {
-        var col = Math.floor((times[i] - srcStep - c0) / width + 1e-9);
-        if (col < 0) col = 0;
-        if (col >= cols) break;
-        if (col !== current) {
-          flush();
-          current = col;
-          for (b = 0; b < bands; b++) colMax[b] = null;
-        }
-        for (b = 0; b < bands; b++) {
-          var x = values[i * bands + b];
-          if (x !== null && (colMax[b] === null || x > colMax[b])) colMax[b] = x;
-        }
-      }
-      flush();
-      var bins = Object.keys(histogram).map(Number).sort(function (p, q) { return p - q; });
-      var low = 0, seen = 0;
-      for (var j = 0; j < bins.length; j++) {
-        seen += histogram[bins[j]];
-        if (seen >= 0.05 * count) { low = bins[j]; break; }
-      }
-      // At most 60 dB from the highest: bands far below the sound would otherwise take the scale.
-      var high = count ? Math.ceil(highest) : 100;
-      low = Math.max(low, high - 60);
-      if (high - low < 10) low = high - 10;
-      // Labels every round step of at least 90 pixels.
-      var labelMs = Math.max(width, roundAtLeast((cols * width) / Math.max(1, plotWidth / 90)));
-      return { labels: labels, cells: cells, width: width, low: low, high: high, labelMs: labelMs, overview: !!src.overview };
-    }
-    function timeLabel(ms, withSeconds) {
-      return echarts.time.format(ms, withSeconds ? '{MM}-{dd} {HH}:{mm}:{ss}' : '{MM}-{dd} {HH}:{mm}', true);
-    }
-    function axisLabel(ms, labelMs) {
-      if (labelMs >= DAY_MS || ms % DAY_MS === 0) return echarts.time.format(ms, '{MM}-{dd}', true);
-      return echarts.time.format(ms, labelMs < 60000 ? '{HH}:{mm}:{ss}' : '{HH}:{mm}', true);
+      return spectrogramGrid(src, bands, t0, t1, Math.max(100, (dom.clientWidth || 600) - 90));
     }
     function option(grid) {
       return {
@@ -1093,6 +1125,14 @@
     return { stepMs: src.stepMs, whole: true, get: function () { return src; } };
   }
 
+  // The unit of the levels of these sessions: "dB(A)" when they share one frequency weighting,
+  // else "dB".
+  function levelUnit(sessions) {
+    var letters = [];
+    sessions.forEach(function (s) { if (letters.indexOf(s.weighting || '') < 0) letters.push(s.weighting || ''); });
+    return letters.length === 1 && letters[0] ? 'dB(' + letters[0] + ')' : 'dB';
+  }
+
   function surveyChart(sessions) {
     show('survey-card');
     var lines = [];
@@ -1109,7 +1149,7 @@
         toolbox: toolbox,
         dataZoom: timeZoom(),
         xAxis: timeAxis(tMin, tMax),
-        yAxis: levelAxis('dB')
+        yAxis: levelAxis(levelUnit(sessions))
       };
     }, null);
   }
@@ -1154,10 +1194,10 @@
     makeChart('chart-days', {
       legend: { type: 'scroll', top: 0, left: 0, right: 40 },
       grid: { left: 56, right: 24, top: 40, bottom: 40 },
-      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v).toFixed(1) + ' dB'; } },
+      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v).toFixed(1) + ' ' + levelUnit(withPeriods); } },
       toolbox: { right: 8, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
       xAxis: { type: 'category', data: days, axisLabel: { color: '#52606d' } },
-      yAxis: levelAxis('dB'),
+      yAxis: levelAxis(levelUnit(withPeriods)),
       series: [].concat.apply([], withPeriods.map(function (s, k) {
         return order.map(function (name, n) {
           return {
@@ -1171,8 +1211,8 @@
     document.getElementById('days-heading').textContent = 'Levels per assessment day';
   }
 
-  // Over the whole survey, per session: the energy mean of each period over the days that have a
-  // level for it, with the number of days and the share of those periods measured.
+  // Over the whole survey, per session: the energy mean of each period weighted by the time measured
+  // on each day, with the number of days and the share of those periods measured.
   function surveySummary(sessions) {
     show('summary-card');
     var names = [];
@@ -1186,7 +1226,7 @@
       });
       return cells;
     });
-    document.getElementById('summary').appendChild(table(['Session'].concat(names.map(function (n) { return n + ', dB'; })), rows));
+    document.getElementById('summary').appendChild(table(['Session'].concat(names.map(function (n) { return n + ', ' + levelUnit(sessions); })), rows));
   }
 
   window.addEventListener('resize', function () { charts.forEach(function (c) { c.resize(); }); });
@@ -1211,6 +1251,8 @@
       c.resize();
     });
   });
+  // The page's pure logic, for the tests that run it without a browser (node --test).
+  window.obPageLogic = { spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "report/events.h"
+#include "report/exclusions.h"
+#include "written_results.h"
 
 namespace {
 
@@ -90,42 +91,48 @@ TEST(Exclusions, PartOfARowByShareOfTimeAndExactly)
     }
 }
 
-std::string eventsText(const char* trigger, const std::string& rows)
-{
-    std::string text = "\"Noise Event Results\"\r\n";
-    text += std::string("\"Start Trigger\",\"\",\"\",\"\",\"") + trigger + "\"\r\n\r\n";
-    text += "\"Event\",\"Date\",\"Start\",\"End\",\"Duration\",\"LAeq\",\"LAE\",\"LAmax\",\"LAmax Time\",\"LCmax\",\"Flags\",\"Clip\",\"Exclude\"\r\n";
-    return text + rows;
-}
-
 // A night (5 to 6 March, 23:00 to 07:00) with events of LAmax 66, 70.0, 71, 79.9 and 85 (the
 // 85 dB one marked Exclude), one at 00:30 after midnight, one in the evening before.
 TEST(EventCounts, NightOfKnownEvents)
 {
-    const std::string rows =
-        "\"1\",\"05/03/2026\",\"22:00:00.0\",\"22:00:05.0\",\"5.0\",\"80\",\"87\",\"90.0\",\"22:00:02.0\",\"92\",\"\",\"\",\"\",\r\n"
-        "\"2\",\"05/03/2026\",\"23:10:00.0\",\"23:10:05.0\",\"5.0\",\"60\",\"67\",\"66.0\",\"23:10:02.0\",\"70\",\"\",\"\",\"\",\r\n"
-        "\"3\",\"05/03/2026\",\"23:59:58.0\",\"00:00:04.0\",\"6.0\",\"65\",\"72\",\"70.0\",\"00:00:01.5\",\"72\",\"\",\"\",\"\",\r\n"
-        "\"4\",\"06/03/2026\",\"00:30:00.0\",\"00:30:05.0\",\"5.0\",\"66\",\"73\",\"71.0\",\"00:30:01.0\",\"73\",\"\",\"\",\"0\",\r\n"
-        "\"5\",\"06/03/2026\",\"03:00:00.0\",\"03:00:08.0\",\"8.0\",\"75\",\"84\",\"79.9\",\"03:00:03.0\",\"82\",\"cut\",\"\",\"\",\r\n"
-        "\"6\",\"06/03/2026\",\"04:00:00.0\",\"04:00:08.0\",\"8.0\",\"80\",\"89\",\"85.0\",\"04:00:03.0\",\"88\",\"\",\"\",\"1\",\r\n";
+    const double day5 = static_cast<double>(at(5, 0, 0)), day6 = static_cast<double>(at(6, 0, 0));
+    auto event = [](double day, double h, double m, double s, double length, double peakAfter, double lamax) {
+        const double start = day + h * 3600.0 + m * 60.0 + s;
+        return testresults::Event{start, start + length, start + peakAfter, lamax - 5.0, lamax, false};
+    };
+    std::vector<testresults::Event> list = {
+        event(day5, 22, 0, 0, 5.0, 2.0, 90.0), event(day5, 23, 10, 0, 5.0, 2.0, 66.0),
+        event(day5, 23, 59, 58, 6.0, 3.5, 70.0), event(day6, 0, 30, 0, 5.0, 1.0, 71.0),
+        event(day6, 3, 0, 0, 8.0, 3.0, 79.9), event(day6, 4, 0, 0, 8.0, 3.0, 85.0)};
+    list[4].cut = true;
+    const std::vector<std::string> marks = {"", "", "", "0", "", "1"};
     structHourSums measured;
     measured.add(at(5, 18, 0), at(6, 7, 0), 50.0);
     const std::vector<structPeriodRow> periods = computePeriods(hourSpans(measured), {});
     struct Case {
-        const char* trigger;
+        bool relative;
+        int thresholdTenths;
         int expected[3];        // above 65, 70, 80; -1: not counted
-    } cases[] = {
-        {"SPL-A above 60.0 dB for at least 1.0 s", {4, 2, 0}},
-        {"SPL-A above 70.0 dB for at least 1.0 s", {-1, 2, 0}},
-        {"SPL-A above L90 + 10.0 dB for at least 1.0 s", {4, 2, 0}},
-    };
+    } cases[] = {{false, 600, {4, 2, 0}}, {false, 700, {-1, 2, 0}}, {true, 100, {4, 2, 0}}};
+    std::string fixed70;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.trigger);
-        const structEventsFile events = parseEventsText(eventsText(c.trigger, rows));
+        SCOPED_TRACE(c.thresholdTenths);
+        structEventSettings settings;
+        settings.relative = c.relative;
+        settings.thresholdTenths = c.thresholdTenths;
+        const std::string text = testresults::withExcludeColumn(testresults::eventsText(settings, list), marks);
+        if (c.thresholdTenths == 700)
+            fixed70 = text;
+        const structEventsFile events = parseEventsText(text);
         ASSERT_TRUE(events.read) << events.problem;
         ASSERT_EQ(events.events.size(), 6u);
         EXPECT_TRUE(events.events[5].excluded);
+        EXPECT_FALSE(events.events[3].excluded);
+        // The times read back, the end and LAmax past midnight on the next day.
+        EXPECT_DOUBLE_EQ(events.events[2].end, list[2].end);
+        EXPECT_DOUBLE_EQ(events.events[2].lamaxTime, list[2].lamaxTime);
+        EXPECT_DOUBLE_EQ(events.events[4].lamax, 79.9);
+        EXPECT_EQ(events.events[4].flags.empty(), false);
         const std::vector<structAboveCount> counts = countAbove(events, periods, {65.0, 70.0, 80.0});
         int checked = 0;
         for (const structAboveCount& n : counts) {
@@ -140,7 +147,7 @@ TEST(EventCounts, NightOfKnownEvents)
         }
         EXPECT_EQ(checked, 3);
     }
-    const std::string csv = formatAboveCsv(countAbove(parseEventsText(eventsText(cases[1].trigger, rows)), periods, {65.0}));
+    const std::string csv = formatAboveCsv(countAbove(parseEventsText(fixed70), periods, {65.0}));
     EXPECT_NE(csv.find("Day,Period,Above,Count\r\n"), std::string::npos);
     EXPECT_NE(csv.find("2026-03-05,night,65,\r\n"), std::string::npos);
 }

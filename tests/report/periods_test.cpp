@@ -224,7 +224,7 @@ TEST(Periods, HourlyRowsTakeEnergyMeanAndExtremes)
     EXPECT_EQ(hours[0].measuredMinutes, 60);
 }
 
-TEST(Periods, SurveySummaryIsTheEnergyMeanOverTheDaysMeasured)
+TEST(Periods, SurveySummaryIsTheEnergyMeanWeightedByTheTimeMeasured)
 {
     // Day periods of 50 and 60 dB on two days and half of a third day's period at 70 dB; nights
     // only on the first day.
@@ -237,7 +237,8 @@ TEST(Periods, SurveySummaryIsTheEnergyMeanOverTheDaysMeasured)
     ASSERT_EQ(summary.size(), 4u);
     EXPECT_EQ(summary[0].name, "day");
     EXPECT_EQ(summary[0].days, 3);
-    EXPECT_NEAR(summary[0].leqDb, 10.0 * std::log10((1e5 + 1e6 + 1e7) / 3.0), kLevelTolDb);
+    // The third day's half period weighs half: not the mean of three day levels (65.7 dB).
+    EXPECT_NEAR(summary[0].leqDb, 10.0 * std::log10((720 * 1e5 + 720 * 1e6 + 360 * 1e7) / 1800.0), kLevelTolDb);
     EXPECT_EQ(summary[0].measuredMinutes, 720 + 720 + 360);
     EXPECT_EQ(summary[0].periodMinutes, 3 * 720);
     EXPECT_EQ(summary[2].name, "night");

@@ -2,6 +2,8 @@
 // files, a truncated or malformed file among good ones. The result files are never changed.
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -10,69 +12,40 @@
 #include "report/report_data.h"
 #include "report/session_scan.h"
 #include "support/test_support.h"
+#include "written_results.h"
 
 namespace {
 
 using testsupport::TempDir;
 
-// A result file as ob_cmd writes it: title line, eighteen key lines, an empty line, the column
-// header, rows with a trailing comma, CRLF.
-std::string resultText(const std::string& titleTail, const std::string& weighting, int intervalMin,
-                       const std::string& leqLength, const std::vector<std::string>& columns,
-                       const std::vector<std::string>& rows)
+using testresults::Row;
+using testresults::WrittenSession;
+
+ClockSeconds at(unsigned hour, unsigned minute, unsigned second = 0)
 {
-    auto line = [](const std::string& key, const std::string& value) {
-        return "\"" + key + "\",\"\",\"\",\"\",\"" + value + "\"\r\n";
-    };
-    std::string text = "\"Halvard -  Type 1 Environmental Noise Logger" + titleTail + "\"\r\n";
-    text += line("Logger Serial Number", "KS0042") + line("Measurement Title", "Survey") +
-            line("Measurement started at", "05/03/2026 - 13:50:00") +
-            line("Measurement stopped at", "05/03/2026 - 14:10:00") + line("Frequency Weighting", weighting) +
-            line("Time Averaging", "Fast") + line("Statistical Interval", std::to_string(intervalMin) + " min");
-    for (const char* key : {"Auxiliary Power", "Tape Recorder", "Short Term Leq"})
-        text += line(key, "Not Applicable");
-    text += line("Short Term Leq Length", leqLength);
-    for (const char* key : {"Start Trigger", "Stop Trigger", "Master Timer", "Sub Timer", "Pre-measurement Reference",
-                            "Post-measurement Reference"})
-        text += line(key, "Not Applicable");
-    text += line("Engineering Units", "dB SPL") + "\r\n";
-    for (size_t i = 0; i < columns.size(); ++i)
-        text += "\"" + columns[i] + "\"" + (i + 1 < columns.size() ? "," : "\r\n");
-    for (const std::string& row : rows)
-        text += row + "\r\n";
-    return text;
+    return clockFromCivil(2026, 3, 5, hour, minute, second);
 }
 
-const std::vector<std::string> kGeneralColumns = {"Date", "Time", "Leq", "Lmax", "L10", "L90", "Lmin", "Temp", "Battery", "Overload"};
-
-std::string generalFile(double leq)
+// A 13:50 to 14:10 session with 5-minute rows at 13:55 and 14:00, the second with overload and
+// the gap marker.
+const std::vector<Row> kGeneralRows(double leq)
 {
-    char row1[200], row2[200];
-    std::snprintf(row1, sizeof row1, "\"05/03/2026\",\"13:55\",\"%.1f\",\"70.0\",\"55.0\",\"40.0\",\"38.0\",\"11.5\",\"7.3\",\"0\",", leq);
-    std::snprintf(row2, sizeof row2, "\"05/03/2026\",\"14:00\",\"%.1f\",\"72.0\",\"56.0\",\"41.0\",\"39.0\",\"11.5\",\"7.2\",\"1\",\"Errors Found in Interval\"", leq);
-    return resultText("", "A-Weighted", 5, "Not Applicable", kGeneralColumns, {row1, row2});
+    return {{at(13, 55), leq}, {at(14, 0), leq, 1, true}};
 }
 
-std::string leqFile(const std::vector<std::string>& times)
+WrittenSession survey(const std::string& dir, const std::string& name, bool bin, unsigned intervalMinutes = 5)
 {
-    std::vector<std::string> rows;
-    for (const std::string& t : times)
-        rows.push_back("\"05/03/2026\",\"'" + t + ".0\",\"45.0\",\"0\",");
-    return resultText("", "A-Weighted", 5, "10 sec", {"Date", "Time", "AP Leq", "Overload"}, rows);
+    return WrittenSession(dir, name, bin, at(13, 50), at(14, 10), intervalMinutes);
 }
 
-std::string bandFile(const std::string& band, double leq)
+// The text of the general file of kGeneralRows(leq), as ob_cmd writes it.
+std::string generalFile(double leq, const std::string& title = "Survey")
 {
-    char row[200];
-    std::snprintf(row, sizeof row, "\"05/03/2026\",\"13:55:00\",\"%.1f\",\"60.0\",\"50.0\",\"30.0\",\"28.0\",\"11.5\",\"7.3\",\"0\",", leq);
-    return resultText(" - " + band + " Octave Band Results", "Z-Weighted", 5, "Not Applicable", kGeneralColumns, {row});
-}
-
-std::string filteredFile()
-{
-    return resultText(" - BPF Results", "A-Weighted", 5, "Not Applicable",
-                      {"Date", "Time", "Leq", "Lmax", "L10", "L90", "Lmin", "Lpeak", "Temp", "Battery", "Overload"},
-                      {"\"05/03/2026\",\"13:55\",\"45.6\",\"61.2\",\"46.6\",\"33.3\",\"32.5\",\"72.2\",\"11.5\",\"7.3\",\"0\","});
+    TempDir dir;
+    WrittenSession session = survey(dir.path(), "S", false);
+    session.header().title = title;
+    session.general(kGeneralRows(leq));
+    return testsupport::readFile(dir / "S.csv");
 }
 
 std::string hourlyFile()
@@ -97,20 +70,21 @@ std::vector<std::string> names(const std::vector<structFoundFile>& files)
     return out;
 }
 
-// Both layouts in one directory, with part files and an hourly file that is not a result file.
+// Both layouts in one directory, with Leq part files and an hourly file that is not a result file.
 void writeBothLayouts(const TempDir& dir)
 {
-    testsupport::writeFile(dir / "Site_A.csv", generalFile(50.0));
-    testsupport::writeFile(dir / "Site_A_LEQ_1.csv", leqFile({"14:00:10", "14:00:20"}));
-    testsupport::writeFile(dir / "Site_A_LEQ.csv", leqFile({"13:59:50", "14:00:00"}));
-    testsupport::writeFile(dir / "Site_A_1kHz.csv", bandFile("1kHz", 40.0));
-    testsupport::writeFile(dir / "Site_A_31.5Hz.csv", bandFile("31.5Hz", 30.0));
-    testsupport::writeFile(dir / "Site_A_BPF.csv", filteredFile());
+    WrittenSession a = survey(dir.path(), "Site_A", false);
+    a.general(kGeneralRows(50.0));
+    a.bandLeq({{at(13, 55), 40.0, 2}});     // before the broadband series, which replaces its empty one
+    a.leq({{at(13, 59, 50), 45.0}, {at(14, 0), 45.0}, {at(14, 0, 10), 45.0}, {at(14, 0, 20), 45.0}}, 23);
+    a.bands({{at(13, 55), 40.0}});
+    a.filtered({{at(13, 55), 45.6}});
     testsupport::writeFile(dir / "20260305_14.csv", hourlyFile());
-    testsupport::writeFile(dir / "Site B/GEN_A_5_F.csv", generalFile(60.0));
-    testsupport::writeFile(dir / "Site B/LEQ_A_10_F.csv", leqFile({"13:50:10"}));
-    testsupport::writeFile(dir / "Site B/3OCT1kHz_Z_5_F.csv", bandFile("1kHz", 41.0));
-    testsupport::writeFile(dir / "Site B/BPF-250-1000_A_5_F.csv", filteredFile());
+    WrittenSession b = survey(dir.path(), "Site B", true);
+    b.general(kGeneralRows(60.0));
+    b.leq({{at(13, 50, 10), 45.0}});
+    b.bands({{at(13, 55), 41.0}});
+    b.filtered({{at(13, 55), 45.6}});
 }
 
 TEST(ReportFiles, BothLayoutsAreRead)
@@ -126,9 +100,13 @@ TEST(ReportFiles, BothLayoutsAreRead)
     ASSERT_NE(a, nullptr);
     EXPECT_FALSE(a->folderLayout);
     EXPECT_EQ(names(a->general), std::vector<std::string>{"Site_A.csv"});
-    // Part files in time order whatever their names sort as.
-    EXPECT_EQ(names(a->leq), (std::vector<std::string>{"Site_A_LEQ.csv", "Site_A_LEQ_1.csv"}));
-    EXPECT_EQ(names(a->bands), (std::vector<std::string>{"Site_A_31.5Hz.csv", "Site_A_1kHz.csv"}));
+    // Part files in time order whatever their names sort as; the part opened empty when the one
+    // before it filled comes last.
+    EXPECT_EQ(names(a->leq), (std::vector<std::string>{"Site_A_LEQ.csv", "Site_A_LEQ_1.csv", "Site_A_LEQ_2.csv"}));
+    // The octave band files in frequency order whatever their names sort as.
+    ASSERT_EQ(a->bands.size(), 12u);
+    for (size_t i = 1; i < a->bands.size(); ++i)
+        EXPECT_LT(a->bands[i - 1].bandHz, a->bands[i].bandHz) << a->bands[i].fileName;
     EXPECT_EQ(names(a->filtered), std::vector<std::string>{"Site_A_BPF.csv"});
     EXPECT_TRUE(a->unreadable.empty());
 
@@ -137,7 +115,7 @@ TEST(ReportFiles, BothLayoutsAreRead)
     EXPECT_TRUE(b->folderLayout);
     EXPECT_EQ(names(b->general), std::vector<std::string>{"GEN_A_5_F.csv"});
     EXPECT_EQ(names(b->leq), std::vector<std::string>{"LEQ_A_10_F.csv"});
-    EXPECT_EQ(names(b->bands), std::vector<std::string>{"3OCT1kHz_Z_5_F.csv"});
+    EXPECT_EQ(b->bands.size(), 12u);
     EXPECT_EQ(names(b->filtered), std::vector<std::string>{"BPF-250-1000_A_5_F.csv"});
 
     // The page data: rows of both Leq parts, the error marker and overload of the general file,
@@ -159,12 +137,9 @@ TEST(ReportFiles, BandFileSpectrumIsTheDurationWeightedEnergyMean)
     // Rows at 13:55 (5 minutes from the 13:50 start) at 40 dB and 14:00 at 50 dB, then 14:10 after a
     // gap at 50 dB: 10 log10((5 * 10^4 + 5 * 10^5 + 5 * 10^5) / 15) = 48.45 dB.
     TempDir dir;
-    std::vector<std::string> rows;
-    for (const auto& [time, leq] : {std::pair<const char*, const char*>{"13:55:00", "40.0"}, {"14:00:00", "50.0"}, {"14:10:00", "50.0"}})
-        rows.push_back(std::string("\"05/03/2026\",\"") + time + "\",\"" + leq +
-                       "\",\"60.0\",\"50.0\",\"30.0\",\"28.0\",\"11.5\",\"7.3\",\"0\",");
-    testsupport::writeFile(dir / "S.csv", generalFile(50.0));
-    testsupport::writeFile(dir / "S_1kHz.csv", resultText(" - 1kHz Octave Band Results", "Z-Weighted", 5, "Not Applicable", kGeneralColumns, rows));
+    WrittenSession session = survey(dir.path(), "S", false);
+    session.general(kGeneralRows(50.0));
+    session.bands({{at(13, 55), 40.0}, {at(14, 0), 50.0}, {at(14, 10), 50.0}});
     std::vector<structReportSession> sessions;
     std::string message;
     ASSERT_TRUE(findReportSessions(dir.path(), sessions, message));
@@ -206,10 +181,7 @@ TEST(ReportFiles, EveryCutOfAFileIsReadCleanly)
 
 TEST(ReportFiles, TitleWithALineBreakInsideItsQuotes)
 {
-    std::string text = generalFile(50.0);
-    const size_t at = text.find("Survey");
-    text.replace(at, 6, "North\r\nGate \"\"B\"\"");
-    const structResultFile file = parseResultText("S.csv", text);
+    const structResultFile file = parseResultText("S.csv", generalFile(50.0, "North\r\nGate \"B\""));
     EXPECT_TRUE(file.problem.empty()) << file.problem;
     EXPECT_EQ(file.header.at("Measurement Title"), "North\r\nGate \"B\"");
     EXPECT_EQ(file.rows.size(), 2u);
@@ -280,10 +252,8 @@ TEST(ReportFiles, OneSessionTwoResultSetsAndOnlyThisRunsFiles)
     // -i 5 and -i 15 runs into one -bin folder; a report of an earlier run left in report/; the
     // rows end at 14:00 of a session that ran to 14:10; the evening has no hours.
     TempDir dir;
-    testsupport::writeFile(dir / "Site B/GEN_A_5_F.csv", generalFile(60.0));
-    std::string fifteen = generalFile(61.0);
-    fifteen.replace(fifteen.find("\"5 min\""), 7, "\"15 min\"");
-    testsupport::writeFile(dir / "Site B/GEN_A_15_F.csv", fifteen);
+    survey(dir.path(), "Site B", true).general(kGeneralRows(60.0));
+    survey(dir.path(), "Site B", true, 15).general(kGeneralRows(61.0));
     testsupport::writeFile(dir / "report/Old_Site.html", "earlier run");
     testsupport::writeFile(dir / "report/Old_Site_periods.csv", "earlier run");
     testsupport::writeFile(dir / "report/my notes.odt", "kept");
@@ -329,38 +299,25 @@ TEST(ReportFiles, RowsAtAGapAreDrawnWhereTheirRecordsAre)
     // rows at 02:15 (records to 02:10:00), 03:45 (from 03:40:00) and 04:00, both rows beside the
     // gap carrying the gap marker; a 1 s Leq series at 50 dB before the gap and 60 dB after it;
     // a 10 s band Leq series whose Overload counts 3 and 2 seconds of clipped audio at 02:05.
-    auto night = [](std::string text) {
-        text.replace(text.find("05/03/2026 - 13:50:00"), 21, "05/03/2026 - 02:00:00");
-        text.replace(text.find("05/03/2026 - 14:10:00"), 21, "05/03/2026 - 04:00:00");
-        return text;
-    };
-    auto clock = [](int seconds) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-        return std::string(text);
-    };
-    const std::vector<std::string> general = {
-        "\"05/03/2026\",\"02:15\",\"50.0\",\"70.0\",\"55.0\",\"40.0\",\"38.0\",\"11.5\",\"7.3\",\"1\",\"Errors Found in Interval\"",
-        "\"05/03/2026\",\"03:45\",\"60.0\",\"70.0\",\"55.0\",\"40.0\",\"38.0\",\"11.5\",\"7.3\",\"1\",\"Errors Found in Interval\"",
-        "\"05/03/2026\",\"04:00\",\"60.0\",\"70.0\",\"55.0\",\"40.0\",\"38.0\",\"11.5\",\"7.2\",\"0\","};
-    std::vector<std::string> leq, bands;
-    for (int t = 2 * 3600 + 1; t <= 4 * 3600; ++t)
-        if (t <= 2 * 3600 + 600 || t > 3 * 3600 + 2400)
-            leq.push_back("\"05/03/2026\",\"'" + clock(t) + ".0\",\"" + (t < 3 * 3600 ? "50.0" : "60.0") + "\",\"0\",");
-    for (int t = 2 * 3600 + 10; t <= 2 * 3600 + 600; t += 10) {
-        const int over = t == 2 * 3600 + 310 ? 3 : t == 2 * 3600 + 320 ? 2 : 0;
-        bands.push_back("\"05/03/2026\",\"'" + clock(t) + ".0\",\"40.0\",\"80.0\",\"" + std::to_string(over) + "\",");
-    }
+    const ClockSeconds night = at(2, 0), end = at(4, 0);
+    const std::vector<Row> general = {{at(2, 15), 50.0, 1, true}, {at(3, 45), 60.0, 1, true}, {at(4, 0), 60.0}};
+    std::vector<Row> leq, bands;
+    for (ClockSeconds t = night + 1; t <= end; ++t)
+        if (t <= night + 600 || t > at(3, 40))
+            leq.push_back({t, t < at(3, 0) ? 50.0 : 60.0});
+    for (ClockSeconds t = night + 10; t <= night + 600; t += 10)
+        bands.push_back({t, 40.0, t == night + 310 ? 3u : t == night + 320 ? 2u : 0u});
     TempDir dir;
-    testsupport::writeFile(dir / "WithSeries.csv", night(resultText("", "A-Weighted", 15, "Not Applicable", kGeneralColumns, general)));
-    testsupport::writeFile(dir / "WithSeries_LEQ.csv", night(resultText("", "A-Weighted", 15, "1 sec", {"Date", "Time", "AP Leq", "Overload"}, leq)));
-    testsupport::writeFile(dir / "WithSeries_LEQ3OCT.csv",
-                           night(resultText("", "A-Weighted", 15, "10 sec", {"Date", "Time", "1kHz", "1.25kHz", "Overload"}, bands)));
-    testsupport::writeFile(dir / "RowsOnly.csv", night(resultText("", "A-Weighted", 15, "Not Applicable", kGeneralColumns, general)));
+    // The band Leq file comes with an empty broadband file, which the 1 s series then replaces.
+    WrittenSession(dir.path(), "WithSeries", false, night, end, 15, 10).bandLeq(bands);
+    WrittenSession series(dir.path(), "WithSeries", false, night, end, 15, 1);
+    series.general(general);
+    series.leq(leq);
+    WrittenSession(dir.path(), "RowsOnly", false, night, end, 15).general(general);
     const testsupport::RunResult run = testsupport::runProgram(OB_REPORT_PATH, {dir.path()});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
 
-    const ClockSeconds two = clockFromCivil(2026, 3, 5, 2, 0, 0);
+    const ClockSeconds two = night;
     struct Case {
         const char* session;
         std::vector<std::pair<int, int>> drawn;      // each row's span, seconds from 02:00
@@ -410,6 +367,72 @@ TEST(ReportFiles, RowsAtAGapAreDrawnWhereTheirRecordsAre)
     ASSERT_EQ(d["quality"]["clipped"].size(), 1u);
     EXPECT_EQ(d["quality"]["clipped"][0]["from"], "2026-03-05 02:05:00");
     EXPECT_EQ(d["quality"]["clipped"][0]["to"], "2026-03-05 02:05:20");
+}
+
+} // namespace
+
+namespace {
+
+// Every object key of page data, but the event numbers that key the events' spectra.
+void collectKeys(const nlohmann::json& value, std::set<std::string>& keys, bool numbered = false)
+{
+    if (value.is_object()) {
+        for (const auto& [key, inner] : value.items()) {
+            if (!numbered)
+                keys.insert(key);
+            collectKeys(inner, keys, key == "levels" && inner.is_object());
+        }
+    } else if (value.is_array()) {
+        for (const nlohmann::json& inner : value)
+            collectKeys(inner, keys);
+    }
+}
+
+TEST(ReportFiles, PageDataKeysAreTheListedOnes)
+{
+    // Every kind of file, events with the Exclude column, two result sets of one session and an
+    // exclusion file: the keys of all page data are keys of report/page/data-keys.json, which the
+    // Node test holds report.js to.
+    TempDir dir;
+    writeBothLayouts(dir);
+    survey(dir.path(), "Site B", true, 15).general(kGeneralRows(61.0));
+    structEventSettings settings;
+    settings.thresholdTenths = 700;
+    const double start = static_cast<double>(at(13, 58));
+    testsupport::writeFile(dir / "Site_A_EVENTS.csv",
+                           testresults::withExcludeColumn(
+                               testresults::eventsText(settings, {{start, start + 4.0, start + 1.5, 68.0, 74.0, false}}), {"1"}));
+    testsupport::writeFile(dir / "x.csv", "Session,Start,End,Reason\r\nSite_A,2026-03-05 13:51:00,2026-03-05 13:52:00,dog\r\n");
+    const testsupport::RunResult run = testsupport::runProgram(OB_REPORT_PATH, {dir.path(), "-exclude", dir / "x.csv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+
+    const nlohmann::json schema = nlohmann::json::parse(testsupport::readFile(std::string(OB_SOURCE_DIR) + "/report/page/data-keys.json"));
+    const auto listed = schema["keys"].get<std::set<std::string>>();
+    std::set<std::string> written;
+    for (const std::string& file : testsupport::listFilesRecursive(dir / "report"))
+        if (file.size() > 8 && file.compare(file.size() - 8, 8, ".data.js") == 0)
+            collectKeys(pageData(dir / ("report/" + file)), written);
+    const nlohmann::json a = pageData(dir / "report/Site_A.data.js");
+    ASSERT_EQ(a["events"]["list"].size(), 1u);
+    EXPECT_TRUE(a["events"]["list"][0]["excluded"].get<bool>());
+    std::vector<std::string> unlisted;
+    std::set_difference(written.begin(), written.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    EXPECT_TRUE(unlisted.empty()) << "keys written but not in data-keys.json: " << nlohmann::json(unlisted).dump();
+    // And the list holds no key that nothing writes (but a long series' day files, problems and
+    // the events' band spectra).
+    std::vector<std::string> stale;
+    std::set_difference(listed.begin(), listed.end(), written.begin(), written.end(), std::back_inserter(stale));
+    EXPECT_EQ(stale, (std::vector<std::string>{"chunks", "partial", "problem", "spectra"}));
+
+    // A refused exclusion file: exit status 1, nothing of it applied, and the index counts it among
+    // every session's problems instead of saying "all files read".
+    testsupport::writeFile(dir / "x.csv", "Session,Start,End,Reason\r\nNowhere,2026-03-05 13:51:00,2026-03-05 13:52:00,dog\r\n");
+    const testsupport::RunResult refused = testsupport::runProgram(OB_REPORT_PATH, {dir.path(), "-exclude", dir / "x.csv"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.output.find("ERROR - nothing of"), std::string::npos) << refused.output;
+    for (const nlohmann::json& entry : pageData(dir / "report/index.data.js")["sessions"])
+        EXPECT_GE(entry["problems"].get<int>(), 1) << entry["name"];
+    EXPECT_TRUE(pageData(dir / "report/Site_A.data.js")["exclusions"]["spans"].empty());
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+// The page's pure logic run without a browser: report.js loaded with a stand-in for the few
+// browser objects it touches at load time, its functions taken from window.obPageLogic.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+
+const source = fs.readFileSync(path.join(__dirname, '..', '..', 'report', 'page', 'report.js'), 'utf8');
+const context = { window: { addEventListener() {} }, document: { addEventListener() {} }, location: { hash: '' } };
+vm.runInNewContext(source, context);
+const logic = context.window.obPageLogic;
+
+// Ten minutes of 1 s values in two bands, every value quiet but one loud second in band 1 at 300 s.
+function series(quietDb, loudDb) {
+  const times = [], values = [];
+  for (let s = 1; s <= 600; s++) {
+    times.push(s * 1000);
+    values.push(quietDb, s === 300 ? loudDb : quietDb);
+  }
+  return { times, values, stepMs: 1000 };
+}
+
+test('the spectrogram keeps a short loud second at any column width, and its scale spans at most 60 dB', () => {
+  const cases = [
+    // name, quiet and loud level, plot width in pixels, expected scale
+    { name: 'whole view, wide columns', quiet: 40, loud: 80, plot: 300, low: 40, high: 80 },
+    { name: 'one column a second', quiet: 40, loud: 80, plot: 2000, low: 40, high: 80 },
+    { name: 'quiet bands far below', quiet: 0, loud: 100, plot: 600, low: 40, high: 100 },
+    { name: 'steady sound: at least 10 dB', quiet: 50, loud: 52, plot: 600, low: 42, high: 52 },
+  ];
+  for (const c of cases) {
+    // Through JSON: the page's arrays are of another realm.
+    const grid = JSON.parse(JSON.stringify(logic.spectrogramGrid(series(c.quiet, c.loud), 2, 0, 600000, c.plot)));
+    assert.ok(grid.width >= 1000 && grid.width >= 600000 / Math.min(480, c.plot / 2), c.name + ': column width');
+    assert.strictEqual(grid.labels.length, Math.ceil(600000 / grid.width), c.name);
+    // The loud second lies in the column of its start (299 s), in band 1, at its own level.
+    const column = Math.floor(299000 / grid.width);
+    const loud = grid.cells.filter((cell) => cell[2] === c.loud);
+    assert.deepStrictEqual(loud, [[column, 1, c.loud]], c.name + ': the loud second');
+    assert.strictEqual(grid.cells.length, 2 * grid.labels.length, c.name + ': one cell per column and band');
+    assert.deepStrictEqual([grid.low, grid.high], [c.low, c.high], c.name + ': colour scale');
+  }
+});
+
+test('one unit text for the levels of the sessions shown together', () => {
+  const unit = (...letters) => logic.levelUnit(letters.map((w) => ({ weighting: w })));
+  assert.strictEqual(unit('A', 'A'), 'dB(A)');
+  assert.strictEqual(unit('C'), 'dB(C)');
+  assert.strictEqual(unit('A', 'C'), 'dB');     // no one weighting to name
+  assert.strictEqual(unit(undefined), 'dB');
+});
