@@ -29,6 +29,7 @@ public:
     static constexpr unsigned kLanes = 4;
     static constexpr unsigned kStages = 4;
     static constexpr unsigned kChunk = 4096;   // largest n of one process call
+    static constexpr unsigned kMaxLevels = 12;
 
     // bandsPerOctave: 0 (no bank, only the extra lane), 1 (octaves) or 3 (third octaves).
     // Throws std::invalid_argument for another count or a sample rate whose Nyquist frequency
