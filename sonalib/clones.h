@@ -1,6 +1,8 @@
 // Build-time selection of the level meter's hot loops: each marked function is compiled for any
 // x86-64 and, chosen at run time where the processor has them, for AVX2 with FMA (four doubles
-// per vector, one instruction per multiply-add). The default build stays generic x86-64.
+// per vector, one instruction per multiply-add) and for AVX-512 (eight doubles per vector, 32
+// vector registers). The default build stays generic x86-64. The AVX-512 and AVX2 builds give
+// the same numbers: both contract the same multiply-adds.
 // Defining SONALIB_NO_CLONES builds the generic version only (to check it on any machine).
 // ThreadSanitizer cannot run the start-up resolvers that choose between the two, so its builds
 // keep the generic version only.

@@ -325,28 +325,29 @@ inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView
                                                             unsigned fromB, unsigned n)
 {
     typedef long long v8i __attribute__((vector_size(64)));
-    auto join = [](const double* lo, const double* hi) __attribute__((always_inline)) {
-        v4d l, h;
-        loadV4(l, lo);
-        loadV4(h, hi);
-        return v8d(__builtin_shufflevector(l, h, 0, 1, 2, 3, 4, 5, 6, 7));
+    // Eight-lane vectors are kept out of signatures by value (ABI notes), as the four-lane ones.
+    auto join = [](v8d& v, const double* lo, const double* hi) __attribute__((always_inline)) {
+        __builtin_memcpy(&v, lo, 4 * sizeof(double));
+        __builtin_memcpy(reinterpret_cast<double*>(&v) + 4, hi, 4 * sizeof(double));
     };
     auto split = [](const v8d& v, double* lo, double* hi) __attribute__((always_inline)) {
-        storeV4(lo, __builtin_shufflevector(v, v, 0, 1, 2, 3));
-        storeV4(hi, __builtin_shufflevector(v, v, 4, 5, 6, 7));
+        __builtin_memcpy(lo, &v, 4 * sizeof(double));
+        __builtin_memcpy(hi, reinterpret_cast<const double*>(&v) + 4, 4 * sizeof(double));
     };
     v8d a1[4], a2[4], y1[4], y2[4], d[3], gain;
     for (unsigned s = 0; s < 4; ++s) {
-        a1[s] = join(la.a1[s], lb.a1[s]);
-        a2[s] = join(la.a2[s], lb.a2[s]);
-        y1[s] = join(la.y1[s], lb.y1[s]);
-        y2[s] = join(la.y2[s], lb.y2[s]);
+        join(a1[s], la.a1[s], lb.a1[s]);
+        join(a2[s], la.a2[s], lb.a2[s]);
+        join(y1[s], la.y1[s], lb.y1[s]);
+        join(y2[s], la.y2[s], lb.y2[s]);
     }
     for (unsigned s = 0; s < 3; ++s)
-        d[s] = join(la.diff[s], lb.diff[s]);
-    gain = join(la.gain, lb.gain);
+        join(d[s], la.diff[s], lb.diff[s]);
+    join(gain, la.gain, lb.gain);
     const double zero[4] = {};
-    const v8i extraLane = join(la.maskExtra, zero) > 0.0;
+    v8d masks;
+    join(masks, la.maskExtra, zero);
+    const v8i extraLane = masks > 0.0;
     double* __restrict outA = la.out;
     double* __restrict outB = lb.out;
     auto step = [&](unsigned t, double dx, double de, double db) __attribute__((always_inline)) {
