@@ -101,14 +101,15 @@ void BM_AWeightingOnly(benchmark::State& state)
                            benchmark::Counter::kIsRate);
 }
 
-void BM_ThirdOctaveBankOnly(benchmark::State& state)
+// The filter bank alone (octaves: bandsPerOctave 1, third octaves: 3), on one core.
+void runBank(benchmark::State& state, unsigned bandsPerOctave)
 {
     setFlushDenormals();
     const std::vector<int16_t>& samples = pinkSamples();
     std::vector<double> x(samples.begin(), samples.end());
     double sink = 0.0;
     for (auto _ : state) {
-        OctaveFilter bank(3, kRate);
+        OctaveFilter bank(bandsPerOctave, kRate);
         for (size_t off = 0; off < x.size(); off += OctaveFilter::kChunk) {
             const unsigned n = static_cast<unsigned>(std::min<size_t>(OctaveFilter::kChunk, x.size() - off));
             bank.process(x.data() + off, nullptr, n);
@@ -121,12 +122,16 @@ void BM_ThirdOctaveBankOnly(benchmark::State& state)
                            benchmark::Counter::kIsRate);
 }
 
+void BM_ThirdOctaveBankOnly(benchmark::State& state) { runBank(state, 3); }
+void BM_OctaveBankOnly(benchmark::State& state) { runBank(state, 1); }
+
 BENCHMARK(BM_ThirdOctavesAF)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ThirdOctavesAFWithBandPassAux)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_OctavesAF)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ConvertAndSumOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_AWeightingOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_ThirdOctaveBankOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OctaveBankOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // Build-time selection of the level meter's hot loops: each marked function is compiled for any
 // x86-64 and, chosen at run time where the processor has them, for AVX2 with FMA (four doubles
-// per vector, one instruction per multiply-add). The default build stays generic x86-64.
+// per vector, one instruction per multiply-add) and for AVX-512 (eight doubles per vector, 32
+// vector registers). The default build stays generic x86-64. The AVX-512 and AVX2 builds give
+// the same numbers: both contract the same multiply-adds.
 // Defining SONALIB_NO_CLONES builds the generic version only (to check it on any machine).
 // ThreadSanitizer cannot run the start-up resolvers that choose between the two, so its builds
 // keep the generic version only.
@@ -8,7 +10,7 @@
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(SONALIB_NO_CLONES) && \
     !defined(__SANITIZE_THREAD__)
-#define SONALIB_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define SONALIB_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define SONALIB_CLONES
 #endif
@@ -18,6 +20,8 @@ namespace Sonalib {
 // Four doubles side by side (GCC vector extension): one AVX2 register in the AVX2 build, two
 // SSE2 registers in the generic one. Kept out of function signatures by value (ABI notes).
 typedef double v4d __attribute__((vector_size(32)));
+// Eight doubles: one AVX-512 register in the AVX-512 build, two AVX2 registers in the AVX2 one.
+typedef double v8d __attribute__((vector_size(64)));
 // Two doubles: one SSE2 register in either build.
 typedef double v2d __attribute__((vector_size(16)));
 

@@ -1,6 +1,7 @@
 // Multirate octave and third-octave filter bank.
 #include "sonalib/octave_filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -14,7 +15,7 @@ namespace {
 struct OctaveFilterLevelView {
     const double (*b0)[4], (*b1)[4], (*b2)[4], (*a1)[4], (*a2)[4];
     double (*s1)[4], (*s2)[4], (*pipe)[4], (*y1)[4], (*y2)[4], (*diff)[4];
-    double *x1, *x2, *e1, *e2;
+    double xPrev[2], ePrev[2];   // the level's inputs x[−2], x[−1] (and the extra input's)
     double* out;
     double maskMain[4], maskExtra[4], gain[4], scale[4];
 };
@@ -256,7 +257,7 @@ namespace {
 // plain difference, picked per lane from the bank's or the extra input without a multiply.
 template <bool kExtra>
 inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelView& lv, const double* x,
-                                                             const double* e, unsigned count)
+                                                             const double* e, unsigned from, unsigned to)
 {
     typedef long long v4i __attribute__((vector_size(32)));
     v4d a1[4], a2[4], y1[4], y2[4], d[3], gain;
@@ -297,32 +298,97 @@ inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelVie
         }
         storeV4(out + static_cast<size_t>(i) * 4, y[3] * gain);
     };
-    // The input differences x[n] − x[n−2]: the first two reach back into the previous call;
-    // the rest come straight from the input, so no sample is carried through the loop.
-    const double xPrev[2] = {*lv.x2, *lv.x1}, ePrev[2] = {*lv.e2, *lv.e1};
-    const unsigned head = count < 2 ? count : 2;
-    for (unsigned i = 0; i < head; ++i)
-        step(i, x[i] - xPrev[i], e[i] - ePrev[i]);
-    for (unsigned i = 2; i < count; ++i)
+    // The input differences x[n] − x[n−2]: the first two of a call reach back into the previous
+    // call; the rest come straight from the input, so no sample is carried through the loop.
+    unsigned i = from;
+    for (; i < to && i < 2; ++i)
+        step(i, x[i] - lv.xPrev[i], e[i] - lv.ePrev[i]);
+    for (; i < to; ++i)
         step(i, x[i] - x[i - 2], e[i] - e[i - 2]);
-    // Last two inputs for the next call.
-    if (count >= 2) {
-        *lv.x2 = x[count - 2];
-        *lv.x1 = x[count - 1];
-        *lv.e2 = e[count - 2];
-        *lv.e1 = e[count - 1];
-    } else if (count == 1) {
-        *lv.x2 = *lv.x1;
-        *lv.x1 = x[0];
-        *lv.e2 = *lv.e1;
-        *lv.e1 = e[0];
-    }
     for (unsigned s = 0; s < 4; ++s) {
         storeV4(lv.y1[s], y1[s]);
         storeV4(lv.y2[s], y2[s]);
     }
     for (unsigned s = 0; s < 3; ++s)
         storeV4(lv.diff[s], d[s]);
+}
+
+// Two band-pass levels at once, samples [fromA, fromA + n) of level A (which may carry the extra
+// lane) beside samples [fromB, fromB + n) of level B, each lane computed exactly as by
+// runBandPassLevel. The two recursions are independent, so one's multiply-add latency hides behind
+// the other's work; in eight-lane vectors (two levels' four lanes) the processor also issues half
+// as many instructions per band sample. Lanes 0–3 are level A's, 4–7 level B's.
+template <bool kExtraA>
+inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView& la, const double* xa,
+                                                            const double* ea, unsigned fromA,
+                                                            OctaveFilterLevelView& lb, const double* xb,
+                                                            unsigned fromB, unsigned n)
+{
+    typedef long long v8i __attribute__((vector_size(64)));
+    // Eight-lane vectors are kept out of signatures by value (ABI notes), as the four-lane ones.
+    auto join = [](v8d& v, const double* lo, const double* hi) __attribute__((always_inline)) {
+        __builtin_memcpy(&v, lo, 4 * sizeof(double));
+        __builtin_memcpy(reinterpret_cast<double*>(&v) + 4, hi, 4 * sizeof(double));
+    };
+    auto split = [](const v8d& v, double* lo, double* hi) __attribute__((always_inline)) {
+        __builtin_memcpy(lo, &v, 4 * sizeof(double));
+        __builtin_memcpy(hi, reinterpret_cast<const double*>(&v) + 4, 4 * sizeof(double));
+    };
+    v8d a1[4], a2[4], y1[4], y2[4], d[3], gain;
+    for (unsigned s = 0; s < 4; ++s) {
+        join(a1[s], la.a1[s], lb.a1[s]);
+        join(a2[s], la.a2[s], lb.a2[s]);
+        join(y1[s], la.y1[s], lb.y1[s]);
+        join(y2[s], la.y2[s], lb.y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        join(d[s], la.diff[s], lb.diff[s]);
+    join(gain, la.gain, lb.gain);
+    const double zero[4] = {};
+    v8d masks;
+    join(masks, la.maskExtra, zero);
+    const v8i extraLane = masks > 0.0;
+    double* __restrict outA = la.out;
+    double* __restrict outB = lb.out;
+    auto step = [&](unsigned t, double dx, double de, double db) __attribute__((always_inline)) {
+        v8d in = {dx, dx, dx, dx, db, db, db, db};
+        if constexpr (kExtraA) {
+            const v8d ve = {de, de, de, de, db, db, db, db};
+            in = extraLane ? ve : in;
+        }
+        v8d y[4];
+        y[0] = (in - a2[0] * y2[0]) - a1[0] * y1[0];
+        y[1] = (d[0] - a2[1] * y2[1]) - a1[1] * y1[1];
+        y[2] = (d[1] - a2[2] * y2[2]) - a1[2] * y1[2];
+        y[3] = (d[2] - a2[3] * y2[3]) - a1[3] * y1[3];
+        for (unsigned s = 0; s < 3; ++s)
+            d[s] = y[s] - y2[s];
+        for (unsigned s = 0; s < 4; ++s) {
+            y2[s] = y1[s];
+            y1[s] = y[s];
+        }
+        split(y[3] * gain, outA + static_cast<size_t>(fromA + t) * 4, outB + static_cast<size_t>(fromB + t) * 4);
+    };
+    // As in runBandPassLevel, a level's first two samples of a call take their differences from
+    // the previous call's last inputs.
+    const unsigned first = fromA < fromB ? fromA : fromB;
+    const unsigned head = first >= 2 ? 0 : (2 - first < n ? 2 - first : n);
+    unsigned t = 0;
+    for (; t < head; ++t) {
+        const unsigned i = fromA + t, j = fromB + t;
+        step(t, xa[i] - (i < 2 ? la.xPrev[i] : xa[i - 2]), ea[i] - (i < 2 ? la.ePrev[i] : ea[i - 2]),
+             xb[j] - (j < 2 ? lb.xPrev[j] : xb[j - 2]));
+    }
+    for (; t < n; ++t) {
+        const unsigned i = fromA + t, j = fromB + t;
+        step(t, xa[i] - xa[i - 2], ea[i] - ea[i - 2], xb[j] - xb[j - 2]);
+    }
+    for (unsigned s = 0; s < 4; ++s) {
+        split(y1[s], la.y1[s], lb.y1[s]);
+        split(y2[s], la.y2[s], lb.y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        split(d[s], la.diff[s], lb.diff[s]);
 }
 
 // Any sections (the extra lane's low-pass, high-pass, band-stop or none), transposed direct
@@ -368,20 +434,45 @@ inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView
 
 } // namespace
 
-// Built twice: for any x86-64 and, chosen at run time where the processor has them, with AVX2
-// and FMA (four lanes per vector, one instruction per multiply-add).
+// Built for any x86-64 and, chosen at run time where the processor has them, with AVX2 and FMA
+// and with AVX-512 (see clones.h).
+//
+// First the decimators run down the levels, so every level's input of this call is known; then
+// the band filters: the first band-pass level (level 0, which holds the most samples) side by
+// side with each further band-pass level in turn, a stretch of the one beside a stretch of the
+// other, and whatever is left of either alone. Every lane sees the same operations in the same
+// order as when each level ran alone, so the outputs do not depend on the pairing.
 SONALIB_CLONES
 void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
 {
     if (n > kChunk)   // the levels' buffers hold one chunk
         throw std::length_error("more samples than one chunk of the filter bank");
-    unsigned count = n;
-    for (unsigned k = 0; k < levels_.size(); ++k) {
+    const unsigned levelCount = static_cast<unsigned>(levels_.size());
+    unsigned counts[kMaxLevels];
+    counts[0] = n;
+    for (unsigned k = 0; k + 1 < levelCount; ++k) {
         structLevel& level = levels_[k];
         const double* x = k == 0 ? in : level.in.data();
-        const bool extra = k == 0 && extraLane_ >= 0;
-        const double* e = extra && extraIn != nullptr ? extraIn : x;
-        OctaveFilterLevelView lv;
+        counts[k + 1] = halfbandDecimate(halfband_.data(), level.apX, level.apY, level.held, level.hasHeld, x,
+                                         counts[k], levels_[k + 1].in.data());
+    }
+
+    OctaveFilterLevelView views[kMaxLevels];
+    const double* xs[kMaxLevels];
+    const double* es[kMaxLevels];
+    unsigned pairable[kMaxLevels];
+    unsigned pairableCount = 0;
+    const bool extra = extraLane_ >= 0;
+    for (unsigned k = 0; k < levelCount; ++k) {
+        structLevel& level = levels_[k];
+        level.outCount = level.filtered ? counts[k] : 0;
+        if (!level.filtered)
+            continue;   // decimation only
+        const double* x = k == 0 ? in : level.in.data();
+        const bool levelExtra = k == 0 && extra;
+        xs[k] = x;
+        es[k] = levelExtra && extraIn != nullptr ? extraIn : x;
+        OctaveFilterLevelView& lv = views[k];
         lv.b0 = level.b0;
         lv.b1 = level.b1;
         lv.b2 = level.b2;
@@ -393,29 +484,64 @@ void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
         lv.y1 = level.y1;
         lv.y2 = level.y2;
         lv.diff = level.diff;
-        lv.x1 = &level.x1;
-        lv.x2 = &level.x2;
-        lv.e1 = &level.e1;
-        lv.e2 = &level.e2;
+        lv.xPrev[0] = level.x2;
+        lv.xPrev[1] = level.x1;
+        lv.ePrev[0] = level.e2;
+        lv.ePrev[1] = level.e1;
         lv.out = level.out.data();
         for (unsigned l = 0; l < kLanes; ++l) {
-            lv.maskMain[l] = extra ? mainMask_[l] : 1.0;
-            lv.maskExtra[l] = extra ? extraMask_[l] : 0.0;
+            lv.maskMain[l] = levelExtra ? mainMask_[l] : 1.0;
+            lv.maskExtra[l] = levelExtra ? extraMask_[l] : 0.0;
             lv.gain[l] = level.gain[l] * level.outScale[l];
             lv.scale[l] = level.outScale[l];
         }
-        if (!level.filtered)
-            ;   // decimation only
-        else if (!level.bandPassForm)
-            runGeneralLevel(lv, x, e, count);
-        else if (extra)
-            runBandPassLevel<true>(lv, x, e, count);
+        if (level.bandPassForm)
+            pairable[pairableCount++] = k;
         else
-            runBandPassLevel<false>(lv, x, e, count);
-        level.outCount = level.filtered ? count : 0;
-        if (k + 1 < levels_.size())
-            count = halfbandDecimate(halfband_.data(), level.apX, level.apY, level.held, level.hasHeld, x, count,
-                                     levels_[k + 1].in.data());
+            runGeneralLevel(lv, xs[k], es[k], counts[k]);
+    }
+
+    auto alone = [&](unsigned k, unsigned from, unsigned to) __attribute__((always_inline)) {
+        if (k == 0 && extra)
+            runBandPassLevel<true>(views[k], xs[k], es[k], from, to);
+        else
+            runBandPassLevel<false>(views[k], xs[k], es[k], from, to);
+    };
+    if (pairableCount > 0) {
+        const unsigned a = pairable[0];
+        unsigned doneA = 0;
+        for (unsigned p = 1; p < pairableCount; ++p) {
+            const unsigned b = pairable[p];
+            const unsigned m = std::min(counts[b], counts[a] - doneA);
+            if (m > 0) {
+                if (a == 0 && extra)
+                    runBandPassPair<true>(views[a], xs[a], es[a], doneA, views[b], xs[b], 0, m);
+                else
+                    runBandPassPair<false>(views[a], xs[a], es[a], doneA, views[b], xs[b], 0, m);
+            }
+            doneA += m;
+            alone(b, m, counts[b]);
+        }
+        alone(a, doneA, counts[a]);
+    }
+
+    // Each band-pass level's last two inputs, for the next call's first differences.
+    for (unsigned p = 0; p < pairableCount; ++p) {
+        structLevel& level = levels_[pairable[p]];
+        const unsigned c = counts[pairable[p]];
+        const double* x = xs[pairable[p]];
+        const double* e = es[pairable[p]];
+        if (c >= 2) {
+            level.x2 = x[c - 2];
+            level.x1 = x[c - 1];
+            level.e2 = e[c - 2];
+            level.e1 = e[c - 1];
+        } else if (c == 1) {
+            level.x2 = level.x1;
+            level.x1 = x[0];
+            level.e2 = level.e1;
+            level.e1 = e[0];
+        }
     }
 }
 

@@ -20,7 +20,8 @@ namespace Sonalib {
 // the third-octave bank. Band filters: Butterworth band-pass of prototype order 4 (eight
 // poles, four sections), -3 dB at the exact base-10 band edges; order 3 cannot reach class 1
 // at 1/3.05 of the mid-band for bands in the upper half of their rate. The bands of one level
-// are filtered side by side in kLanes lanes of one vector. All arithmetic is double. Level 0
+// are filtered side by side in kLanes lanes of one vector, and level 0 beside each lower level
+// in turn (two independent recursions in one loop, eight lanes). All arithmetic is double. Level 0
 // can carry one extra lane with its own input and sections: the level meter's filtered channel.
 class OctaveFilter {
 public:
@@ -29,6 +30,7 @@ public:
     static constexpr unsigned kLanes = 4;
     static constexpr unsigned kStages = 4;
     static constexpr unsigned kChunk = 4096;   // largest n of one process call
+    static constexpr unsigned kMaxLevels = 12;
 
     // bandsPerOctave: 0 (no bank, only the extra lane), 1 (octaves) or 3 (third octaves).
     // Throws std::invalid_argument for another count or a sample rate whose Nyquist frequency

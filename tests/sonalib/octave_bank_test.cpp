@@ -2,11 +2,13 @@
 // at the input rate (so the decimators' aliasing counts), and its energy balance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
 
+#include "sonalib/iir.h"
 #include "sonalib/octave_filter.h"
 #include "sonalib/sonameter.h"
 #include "support/reference_json.h"
@@ -111,6 +113,52 @@ TEST(OctaveBank, OutputScaleOnEveryLevelAndCheckedChunk)
     }
     std::vector<double> x(OctaveFilter::kChunk + 1, 0.0);
     EXPECT_THROW(bank.process(x.data(), nullptr, OctaveFilter::kChunk + 1), std::length_error);
+}
+
+// The levels are filtered in pairs whose stretches depend on each call's sample counts; every
+// output must still be the same number whatever the calls' lengths, with and without the extra
+// lane (band-pass: paired; low-pass: a level of its own), for octaves and third octaves.
+TEST(OctaveBank, OutputsDoNotDependOnCallLengths)
+{
+    struct structCase {
+        unsigned bandsPerOctave;
+        int extra;   // 0 none, 1 band-pass 250 Hz – 1 kHz, 2 low-pass 1 kHz
+    };
+    const structCase cases[] = {{3, 0}, {3, 1}, {1, 0}, {1, 2}};
+    const unsigned total = 3 * 4096 + 11;
+    std::vector<double> x(total), e(total);
+    for (unsigned i = 0; i < total; ++i) {
+        x[i] = std::sin(0.37 * i) + 0.5 * std::sin(0.0021 * i * i / total);
+        e[i] = std::cos(0.11 * i);
+    }
+    // Each run's outputs, level after level as they come, per level in order.
+    auto run = [&](const structCase& c, const std::vector<unsigned>& lengths) {
+        OctaveFilter bank(c.bandsPerOctave, kFs);
+        if (c.extra == 1)
+            bank.setExtraLane(butterworthBandPass(3, 223.872, 1122.018, kFs));
+        if (c.extra == 2)
+            bank.setExtraLane(butterworthLowPass(4, 1000.0, kFs));
+        std::vector<std::vector<double>> out(bank.levelCount());
+        unsigned done = 0;
+        for (size_t j = 0; done < total; ++j) {
+            const unsigned n = std::min(lengths[j % lengths.size()], total - done);
+            bank.process(x.data() + done, e.data() + done, n);
+            for (unsigned k = 0; k < bank.levelCount(); ++k)
+                out[k].insert(out[k].end(), bank.output(k), bank.output(k) + bank.outputCount(k) * OctaveFilter::kLanes);
+            done += n;
+        }
+        return out;
+    };
+    for (const structCase& c : cases) {
+        const auto whole = run(c, {OctaveFilter::kChunk});
+        for (const std::vector<unsigned>& lengths :
+             {std::vector<unsigned>{1}, {2, 1}, {3, 7, 1, 4096, 2}, {4095, 5, 1000}}) {
+            const auto cut = run(c, lengths);
+            for (unsigned k = 0; k < whole.size(); ++k)
+                EXPECT_EQ(cut[k], whole[k]) << c.bandsPerOctave << " bands, extra " << c.extra << ", level " << k
+                                            << ", first length " << lengths[0];
+        }
+    }
 }
 
 // A tone at each exact mid-band reads its own level in its band through the whole meter.
