@@ -22,10 +22,10 @@ structIntervalResult intervalRow(const Row& row, double offsetDb = 0.0)
             static_cast<float>(row.leqDb + offsetDb), 72.0F, {55.0F, 40.0F}};
 }
 
-void check(bool ok, const char* what)
+void check(const Status& status, const char* what)
 {
-    if (!ok)
-        throw std::runtime_error(std::string("writing the test's ") + what + " failed");
+    if (!status.isOk())
+        throw std::runtime_error(std::string("writing the test's ") + what + " failed: " + status.message());
 }
 
 } // namespace
@@ -81,7 +81,7 @@ void WrittenSession::general(const std::vector<Row>& rows)
     for (const Row& row : rows)
         static_cast<void>(file.writeRow(intervalRow(row)));
     file.close();
-    check(file.failure().isOk(), "general file");
+    check(file.failure(), "general file");
 }
 
 // The broadband series (bandSet None) or the band series, every band at the row's level.
@@ -101,7 +101,7 @@ void WrittenSession::series(const std::vector<Row>& rows, BandSet bandSet, unsig
     }
     files.closeBroadband();
     files.closeBand();
-    check(files.failure().isOk(), "Leq file");
+    check(files.failure(), "Leq file");
 }
 
 void WrittenSession::bands(const std::vector<Row>& rows)
@@ -113,7 +113,7 @@ void WrittenSession::bands(const std::vector<Row>& rows)
         for (uint32_t band = 0; band < 12; ++band)
             static_cast<void>(files.writeRow(intervalRow(row, band), band));
     files.close();
-    check(files.failure().isOk(), "band files");
+    check(files.failure(), "band files");
 }
 
 void WrittenSession::filtered(const std::vector<Row>& rows)
@@ -130,7 +130,7 @@ void WrittenSession::filtered(const std::vector<Row>& rows)
     for (const Row& row : rows)
         static_cast<void>(file.writeRow(intervalRow(row)));
     file.close();
-    check(file.failure().isOk(), "filtered file");
+    check(file.failure(), "filtered file");
 }
 
 std::string eventsText(const structEventSettings& settings, const std::vector<Event>& events)
@@ -142,7 +142,7 @@ std::string eventsText(const structEventSettings& settings, const std::vector<Ev
     WrittenSession session(dir.path(), "S", false, 0, 0, 15);
     EventsFile file;
     check(file.open(naming, settings, BandSet::None), "events file");
-    static_cast<void>(file.writeHeaders(session.header(), settings, TimeWeighting::F));
+    check(file.writeHeaders(session.header(), settings, TimeWeighting::F), "events file");
     uint32_t number = 0;
     for (const Event& e : events) {
         structNoiseEvent n;
@@ -156,10 +156,10 @@ std::string eventsText(const structEventSettings& settings, const std::vector<Ev
         n.lamax = e.lamax;
         n.lcmax = e.lamax + 2.0;
         n.cut = e.cut;
-        static_cast<void>(file.writeEvent(n, std::string()));
+        check(file.writeEvent(n, std::string()), "events file");
     }
     file.close();
-    check(file.failure().isOk(), "events file");
+    check(file.failure(), "events file");
     return testsupport::readFile(dir / "S_EVENTS.csv");
 }
 
