@@ -75,6 +75,15 @@ struct structWorkItem {
     // record instead of at that end.
     bool closedEarly = false;
     FileTime rowTime = 0;
+    // -rating: the item's audio is measured for its rating too. Its LAeq: the A-weighted Leq of
+    // its interval from the level records when the item is that interval's (intervalLaeqDb),
+    // else the energy mean of its own records' LEQ-A.
+    bool rating = false;
+    bool intervalLaeqKnown = false;
+    double intervalLaeqDb = 0.0;
+    double recordsLeqAEnergy = 0.0;
+    uint64_t recordsLeqACount = 0;
+    FileTime audioStart = 0;               // a piece: where its audio starts
     uint64_t sequence = 0;                 // queue order within the session (of the whole item)
     uint32_t piece = 0;                    // a piece of an item: which one, from 0
 };

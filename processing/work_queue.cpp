@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "processing/block_conditioning.h"
+#include "processing/rating_measure.h"
 #include "sonalib/iir.h"
 
 namespace {
@@ -27,7 +28,7 @@ WorkQueue::WorkQueue(unsigned limit, const structWorkerSettings& settings, const
                      const structOctaveSettings& octave, const structAuxSettings& aux, AudioReader& audio,
                      structBandOutputs outputs)
     : limit_(std::max(1U, limit)), settings_(settings), audio_(audio), outputs_(outputs), itemOctave_(octave),
-      itemAux_(aux)
+      itemAux_(aux), itemRating_(outputs.rating != nullptr)
 {
     for (const float p : percentiles)
         itemPercentiles_.push_back(wholePercentile(p));
@@ -44,6 +45,7 @@ void WorkQueue::dropBandWork()
 {
     itemOctave_.bandSet = BandSet::None;
     itemAux_.filterType = FilterType::None;
+    itemRating_ = false;
 }
 
 std::shared_ptr<structWorkItem> WorkQueue::newWorkItem() const
@@ -52,6 +54,7 @@ std::shared_ptr<structWorkItem> WorkQueue::newWorkItem() const
     item->percentiles = itemPercentiles_;
     item->octave = itemOctave_;
     item->aux = itemAux_;
+    item->rating = itemRating_;
     return item;
 }
 
@@ -68,6 +71,15 @@ void WorkQueue::writeItemResults(const structItemResults& results)
     }
     for (const auto& row : results.leqRows)
         outputs_.leq.writeRow(row);
+    if (results.rating && outputs_.rating != nullptr && outputs_.rating->isOpen()) {
+        const structRatingRow& row = *results.rating;
+        outputs_.rating->writeRow(row);
+        ++ratingCounts_.rows;
+        if ((row.tone && row.tone->adjustmentDb > 0.0) || !row.tonalBands.empty())
+            ++ratingCounts_.tonal;
+        if (row.onset && row.onset->adjustmentDb > 0.0)
+            ++ratingCounts_.impulsive;
+    }
 }
 
 // Writes every filed item whose predecessors have all been written. Caller holds resultsMutex_.
@@ -108,6 +120,10 @@ void WorkQueue::reportFailure(const char* what, bool configuration)
 // (said once per session); other failures escape.
 bool WorkQueue::measureItemPiece(const structWorkItem& piece, structPieceResults& results)
 {
+    if (piece.rating)
+        results.rating = measureRating(piece, settings_);
+    if (piece.octave.bandSet == BandSet::None && piece.aux.filterType == FilterType::None)
+        return true;   // the rating alone
     std::unique_ptr<Sonalib::Sonameter> meter;
     try {
         meter = configureSonameter(piece);
@@ -118,7 +134,9 @@ bool WorkQueue::measureItemPiece(const structWorkItem& piece, structPieceResults
         reportFailure(e.what(), true);
         return false;
     }
+    structRatingMeasure rating = std::move(results.rating);
     results = measurePiece(piece, *meter, settings_);
+    results.rating = std::move(rating);
     return true;
 }
 
@@ -138,8 +156,13 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structWorkItem& item, st
         return results;
     }
     structPieceResults all;
-    for (auto& piece : pieces)
-        appendPiece(all, std::move(piece));
+    structRatingMeasure rating;
+    const std::vector<structPiecePlan> plans = planPieces(item.stretches);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        if (item.rating)
+            appendRatingMeasure(rating, std::move(pieces[p].rating), p < plans.size() && !plans[p].startsStretch);
+        appendPiece(all, std::move(pieces[p]));
+    }
     pieces.clear();
 
     const unsigned bandCount = item.octave.bandCount();
@@ -164,6 +187,15 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structWorkItem& item, st
         }
     }
     fileTimeToCalendar(key, results.end);
+    if (item.rating && rating.audioSamples > 0) {
+        structClockTime rowTime = clockTimeOf(results.end);
+        rowTime.tenth = 0;
+        const double laeq = item.intervalLaeqKnown ? item.intervalLaeqDb
+                            : item.recordsLeqACount > 0
+                                ? 10.0 * std::log10(item.recordsLeqAEnergy / static_cast<double>(item.recordsLeqACount))
+                                : 0.0;
+        results.rating = ratingRowOf(rating, laeq, rowTime);
+    }
     results.bandCount = bandCount;
     results.hasResults = true;
     return results;
@@ -452,7 +484,8 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structWorkItem>& current, float te
     structWorkItem& item = *current;
     if (item.recordFlags.empty())
         return true;
-    const bool bandWork = item.octave.bandSet != BandSet::None || item.aux.filterType != FilterType::None;
+    const bool bandWork =
+        item.octave.bandSet != BandSet::None || item.aux.filterType != FilterType::None || item.rating;
     sealItem(item, temperature);
     const std::vector<structPiecePlan> plans = planPieces(item.stretches);
     const auto pieceCount = static_cast<uint32_t>(plans.size());
@@ -466,6 +499,7 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structWorkItem>& current, float te
         auto piece = pieceOf(item, plan.firstRecord, plan.count);
         piece->piece = index;
         piece->continuesItem = !plan.startsStretch;
+        piece->audioStart = plan.audioStart;
         const bool read = readPiece(*piece, plan, stretchWarmUp);
         if (audioReadObserver_)
             audioReadObserver_(*piece, read);
@@ -507,4 +541,6 @@ void WorkQueue::finish()
     outputs_.bands.close();
     outputs_.filtered.close();
     outputs_.leq.closeBand();
+    if (outputs_.rating != nullptr)
+        outputs_.rating->close();
 }

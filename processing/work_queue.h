@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "results/band_files.h"
 #include "results/filtered_file.h"
 #include "results/leq_file.h"
+#include "results/rating_file.h"
 #include "statistics/band_statistics.h"
 
 // Where a session's band results go. Written only by the queue, in queue order.
@@ -29,6 +31,15 @@ struct structBandOutputs {
     BandFiles& bands;
     FilteredFile& filtered;
     LeqFiles& leq;
+    RatingFile* rating = nullptr;   // -rating
+};
+
+// The rating rows written in a session, and how many of them carry a tonal or impulse adjustment
+// (or a band of the tonal screening).
+struct structRatingCounts {
+    unsigned rows = 0;
+    unsigned tonal = 0;
+    unsigned impulsive = 0;
 };
 
 // Called for each piece of a queued item after its audio was read, before it is handed to a
@@ -69,8 +80,10 @@ public:
     bool queueWorkItem(std::shared_ptr<structWorkItem>& current, float temperature);
 
     // Waits for every item, writes what is left, stops the workers and closes the band, filtered
-    // channel and band Leq files.
+    // channel, band Leq and rating files.
     void finish();
+    // After finish: the rating rows written.
+    structRatingCounts ratingCounts() const { return ratingCounts_; }
 
 private:
     // What one finished item leaves for the files.
@@ -82,6 +95,7 @@ private:
         std::vector<structBandStats> stats;     // bands, then the extra channel
         std::vector<structLeqRow> leqRows;      // the item's band Leq series
         std::vector<structBandSecond> seconds;  // for the band seconds observer
+        std::optional<structRatingRow> rating;  // -rating
     };
     // An item from its queueing until its rows are written: the pieces' results as they come in.
     struct structItemEntry {
@@ -125,6 +139,7 @@ private:
     std::vector<int32_t> itemPercentiles_;
     structOctaveSettings itemOctave_;
     structAuxSettings itemAux_;
+    bool itemRating_ = false;
 
     // Run thread only: the worker threads, the sequence counter, and audio continuity (the end
     // of the audio read last, its time, and whether there is any).
@@ -161,6 +176,7 @@ private:
     std::mutex spareMutex_;
     std::vector<std::vector<int16_t>> spareSamples_;
     uint64_t nextToWrite_ = 0;
+    structRatingCounts ratingCounts_;   // guarded by resultsMutex_
     bool configurationFailureReported_ = false;
     bool finished_ = false;
 };
