@@ -199,13 +199,9 @@ bool SessionRun::writeGeneralRow(structIntervalResult& result, float temperature
     if (error == 1)
         result.overload = 1;
     const bool written = generalFile_.writeRow(result);
-    if (rating_ && currentItem_ && (!session_.triggerOn || options_.triggerHandling == TriggerHandling::Split)) {
-        // The item handed over at this interval's end is the interval's: its LAeq is the interval's.
-        currentItem_->intervalLaeqKnown = intervalLeqACount_ > 0;
-        if (intervalLeqACount_ > 0)
-            currentItem_->intervalLaeqDb =
-                10.0 * std::log10(intervalLeqAEnergy_ / static_cast<double>(intervalLeqACount_));
-    }
+    FileTime rowTime = 0;
+    if (rating_ && queue_ && intervalLeqACount_ > 0 && clockToFileTime(result.time, rowTime))
+        queue_->setIntervalLaeq(rowTime, 10.0 * std::log10(intervalLeqAEnergy_ / static_cast<double>(intervalLeqACount_)));
     intervalLeqAEnergy_ = 0.0;
     intervalLeqACount_ = 0;
     if (leqInterval_)
@@ -438,6 +434,8 @@ Status SessionRun::run()
     }
     queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audio_,
                    structBandOutputs{bandFiles_, filteredFile_, leqFiles_, rating_ ? &ratingFile_ : nullptr});
+    if (rating_)
+        queue_->setRatingInterval(intervalTicks());
     if (events_ && events_->spectra())
         queue_->setBandSecondsObserver(
             [this](std::vector<structBandSecond>&& seconds) { events_->addBandSeconds(std::move(seconds)); });

@@ -75,12 +75,9 @@ struct structWorkItem {
     // record instead of at that end.
     bool closedEarly = false;
     FileTime rowTime = 0;
-    // -rating: the item's audio is measured for its rating too. Its LAeq: the A-weighted Leq of
-    // its interval from the level records when the item is that interval's (intervalLaeqDb),
-    // else the energy mean of its own records' LEQ-A.
+    // -rating: the item's audio is measured for its rating too; its records' LEQ-A energy sum
+    // stands in for its interval's LAeq when the interval's general row never came.
     bool rating = false;
-    bool intervalLaeqKnown = false;
-    double intervalLaeqDb = 0.0;
     double recordsLeqAEnergy = 0.0;
     uint64_t recordsLeqACount = 0;
     FileTime audioStart = 0;               // a piece: where its audio starts

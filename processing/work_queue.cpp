@@ -71,8 +71,49 @@ void WorkQueue::writeItemResults(const structItemResults& results)
     }
     for (const auto& row : results.leqRows)
         outputs_.leq.writeRow(row);
-    if (results.rating && outputs_.rating != nullptr && outputs_.rating->isOpen()) {
-        const structRatingRow& row = *results.rating;
+}
+
+void WorkQueue::setIntervalLaeq(FileTime intervalEnd, double laeqDb)
+{
+    std::lock_guard<std::mutex> lock(resultsMutex_);
+    intervalLaeq_[intervalEnd] = laeqDb;
+}
+
+// Counts an item's rating measure into its interval's; an item of a later interval first writes
+// the row of the interval gathered so far. Caller holds resultsMutex_, items come in queue order.
+void WorkQueue::addRating(structItemResults& results)
+{
+    if (!results.rating)
+        return;
+    if (ratingPending_ && results.ratingInterval != ratingPendingInterval_)
+        writePendingRating();
+    if (!ratingPending_) {
+        ratingPending_ = true;
+        ratingPendingInterval_ = results.ratingInterval;
+    }
+    appendRatingMeasure(ratingPendingMeasure_, std::move(*results.rating), false);
+    ratingPendingEnergy_ += results.recordsLeqAEnergy;
+    ratingPendingCount_ += results.recordsLeqACount;
+}
+
+// The row of the interval gathered: its LAeq from its general row, or (an interval whose row the
+// run never wrote) its recordings' records.
+void WorkQueue::writePendingRating()
+{
+    if (!ratingPending_)
+        return;
+    double laeq = 0.0;
+    if (const auto known = intervalLaeq_.find(ratingPendingInterval_); known != intervalLaeq_.end())
+        laeq = known->second;
+    else if (ratingPendingCount_ > 0)
+        laeq = 10.0 * std::log10(ratingPendingEnergy_ / static_cast<double>(ratingPendingCount_));
+    intervalLaeq_.erase(intervalLaeq_.begin(), intervalLaeq_.upper_bound(ratingPendingInterval_));
+    structCalendarTime end;
+    if (outputs_.rating != nullptr && ratingPendingMeasure_.audioSamples > 0 &&
+        fileTimeToCalendar(ratingPendingInterval_, end)) {
+        structClockTime time = clockTimeOf(end);
+        time.tenth = 0;
+        const structRatingRow row = ratingRowOf(ratingPendingMeasure_, laeq, time);
         outputs_.rating->writeRow(row);
         ++ratingCounts_.rows;
         if ((row.tone && row.tone->adjustmentDb > 0.0) || !row.tonalBands.empty())
@@ -80,6 +121,10 @@ void WorkQueue::writeItemResults(const structItemResults& results)
         if (row.onset && row.onset->adjustmentDb > 0.0)
             ++ratingCounts_.impulsive;
     }
+    ratingPending_ = false;
+    ratingPendingMeasure_ = structRatingMeasure{};
+    ratingPendingEnergy_ = 0.0;
+    ratingPendingCount_ = 0;
 }
 
 // Writes every filed item whose predecessors have all been written. Caller holds resultsMutex_.
@@ -93,6 +138,7 @@ void WorkQueue::flushReadyResults()
         ++nextToWrite_;
         try {
             writeItemResults(results);
+            addRating(results);
             if (bandSecondsObserver_ && !results.seconds.empty())
                 bandSecondsObserver_(std::move(results.seconds));
         } catch (const std::bad_alloc&) {
@@ -187,14 +233,13 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structWorkItem& item, st
         }
     }
     fileTimeToCalendar(key, results.end);
-    if (item.rating && rating.audioSamples > 0) {
-        structClockTime rowTime = clockTimeOf(results.end);
-        rowTime.tenth = 0;
-        const double laeq = item.intervalLaeqKnown ? item.intervalLaeqDb
-                            : item.recordsLeqACount > 0
-                                ? 10.0 * std::log10(item.recordsLeqAEnergy / static_cast<double>(item.recordsLeqACount))
-                                : 0.0;
-        results.rating = ratingRowOf(rating, laeq, rowTime);
+    if (item.rating && rating.audioSamples > 0 && ratingIntervalTicks_ != 0) {
+        // A record stands for the 100 ms ending at its time: one on a boundary ends its interval.
+        const FileTime last = item.stretches.empty() ? key : item.stretches.back().lastRecord;
+        results.ratingInterval = (last + ratingIntervalTicks_ - 1) / ratingIntervalTicks_ * ratingIntervalTicks_;
+        results.rating = std::move(rating);
+        results.recordsLeqAEnergy = item.recordsLeqAEnergy;
+        results.recordsLeqACount = item.recordsLeqACount;
     }
     results.bandCount = bandCount;
     results.hasResults = true;
@@ -537,6 +582,11 @@ void WorkQueue::finish()
     while (!results_.empty()) {
         nextToWrite_ = results_.begin()->first;
         flushReadyResults();
+    }
+    try {
+        writePendingRating();
+    } catch (const std::bad_alloc&) {
+        consolePrint("Error Allocating Memory\r\n");
     }
     outputs_.bands.close();
     outputs_.filtered.close();

@@ -84,6 +84,13 @@ public:
     void finish();
     // After finish: the rating rows written.
     structRatingCounts ratingCounts() const { return ratingCounts_; }
+    // -rating: the statistics interval, set before the first item is queued. An item's rating
+    // counts into the interval its last record ends; the items of one interval (the recordings of
+    // a triggered session) make one row.
+    void setRatingInterval(FileTime intervalTicks) { ratingIntervalTicks_ = intervalTicks; }
+    // The interval ending at intervalEnd has this A-weighted Leq from the level records (run
+    // thread, when its general row is written: before any item of a later interval is queued).
+    void setIntervalLaeq(FileTime intervalEnd, double laeqDb);
 
 private:
     // What one finished item leaves for the files.
@@ -95,7 +102,11 @@ private:
         std::vector<structBandStats> stats;     // bands, then the extra channel
         std::vector<structLeqRow> leqRows;      // the item's band Leq series
         std::vector<structBandSecond> seconds;  // for the band seconds observer
-        std::optional<structRatingRow> rating;  // -rating
+        // -rating: the item's measure, the interval it counts into, its records' LEQ-A.
+        std::optional<structRatingMeasure> rating;
+        FileTime ratingInterval = 0;
+        double recordsLeqAEnergy = 0.0;
+        uint64_t recordsLeqACount = 0;
     };
     // An item from its queueing until its rows are written: the pieces' results as they come in.
     struct structItemEntry {
@@ -125,6 +136,8 @@ private:
     void chooseWarmUp(structWorkPiece& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp);
     void writeItemResults(const structItemResults& results);
     void flushReadyResults();
+    void addRating(structItemResults& results);
+    void writePendingRating();
     void reportFailure(const char* what, bool configuration);
     void waitForWorkCapacity();
     std::vector<int16_t> takeSpareSamples();
@@ -176,7 +189,16 @@ private:
     std::mutex spareMutex_;
     std::vector<std::vector<int16_t>> spareSamples_;
     uint64_t nextToWrite_ = 0;
-    structRatingCounts ratingCounts_;   // guarded by resultsMutex_
+    // resultsMutex_ also guards the rating of the interval being gathered, the intervals' LAeq and
+    // the counts.
+    FileTime ratingIntervalTicks_ = 0;
+    bool ratingPending_ = false;
+    FileTime ratingPendingInterval_ = 0;
+    structRatingMeasure ratingPendingMeasure_;
+    double ratingPendingEnergy_ = 0.0;
+    uint64_t ratingPendingCount_ = 0;
+    std::map<FileTime, double> intervalLaeq_;
+    structRatingCounts ratingCounts_;
     bool configurationFailureReported_ = false;
     bool finished_ = false;
 };
