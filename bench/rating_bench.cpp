@@ -20,7 +20,7 @@ void fftFloat(benchmark::State& state)
 {
     float* in = fftwf_alloc_real(kPoints);
     fftwf_complex* out = fftwf_alloc_complex(kPoints / 2 + 1);
-    fftwf_plan plan = fftwf_plan_dft_r2c_1d(kPoints, in, out, FFTW_ESTIMATE);
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(kPoints, in, out, state.range(0) == 0 ? FFTW_ESTIMATE : FFTW_MEASURE);
     for (unsigned i = 0; i < kPoints; ++i)
         in[i] = static_cast<float>(i % 97) / 97.0F;
     for (auto _ : state) {
@@ -80,8 +80,24 @@ void lpafSeries(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(fftFloat);
+BENCHMARK(fftFloat)->Arg(0)->Arg(1);
 BENCHMARK(fftDouble);
 BENCHMARK(narrowBandSpectrum);
 BENCHMARK(lpafSeries);
+
+namespace {
+void aWeightOnly(benchmark::State& state)
+{
+    const std::vector<float> x = pinkSecond();
+    std::vector<float> y(kRate);
+    Sonalib::FWeight w(48000);
+    w.init(Sonalib::FWeight::A, 48000);
+    for (auto _ : state) {
+        w.process(x.data(), y.data(), kRate);
+        benchmark::DoNotOptimize(y[5]);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRate);
+}
+} // namespace
+BENCHMARK(aWeightOnly);
 BENCHMARK_MAIN();

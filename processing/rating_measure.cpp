@@ -8,13 +8,12 @@ structRatingMeasure measureRating(const structWorkPiece& piece, const structWork
 {
     const float r = settings.rangeMultiplier;
     const float g = settings.calibrationGain;
-    Sonalib::NarrowBandSpectrum spectrum;
+    // The rating reads lines up to the 12.5 kHz band's upper edge (14.1 kHz).
+    Sonalib::NarrowBandSpectrum spectrum(kRatingHighestLineHz);
     Sonalib::LpafSeries lpaf;
     std::vector<float> buffer(static_cast<size_t>(kSamplesPerSecond));
-    // The products in the level meter's order (Sonameter::preCondition), so both see the same values.
     auto condition = [&](const int16_t* samples, size_t n) {
-        for (size_t i = 0; i < n; ++i)
-            buffer[i] = static_cast<float>(samples[i]) * r * g;
+        Sonalib::conditionSamples(samples, buffer.data(), n, r, g);
         return buffer.data();
     };
     const auto& warm = piece.warmUpSamples;

@@ -31,6 +31,9 @@ struct structRatingMeasure {
 // one (continues) joined to it.
 void appendRatingMeasure(structRatingMeasure& all, structRatingMeasure&& next, bool continues);
 
+// The highest frequency the rating reads of the narrow-band spectrum: the 12.5 kHz band's upper
+// edge (the 10 kHz band's upper neighbour) lies below it.
+inline constexpr double kRatingHighestLineHz = 14500.0;
 // Line spacing of the narrow-band spectrum at 48 kHz (16,384 points).
 double ratingLineHz();
 
