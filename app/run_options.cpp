@@ -97,6 +97,8 @@ const char* const kUsageText =
     "                           min  - Minimum duration in seconds (1 Default)\r\n"
     "                           hold - Seconds at or below the threshold\r\n"
     "                                  that end an event (2 Default)\r\n"
+    "          -rating          Tonal and impulse adjustments and the rating\r\n"
+    "                           level LAr of every interval, from the audio\r\n"
     "\r\n"
     "-----  Input and Output Location Specific Options -------\r\n"
     "          -r               Recursively search for sessions on path\r\n"
@@ -279,8 +281,14 @@ bool CommandLine::parse()
         if (!ok_)
             return false;
         option_ = w;
-        if (strcasecmp(w, "-events") == 0) {   // the one long option word
+        if (strcasecmp(w, "-events") == 0) {   // the long option words
             parseEvents();
+            continue;
+        }
+        if (strcasecmp(w, "-rating") == 0) {
+            options_.rating = true;
+            search_.enableAudioFiles();
+            consolePrint("Enabled rating of every interval - tones, impulses and LAr\r\n");
             continue;
         }
         const size_t length = std::strlen(w);

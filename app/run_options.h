@@ -29,6 +29,7 @@ struct structRunOptions {
     bool hourlySummary = false;           // -csv: hourly level files from the audio
     std::string pipeName;                 // -npn
     std::optional<structEventSettings> events;   // -events; empty: no event detection
+    bool rating = false;                  // -rating: tones, impulses and LAr per interval
 };
 
 // What the parser asks of session discovery as it reads the words.

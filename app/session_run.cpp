@@ -1,6 +1,7 @@
 #include "app/session_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "results/general_file.h"
 #include "results/header_info.h"
 #include "results/leq_file.h"
+#include "results/rating_file.h"
 #include "statistics/general_statistics.h"
 #include "statistics/leq_series.h"
 
@@ -57,7 +59,10 @@ private:
     {
         return FileTime{options_.statisticsInterval == 0 ? 60U : options_.statisticsInterval} * 60U * kTicksPerSecond;
     }
-    bool audioInUse() const { return octave_.bandSet != BandSet::None || aux_.filterType != FilterType::None || hourly_; }
+    bool audioInUse() const
+    {
+        return octave_.bandSet != BandSet::None || aux_.filterType != FilterType::None || hourly_ || rating_;
+    }
     void openOptionalFiles();
     void writeSessionHeaders(const structLevelFileHeader& levelHeader);
     bool closeGeneralInterval(float level, float leq, const structLevelRecord& record);
@@ -82,6 +87,11 @@ private:
     structOctaveSettings octave_;
     structAuxSettings aux_;
     const bool hourly_;
+    bool rating_;                                // -rating, until its file fails or the audio does
+    // The open interval's LEQ-A energy sum and records, for the rating's LAeq.
+    bool ratingOpened_ = false;
+    double intervalLeqAEnergy_ = 0.0;
+    uint64_t intervalLeqACount_ = 0;
     const TimeWeighting generalTimeWeighting_;   // F for a 125 ms session, else S
 
     structHeaderInfo header_;
@@ -111,6 +121,7 @@ private:
     LeqFiles leqFiles_;
     BandFiles bandFiles_;
     FilteredFile filteredFile_;
+    RatingFile ratingFile_;
     std::optional<HourlySummary> hourlySummary_;
     AudioReader audio_;
     std::optional<SessionEvents> events_;            // -events; takes the queue's band seconds
@@ -121,6 +132,7 @@ private:
 SessionRun::SessionRun(const structRunOptions& options, const structSession& session, structSessionContext& context)
     : options_(options), session_(session), context_(context), leqInterval_(options.leqInterval),
       octave_(options.octave), aux_(options.aux), hourly_(options.hourlySummary),
+      rating_(options.rating),
       generalTimeWeighting_(session.timeWeightingMs == 125 ? TimeWeighting::F : TimeWeighting::S),
       leqFiles_(options.octave.bandSet, context.leqParts),
       bandFiles_(options.octave.bandSet),
@@ -162,6 +174,8 @@ void SessionRun::writeSessionHeaders(const structLevelFileHeader& levelHeader)
         bandFiles_.writeHeaders(h);
     if (aux_.filterType != FilterType::None)
         filteredFile_.writeHeader(h, aux_);
+    if (rating_)
+        ratingFile_.writeHeader(h);
 }
 
 // Writes the general row of the interval closed now (result stamped by the caller) and the Leq
@@ -175,6 +189,11 @@ bool SessionRun::writeGeneralRow(structIntervalResult& result, float temperature
     if (error == 1)
         result.overload = 1;
     const bool written = generalFile_.writeRow(result);
+    FileTime rowTime = 0;
+    if (rating_ && queue_ && intervalLeqACount_ > 0 && clockToFileTime(result.time, rowTime))
+        queue_->setIntervalLaeq(rowTime, 10.0 * std::log10(intervalLeqAEnergy_ / static_cast<double>(intervalLeqACount_)));
+    intervalLeqAEnergy_ = 0.0;
+    intervalLeqACount_ = 0;
     if (leqInterval_)
         writeLeqRows(leqSeries_.takePending(error));
     general_.reset();
@@ -189,6 +208,10 @@ bool SessionRun::writeGeneralRow(structIntervalResult& result, float temperature
 bool SessionRun::closeGeneralInterval(float level, float leq, const structLevelRecord& record)
 {
     general_.accumulate(level, leq, record.battery, record.errorFlag);
+    if (rating_) {
+        intervalLeqAEnergy_ += std::pow(10.0, static_cast<double>(record.leqA) / 10.0);
+        ++intervalLeqACount_;
+    }
     if (!isStatisticsIntervalEnd(options_.statisticsInterval, record.minute, record.second, record.tenth))
         return true;
     structIntervalResult result;
@@ -275,6 +298,10 @@ bool SessionRun::addRecordToWorkItem(structWorkItem& item, const structLevelReco
     item.minimumBattery = std::min(item.minimumBattery, record.battery);
     item.error |= record.errorFlag;
     item.recordFlags.push_back(static_cast<int32_t>(record.overloadFlag));
+    if (item.rating) {
+        item.recordsLeqAEnergy += std::pow(10.0, static_cast<double>(record.leqA) / 10.0);
+        ++item.recordsLeqACount;
+    }
     noteAudioStretch(item, record);
     if (hourly_) {
         structWorkItem::structRecordInfo info;
@@ -371,6 +398,8 @@ void SessionRun::openOptionalFiles()
         octave_.bandSet = BandSet::None;
     if (aux_.filterType != FilterType::None && !filteredFile_.open(naming_, aux_, options_.statisticsInterval).isOk())
         aux_.filterType = FilterType::None;
+    if (rating_)
+        rating_ = ratingOpened_ = ratingFile_.open(naming_, options_.statisticsInterval).isOk();
 }
 
 Status SessionRun::run()
@@ -396,7 +425,9 @@ Status SessionRun::run()
         settings.bandSeconds = events_->spectra();
     }
     queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audio_,
-                   structBandOutputs{bandFiles_, filteredFile_, leqFiles_});
+                   structBandOutputs{bandFiles_, filteredFile_, leqFiles_, rating_ ? &ratingFile_ : nullptr});
+    if (rating_)
+        queue_->setRatingInterval(intervalTicks());
     if (events_ && events_->spectra())
         queue_->setBandSecondsObserver(
             [this](std::vector<structBandSecond>&& seconds) { events_->addBandSeconds(std::move(seconds)); });
@@ -461,6 +492,11 @@ Status SessionRun::wrapUp()
     currentItem_.reset();
     if (queue_)
         queue_->finish();
+    if (queue_ && ratingOpened_) {
+        const structRatingCounts counts = queue_->ratingCounts();
+        consolePrint("MSG: Session %s - rating of %u intervals (%u tonal, %u impulsive)\r\n", session_.name.c_str(),
+                     counts.rows, counts.tonal, counts.impulsive);
+    }
     Status outcome;
     if (hourlySummary_) {
         try {
@@ -483,6 +519,7 @@ Status SessionRun::wrapUp()
     outcome.update(bandFiles_.failure());
     outcome.update(filteredFile_.failure());
     outcome.update(inputFailure_);
+    outcome.update(ratingFile_.failure());
     return outcome;
 }
 

@@ -233,6 +233,7 @@ std::shared_ptr<structWorkPiece> pieceOf(const structWorkItem& item, uint64_t fi
     piece->temperature = item.temperature;
     piece->error = item.error;
     piece->sequence = item.sequence;
+    piece->rating = item.rating;
     return piece;
 }
 

@@ -9,6 +9,7 @@
 #include "processing/processing_setup.h"
 #include "processing/work_item.h"
 #include "sonalib/sonameter.h"
+#include "statistics/rating.h"
 
 // The overload threshold in conditioned units: (r × 27600) × g in single precision, which is
 // a 16-bit magnitude of 27,600.
@@ -33,6 +34,7 @@ void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, con
 struct structPieceResults {
     std::vector<Sonalib::structBandTotals> bands;
     std::vector<int32_t> overloadFlags;
+    structRatingMeasure rating;   // -rating only
 };
 
 // Records of the first piece of an item of the given records; every later piece holds

@@ -81,6 +81,12 @@ struct structWorkItem {
     // record instead of at that end.
     bool closedEarly = false;
     FileTime rowTime = 0;
+    // -rating: the item's audio is measured for its rating too; its records' LEQ-A energy sum
+    // stands in for its interval's LAeq when the interval's general row never came.
+    bool rating = false;
+    double recordsLeqAEnergy = 0.0;
+    uint64_t recordsLeqACount = 0;
+    FileTime audioStart = 0;               // a piece: where its audio starts
     uint64_t sequence = 0;                 // queue order within the session (of the whole item)
     uint32_t piece = 0;                    // a piece of an item: which one, from 0
 };

@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "processing/block_conditioning.h"
+#include "processing/rating_measure.h"
 #include "sonalib/iir.h"
 
 namespace {
@@ -27,7 +28,7 @@ WorkQueue::WorkQueue(unsigned limit, const structWorkerSettings& settings, const
                      const structOctaveSettings& octave, const structAuxSettings& aux, AudioReader& audio,
                      structBandOutputs outputs)
     : limit_(std::max(1U, limit)), settings_(settings), audio_(audio), outputs_(outputs), itemOctave_(octave),
-      itemAux_(aux)
+      itemAux_(aux), itemRating_(outputs.rating != nullptr)
 {
     for (const float p : percentiles)
         itemPercentiles_.push_back(wholePercentile(p));
@@ -46,6 +47,7 @@ std::shared_ptr<structWorkItem> WorkQueue::newWorkItem() const
     item->percentiles = itemPercentiles_;
     item->octave = itemOctave_;
     item->aux = itemAux_;
+    item->rating = itemRating_;
     return item;
 }
 
@@ -64,6 +66,60 @@ void WorkQueue::writeItemResults(const structItemResults& results)
         outputs_.leq.writeRow(row);
 }
 
+void WorkQueue::setIntervalLaeq(FileTime intervalEnd, double laeqDb)
+{
+    std::lock_guard<std::mutex> lock(resultsMutex_);
+    intervalLaeq_[intervalEnd] = laeqDb;
+}
+
+// Counts an item's rating measure into its interval's; an item of a later interval first writes
+// the row of the interval gathered so far. Caller holds resultsMutex_, items come in queue order.
+void WorkQueue::addRating(structItemResults& results)
+{
+    if (!results.rating)
+        return;
+    if (ratingPending_ && results.ratingInterval != ratingPendingInterval_)
+        writePendingRating();
+    if (!ratingPending_) {
+        ratingPending_ = true;
+        ratingPendingInterval_ = results.ratingInterval;
+    }
+    appendRatingMeasure(ratingPendingMeasure_, std::move(*results.rating), false);
+    ratingPendingEnergy_ += results.recordsLeqAEnergy;
+    ratingPendingCount_ += results.recordsLeqACount;
+}
+
+// The row of the interval gathered: its LAeq from its general row, or (an interval whose row the
+// run never wrote) its recordings' records.
+void WorkQueue::writePendingRating()
+{
+    if (!ratingPending_)
+        return;
+    double laeq = 0.0;
+    if (const auto known = intervalLaeq_.find(ratingPendingInterval_); known != intervalLaeq_.end())
+        laeq = known->second;
+    else if (ratingPendingCount_ > 0)
+        laeq = 10.0 * std::log10(ratingPendingEnergy_ / static_cast<double>(ratingPendingCount_));
+    intervalLaeq_.erase(intervalLaeq_.begin(), intervalLaeq_.upper_bound(ratingPendingInterval_));
+    structCalendarTime end;
+    if (outputs_.rating != nullptr && ratingPendingMeasure_.audioSamples > 0 &&
+        fileTimeToCalendar(ratingPendingInterval_, end)) {
+        structClockTime time = clockTimeOf(end);
+        time.tenth = 0;
+        const structRatingRow row = ratingRowOf(ratingPendingMeasure_, laeq, time);
+        outputs_.rating->writeRow(row);
+        ++ratingCounts_.rows;
+        if ((row.tone && row.tone->adjustmentDb > 0.0) || !row.tonalBands.empty())
+            ++ratingCounts_.tonal;
+        if (row.onset && row.onset->adjustmentDb > 0.0)
+            ++ratingCounts_.impulsive;
+    }
+    ratingPending_ = false;
+    ratingPendingMeasure_ = structRatingMeasure{};
+    ratingPendingEnergy_ = 0.0;
+    ratingPendingCount_ = 0;
+}
+
 // Writes every filed item whose predecessors have all been written. Caller holds resultsMutex_.
 // An item whose rows cannot be formatted is said and passed over, so later items still flow.
 void WorkQueue::flushReadyResults()
@@ -75,6 +131,7 @@ void WorkQueue::flushReadyResults()
         ++nextToWrite_;
         try {
             writeItemResults(results);
+            addRating(results);
             if (bandSecondsObserver_ && !results.seconds.empty())
                 bandSecondsObserver_(std::move(results.seconds));
         } catch (const std::bad_alloc&) {
@@ -102,6 +159,10 @@ void WorkQueue::reportFailure(const char* what, bool configuration)
 // (said once per session); other failures escape.
 bool WorkQueue::measureItemPiece(const structWorkItem& piece, structPieceResults& results)
 {
+    if (piece.rating)
+        results.rating = measureRating(piece, settings_);
+    if (piece.octave.bandSet == BandSet::None && piece.aux.filterType == FilterType::None)
+        return true;   // the rating alone
     std::unique_ptr<Sonalib::Sonameter> meter;
     try {
         meter = configureSonameter(piece);
@@ -112,7 +173,9 @@ bool WorkQueue::measureItemPiece(const structWorkItem& piece, structPieceResults
         reportFailure(e.what(), true);
         return false;
     }
+    structRatingMeasure rating = std::move(results.rating);
     results = measurePiece(piece, *meter, settings_);
+    results.rating = std::move(rating);
     return true;
 }
 
@@ -132,8 +195,13 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structWorkItem& item, st
         return results;
     }
     structPieceResults all;
-    for (auto& piece : pieces)
-        appendPiece(all, std::move(piece));
+    structRatingMeasure rating;
+    const std::vector<structPiecePlan> plans = planPieces(item.stretches);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        if (item.rating)
+            appendRatingMeasure(rating, std::move(pieces[p].rating), p < plans.size() && !plans[p].startsStretch);
+        appendPiece(all, std::move(pieces[p]));
+    }
     pieces.clear();
 
     const unsigned bandCount = item.octave.bandCount();
@@ -158,6 +226,14 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structWorkItem& item, st
         }
     }
     fileTimeToCalendar(key, results.end);
+    if (item.rating && rating.audioSamples > 0 && ratingIntervalTicks_ != 0) {
+        // A record stands for the 100 ms ending at its time: one on a boundary ends its interval.
+        const FileTime last = item.stretches.empty() ? key : item.stretches.back().lastRecord;
+        results.ratingInterval = (last + ratingIntervalTicks_ - 1) / ratingIntervalTicks_ * ratingIntervalTicks_;
+        results.rating = std::move(rating);
+        results.recordsLeqAEnergy = item.recordsLeqAEnergy;
+        results.recordsLeqACount = item.recordsLeqACount;
+    }
     results.bandCount = bandCount;
     results.hasResults = true;
     return results;
@@ -453,7 +529,8 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structWorkItem>& current, float te
     structWorkItem& item = *current;
     if (item.recordFlags.empty())
         return true;
-    const bool bandWork = item.octave.bandSet != BandSet::None || item.aux.filterType != FilterType::None;
+    const bool bandWork =
+        item.octave.bandSet != BandSet::None || item.aux.filterType != FilterType::None || item.rating;
     sealItem(item, temperature);
     const std::vector<structPiecePlan> plans = planPieces(item.stretches);
     const auto pieceCount = static_cast<uint32_t>(plans.size());
@@ -467,6 +544,7 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structWorkItem>& current, float te
         auto piece = pieceOf(item, plan.firstRecord, plan.count);
         piece->piece = index;
         piece->continuesItem = !plan.startsStretch;
+        piece->audioStart = plan.audioStart;
         const bool read = readPiece(*piece, plan, stretchWarmUp);
         if (audioReadObserver_)
             audioReadObserver_(*piece, read);
@@ -506,7 +584,14 @@ void WorkQueue::finish()
         nextToWrite_ = results_.begin()->first;
         flushReadyResults();
     }
+    try {
+        writePendingRating();
+    } catch (const std::bad_alloc&) {
+        consolePrint("Error Allocating Memory\r\n");
+    }
     outputs_.bands.close();
     outputs_.filtered.close();
     outputs_.leq.closeBand();
+    if (outputs_.rating != nullptr)
+        outputs_.rating->close();
 }

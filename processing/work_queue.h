@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "results/band_files.h"
 #include "results/filtered_file.h"
 #include "results/leq_file.h"
+#include "results/rating_file.h"
 #include "statistics/band_statistics.h"
 
 // Where a session's band results go. Written only by the queue, in queue order.
@@ -29,6 +31,15 @@ struct structBandOutputs {
     BandFiles& bands;
     FilteredFile& filtered;
     LeqFiles& leq;
+    RatingFile* rating = nullptr;   // -rating
+};
+
+// The rating rows written in a session, and how many of them carry a tonal or impulse adjustment
+// (or a band of the tonal screening).
+struct structRatingCounts {
+    unsigned rows = 0;
+    unsigned tonal = 0;
+    unsigned impulsive = 0;
 };
 
 // Called for each piece of a queued item after its audio was read, before it is handed to a
@@ -66,8 +77,17 @@ public:
     bool queueWorkItem(std::shared_ptr<structWorkItem>& current, float temperature);
 
     // Waits for every item, writes what is left, stops the workers and closes the band, filtered
-    // channel and band Leq files.
+    // channel, band Leq and rating files.
     void finish();
+    // After finish: the rating rows written.
+    structRatingCounts ratingCounts() const { return ratingCounts_; }
+    // -rating: the statistics interval, set before the first item is queued. An item's rating
+    // counts into the interval its last record ends; the items of one interval (the recordings of
+    // a triggered session) make one row.
+    void setRatingInterval(FileTime intervalTicks) { ratingIntervalTicks_ = intervalTicks; }
+    // The interval ending at intervalEnd has this A-weighted Leq from the level records (run
+    // thread, when its general row is written: before any item of a later interval is queued).
+    void setIntervalLaeq(FileTime intervalEnd, double laeqDb);
 
 private:
     // What one finished item leaves for the files.
@@ -79,6 +99,11 @@ private:
         std::vector<structBandStats> stats;     // bands, then the extra channel
         std::vector<structLeqRow> leqRows;      // the item's band Leq series
         std::vector<structBandSecond> seconds;  // for the band seconds observer
+        // -rating: the item's measure, the interval it counts into, its records' LEQ-A.
+        std::optional<structRatingMeasure> rating;
+        FileTime ratingInterval = 0;
+        double recordsLeqAEnergy = 0.0;
+        uint64_t recordsLeqACount = 0;
     };
     // An item from its queueing until its rows are written: the pieces' results as they come in.
     struct structItemEntry {
@@ -108,6 +133,8 @@ private:
     void chooseWarmUp(structWorkPiece& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp);
     void writeItemResults(const structItemResults& results);
     void flushReadyResults();
+    void addRating(structItemResults& results);
+    void writePendingRating();
     void reportFailure(const char* what, bool configuration);
     void waitForWorkCapacity();
     std::vector<int16_t> takeSpareSamples();
@@ -122,6 +149,7 @@ private:
     std::vector<int32_t> itemPercentiles_;
     structOctaveSettings itemOctave_;
     structAuxSettings itemAux_;
+    bool itemRating_ = false;
 
     // Run thread only: the worker threads, the sequence counter, and audio continuity (the end
     // of the audio read last, its time, and whether there is any).
@@ -158,6 +186,16 @@ private:
     std::mutex spareMutex_;
     std::vector<std::vector<int16_t>> spareSamples_;
     uint64_t nextToWrite_ = 0;
+    // resultsMutex_ also guards the rating of the interval being gathered, the intervals' LAeq and
+    // the counts.
+    FileTime ratingIntervalTicks_ = 0;
+    bool ratingPending_ = false;
+    FileTime ratingPendingInterval_ = 0;
+    structRatingMeasure ratingPendingMeasure_;
+    double ratingPendingEnergy_ = 0.0;
+    uint64_t ratingPendingCount_ = 0;
+    std::map<FileTime, double> intervalLaeq_;
+    structRatingCounts ratingCounts_;
     bool configurationFailureReported_ = false;
     bool finished_ = false;
 };

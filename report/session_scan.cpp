@@ -74,6 +74,10 @@ bool examineFile(const fs::path& path, structFoundFile& found)
     const std::string eventTitle = std::string("\"") + kLoggerTitle + kEventTitle;
     if (prefix.compare(0, eventTitle.size(), eventTitle) == 0)
         return false;
+    // Nor is the rating file (-rating), which has columns of its own.
+    const std::string ratingTitle = std::string("\"") + kLoggerTitle + kRatingTitleEnd + "\"";
+    if (prefix.compare(0, ratingTitle.size(), ratingTitle) == 0)
+        return false;
     const structResultFile file = parseResultText(found.path, prefix);
     if (!file.headerRead) {
         found.problem = file.problem;

@@ -98,6 +98,28 @@ inline constexpr const char* kEventColumns[kEventColumnCount] = {
     kColumnEvent, kColumnDate,       kColumnStart, kColumnEnd, kColumnDuration, kColumnLAeq, kColumnLAE, kColumnLAmax,
     kColumnLAmaxTime, kColumnLCmax, "Duration 10dB", "LAE 10dB", "Threshold", kColumnFlags, kColumnClip};
 
+// Columns of the rating file, one row per statistics interval with audio.
+inline constexpr char kColumnTonalBands[] = "Tonal Bands";
+inline constexpr char kColumnToneHz[] = "Tone Hz";
+inline constexpr char kColumnToneDb[] = "Tone dB";
+inline constexpr char kColumnMaskingDb[] = "Masking dB";
+inline constexpr char kColumnAudibility[] = "dLta";
+inline constexpr char kColumnKt[] = "Kt";
+inline constexpr char kColumnImpulseTime[] = "Impulse Time";
+inline constexpr char kColumnOnsetRate[] = "Onset Rate";
+inline constexpr char kColumnLevelDifference[] = "Level Difference";
+inline constexpr char kColumnProminence[] = "P";
+inline constexpr char kColumnKI[] = "KI";
+inline constexpr char kColumnLAr[] = "LAr";
+inline constexpr char kColumnAudioSeconds[] = "Audio s";
+inline constexpr size_t kRatingColumnCount = 16;
+inline constexpr const char* kRatingColumns[kRatingColumnCount] = {
+    kColumnDate,      kColumnTime,        kColumnLAeq,       kColumnTonalBands,      kColumnToneHz,    kColumnToneDb,
+    kColumnMaskingDb, kColumnAudibility,  kColumnKt,         kColumnImpulseTime,     kColumnOnsetRate,
+    kColumnLevelDifference, kColumnProminence, kColumnKI, kColumnLAr, kColumnAudioSeconds};
+// The rating file's addition to kLoggerTitle: " - Rating Results".
+inline constexpr char kRatingTitleEnd[] = " - Rating Results";
+
 // The quoted field that ends a row whose interval holds a gap in the logger's clock.
 inline constexpr char kErrorMarker[] = "Errors Found in Interval";
 
@@ -109,6 +131,8 @@ const char* filterTypeName(FilterType filterType);
 // "EVENTS_<settings>.csv"; a continued file inserts "_<n>" before ".csv".
 inline constexpr char kLeqTag[] = "LEQ";
 inline constexpr char kEventsTag[] = "EVENTS";
+// "<name>_RATING.csv"; in bin mode "RATING_<interval>.csv" in the session's folder.
+inline constexpr char kRatingTag[] = "RATING";
 inline constexpr char kCsvExtension[] = ".csv";
 
 // A whole number of at most nine digits and nothing else (the overload field, a unit's number).

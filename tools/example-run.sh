@@ -33,7 +33,7 @@ echo "  $build/tools/ob_synth$(quoted "$@")"
 echo
 
 echo "Processing it:"
-set -- -s "$sessions" -d "$results" -i 5 -oct 3 A F -leq 10 -bpf 250 1000 A F -csv -events 70 2
+set -- -s "$sessions" -d "$results" -i 5 -oct 3 A F -leq 10 -bpf 250 1000 A F -csv -events 70 2 -rating
 echo "  $build/ob_cmd$(quoted "$@")"
 "$build/ob_cmd" "$@"
 echo

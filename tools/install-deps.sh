@@ -27,6 +27,8 @@ build)
     need pkg-config command -v pkg-config
     need libopusenc-dev test -f /usr/include/opus/opusenc.h
     need libopusfile-dev test -f /usr/include/opus/opusfile.h
+    # The rating's narrow-band spectra (FFTW, single precision).
+    need libfftw3-dev test -f /usr/include/fftw3.h
     # The report's browser test opens the pages in headless Chromium.
     want chromium sh -c 'command -v chromium || command -v chromium-browser'
     # ... and reads the PDFs of ob_report -pdf back with pdftotext and pdftoppm.

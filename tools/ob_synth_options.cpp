@@ -294,6 +294,25 @@ bool parseOne(Words& w, const char* option, structSynthOptions& o)
         o.parts.push_back(p);
         return true;
     }
+    if (is("-impulses")) {
+        structSynthPart p;
+        p.kind = SynthPartKind::Impulses;
+        if (!takeNumber(w, p.perHour) || !takeNumber(w, p.levelDb) || !takeNumber(w, p.riseMs) ||
+            !takeNumber(w, p.decayMs))
+            return false;
+        if (!(p.perHour > 0.0 && p.perHour <= 36000.0) || !(p.riseMs >= 0.0 && p.riseMs <= 10000.0) ||
+            !(p.decayMs > 0.0 && p.decayMs <= 10000.0))
+            return fail("-impulses takes 0 to 36000 an hour, a level, a rise of 0 to 10000 ms and a decay of up to 10000 ms",
+                        "-impulses");
+        o.parts.push_back(p);
+        return true;
+    }
+    if (is("-from")) {
+        // Start of the impulses given just before.
+        if (o.parts.empty() || o.parts.back().kind != SynthPartKind::Impulses)
+            return fail("-from follows -impulses", "-from");
+        return takeMoment(w, o, o.parts.back().startTenth);
+    }
     if (is("-vehicle")) {
         structSynthPart p;
         p.kind = SynthPartKind::Vehicle;
@@ -504,6 +523,9 @@ void printSynthUsage()
         "                            their lengths stepping from shortest to longest\r\n"
         "  -vehicle <at> <dB> [-width <s>]  passing vehicle: pink noise at <dB> RMS when it\r\n"
         "                            passes at <at>, 3 dB lower <s> seconds either side (3)\r\n"
+        "  -impulses <n> <dB> <rise ms> <decay ms> [-from <at>]  n impulses an hour (a pile\r\n"
+        "                            driver): pink noise rising to <dB> RMS, then falling by e\r\n"
+        "                            every <decay ms>; from the start, or from <at>\r\n"
         "  -silence <at> <length>    digital silence (all samples 0)\r\n"
         "  -clip <at> <length> <dB>  raise the sound by <dB>, clipped at full scale\r\n"
         "\r\n"

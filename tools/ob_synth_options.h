@@ -12,7 +12,7 @@
 
 constexpr uint64_t kTenthsPerSecond = 10;
 
-enum class SynthPartKind { Sine, White, Pink, Burst, Vehicle };
+enum class SynthPartKind { Sine, White, Pink, Burst, Vehicle, Impulses };
 
 // One part of the sound. Levels are dB of x = sample × range multiplier × 10^(calibration/20)
 // (reference 1.0): the RMS level of the part alone, for a vehicle the RMS level at its passing.
@@ -23,6 +23,11 @@ struct structSynthPart {
     uint64_t startTenth = 0;          // burst: first tenth; vehicle: moment of passing
     uint64_t lengthTenths = 0;        // burst only
     double halfWidthSeconds = 3.0;    // vehicle: time from passing to 3 dB below the peak
+    // Impulses (a pile driver, a hammer): perHour bursts of pink noise, the first at startTenth,
+    // each rising linearly in amplitude over riseMs to levelDb and falling by e every decayMs.
+    double perHour = 0.0;
+    double riseMs = 0.0;
+    double decayMs = 0.0;
 };
 
 // A stretch of the session's time line: [startTenth, startTenth + lengthTenths).

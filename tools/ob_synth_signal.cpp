@@ -201,6 +201,31 @@ struct VehicleGenerator : SynthSignal::structGenerator {
     }
 };
 
+// Impulses every spacing samples from the first at from: pink noise of its own under an envelope
+// that rises linearly over rise samples and then falls by e every decay samples.
+struct ImpulseGenerator : SynthSignal::structGenerator {
+    double amplitude, spacing, rise, decay;
+    uint64_t from;
+    SynthRandom random;
+    PinkFilter filter;
+    ImpulseGenerator(double a, double perHour, double riseMs, double decayMs, uint64_t first, uint64_t seed)
+        : amplitude(a), spacing(3600.0 * kRate / perHour), rise(riseMs * kRate / 1000.0),
+          decay(decayMs * kRate / 1000.0), from(first), random(seed)
+    {
+    }
+    void add(uint64_t first, unsigned count, double* sum) override
+    {
+        for (unsigned i = 0; i < count; ++i) {
+            if (first + i < from)
+                continue;
+            const double since = static_cast<double>(first + i - from);
+            const double t = since - std::floor(since / spacing) * spacing;
+            const double envelope = t < rise ? t / rise : std::exp(-(t - rise) / decay);
+            sum[i] += amplitude * envelope * filter.next(random.gaussian());
+        }
+    }
+};
+
 } // namespace
 
 SynthSignal::SynthSignal(const structSynthOptions& options, double samplePerX)
@@ -228,6 +253,10 @@ SynthSignal::SynthSignal(const structSynthOptions& options, double samplePerX)
         case SynthPartKind::Vehicle:
             generators_.push_back(std::make_unique<VehicleGenerator>(a, p.startTenth * kSamplesPerTenth,
                                                                      p.halfWidthSeconds, sessionSamples, seed));
+            break;
+        case SynthPartKind::Impulses:
+            generators_.push_back(std::make_unique<ImpulseGenerator>(a, p.perHour, p.riseMs, p.decayMs,
+                                                                     p.startTenth * kSamplesPerTenth, seed));
             break;
         }
     }

@@ -79,6 +79,8 @@ const char* const kUsage =
     "                           min  - Minimum duration in seconds (1 Default)\r\n"
     "                           hold - Seconds at or below the threshold\r\n"
     "                                  that end an event (2 Default)\r\n"
+    "          -rating          Tonal and impulse adjustments and the rating\r\n"
+    "                           level LAr of every interval, from the audio\r\n"
     "\r\n"
     "-----  Input and Output Location Specific Options -------\r\n"
     "          -r               Recursively search for sessions on path\r\n\r\n"
