@@ -344,9 +344,35 @@
     };
   }
 
+  // Limits of a level axis over the values drawn (numbers, nulls skipped): the lowest rounded
+  // down and the highest rounded up to 10 dB, widened to at least minSpanDb (half of what is
+  // lacking above, the rest below, in 10 dB steps), so a steady sound is not drawn as cliffs and
+  // nothing drawn lies outside. Null when there is no value.
+  function axisLimits(values, minSpanDb) {
+    var lo = Infinity, hi = -Infinity;
+    for (var i = 0; i < values.length; i++) {
+      var v = values[i];
+      if (v === null || v === undefined || !isFinite(v)) continue;
+      if (v < lo) lo = v;
+      if (v > hi) hi = v;
+    }
+    if (lo > hi) return null;
+    var min = Math.floor(lo / 10 + 1e-9) * 10, max = Math.ceil(hi / 10 - 1e-9) * 10;
+    var lacking = Math.ceil(((minSpanDb || 0) - (max - min)) / 10 - 1e-9);
+    if (lacking > 0) {
+      max += 10 * Math.ceil(lacking / 2);
+      min -= 10 * Math.floor(lacking / 2);
+    }
+    return { min: min, max: max };
+  }
+  var MIN_SPAN_DB = 20;
+
+  // A level axis whose limits follow the values drawn (see axisLimits).
   function levelAxis(name) {
+    function limits(v) { return axisLimits([v.min, v.max], MIN_SPAN_DB) || { min: 0, max: 100 }; }
     return {
-      type: 'value', name: name, scale: true, nameGap: 12,
+      type: 'value', name: name, nameGap: 12,
+      min: function (v) { return limits(v).min; }, max: function (v) { return limits(v).max; },
       nameTextStyle: { color: '#52606d', align: 'left' },
       axisLabel: { color: '#52606d' }, splitLine: { lineStyle: { color: '#eef2f6' } }
     };
@@ -637,7 +663,8 @@
       var k = sp.bands.indexOf(b);
       return levels && k >= 0 ? levels[k] : null;
     });
-    spectrumChartRef.setOption({ series: [{ id: 'event', name: 'Event Leq', type: 'bar', data: data, color: '#e4572e', barCategoryGap: '25%' }] });
+    spectrumChartRef.setOption({ yAxis: spectrumAxis(base ? base.weighting : d.weighting || '', [base ? base.leq : [], base ? base.lmax : [], data]),
+      series: [{ id: 'event', name: 'Event Leq', type: 'bar', data: data, color: '#e4572e', barCategoryGap: '25%' }] });
     var title = document.getElementById('spectrum-heading');
     if (title) title.textContent = 'Spectrum: the session and event ' + e.n + (levels ? '' : ' (no spectrum: no audio covers it)');
   }
@@ -803,6 +830,13 @@
     target.appendChild(div);
   }
 
+  // The spectrum's level axis: every band drawn, however far below the sound (A-weighted low
+  // bands read far below zero), the bars rising from the axis floor.
+  function spectrumAxis(weighting, lists) {
+    var lim = axisLimits([].concat.apply([], lists), MIN_SPAN_DB) || { min: 0, max: 100 };
+    return Object.assign(levelAxis('dB(' + weighting + ')'), { min: lim.min, max: lim.max, startValue: lim.min });
+  }
+
   function spectrumChart(s) {
     show('spectrum-card');
     return makeChart('chart-spectrum', {
@@ -811,10 +845,7 @@
       tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null ? '–' : Number(v).toFixed(1) + ' dB'; } },
       toolbox: { right: 8, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
       xAxis: { type: 'category', data: s.bands, name: 'Hz', axisLabel: { rotate: 60, color: '#52606d', interval: 0, fontSize: 10 } },
-      yAxis: Object.assign(levelAxis('dB(' + s.weighting + ')'), {
-        // Bands far below the sound can read far below zero; the axis keeps 80 dB under the top.
-        min: function (v) { return Math.floor(Math.max(v.min, v.max - 80) / 10) * 10; }
-      }),
+      yAxis: spectrumAxis(s.weighting, [s.leq, s.lmax]),
       series: [
         { name: 'Session Leq', type: 'bar', data: s.leq, color: '#1d4e89', barCategoryGap: '25%' },
         { name: 'Highest Lmax', type: 'line', data: s.lmax, color: '#c0392b', symbol: 'circle', symbolSize: 5 }
@@ -1252,7 +1283,7 @@
     });
   });
   // The page's pure logic, for the tests that run it without a browser (node --test).
-  window.obPageLogic = { spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
+  window.obPageLogic = { axisLimits: axisLimits, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

@@ -51,3 +51,19 @@ test('one unit text for the levels of the sessions shown together', () => {
   assert.strictEqual(unit('A', 'C'), 'dB');     // no one weighting to name
   assert.strictEqual(unit(undefined), 'dB');
 });
+
+test('level axes: rounded data limits, at least 20 dB apart, nothing drawn outside', () => {
+  const cases = [
+    // name, values, expected limits
+    { name: 'steady 67-70 dB session', values: [67.2, 69.9, null, 68], want: { min: 60, max: 80 } },
+    { name: 'A-weighted low bands far below zero', values: [-38.4, 12, 55.1, 71.3], want: { min: -40, max: 80 } },
+    { name: 'one value on a round level', values: [60], want: { min: 50, max: 70 } },
+    { name: 'wide enough already', values: [31, 79], want: { min: 30, max: 80 } },
+    { name: 'round limits kept', values: [40, 50, 60], want: { min: 40, max: 60 } },
+    { name: 'nothing to draw', values: [null], want: null },
+  ];
+  for (const c of cases) {
+    const got = JSON.parse(JSON.stringify(logic.axisLimits(c.values, 20)));
+    assert.deepStrictEqual(got, c.want, c.name);
+  }
+});
