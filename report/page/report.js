@@ -157,23 +157,48 @@
   // toolbars and sliders.
   var printMode = /(^#|&)print(&|$)/.test(location.hash);
 
+  // How many lines a plain legend of these names takes across width pixels: each item is its
+  // icon and the space after it (30 px), its text (at most about 7 px a character at 12 px) and
+  // a 10 px gap, wrapped as ECharts
+  // wraps them, whole items to the next line.
+  var LEGEND_LINE_PX = 22;
+  function legendRows(names, width) {
+    var rows = names.length ? 1 : 0, used = 0;
+    names.forEach(function (n) {
+      var item = 30 + 7 * String(n).length + 10;
+      if (used > 0 && used + item > width) { rows += 1; used = 0; }
+      used += item;
+    });
+    return rows;
+  }
+
+  // A legend is never paged: it wraps, and the plot starts below its last line, so the legend
+  // never covers the axis name or the data. grid.top as given is the room for one line.
+  function fitLegend(option, width) {
+    if (!option.legend || !option.grid) return;
+    option.legend.type = 'plain';
+    var names = [];
+    (option.series || []).forEach(function (x) { if (x.name && names.indexOf(x.name) < 0) names.push(x.name); });
+    if (option.legendTop === undefined) option.legendTop = option.grid.top;
+    var across = width - (option.legend.left || 0) - (option.legend.right || 0);
+    option.grid.top = option.legendTop + LEGEND_LINE_PX * Math.max(0, legendRows(names, across) - 1);
+  }
+
   function makeChart(id, option) {
+    var dom = document.getElementById(id);
+    var legendTop = option.grid ? option.grid.top : 0;
+    fitLegend(option, printMode ? 700 : dom.clientWidth || 1000);
+    delete option.legendTop;
     if (printMode) {
       option.toolbox = { show: false };
-      if (option.legend) {
-        // A plain legend wraps at the paper's width: room above the plot for its second line, so
-        // it never covers the axis name.
-        option.legend.type = 'plain';
-        var items = (option.series || []).length;
-        if (option.grid && items > 8) option.grid.top += 22 * Math.floor(items / 8);
-      }
       if (option.dataZoom) {
         option.dataZoom = option.dataZoom.filter(function (z) { return z.type !== 'slider'; });
         if (option.grid) option.grid.bottom = 28;
       }
       if (option.visualMap) option.visualMap.calculable = false;
     }
-    var chart = echarts.init(document.getElementById(id), null, { renderer: 'canvas' });
+    var chart = echarts.init(dom, null, { renderer: 'canvas' });
+    chart.legendTop = legendTop;
     charts.push(chart);
     pendingCharts += 1;
     var done = false;
@@ -572,7 +597,7 @@
     if (ev.length) {
       // Each event at its LAmax, its height the LAmax; events left out are grey.
       marks.push({
-        name: 'Noise events', type: 'scatter', symbol: 'circle', symbolSize: 11, z: 8, color: '#e4572e',
+        name: 'Noise events', type: 'scatter', symbol: 'rect', symbolSize: 10, z: 8, color: '#e4572e',
         data: ev.map(function (e) {
           return { value: [e.lamaxT * 1000, e.lamax, e.n], itemStyle: { color: e.excluded ? '#9aa5b1' : '#e4572e', borderColor: '#fff', borderWidth: 1 } };
         }),
@@ -611,7 +636,7 @@
     var chart = zoomableLines('chart-history', lines, function (tMin, tMax) {
       return {
         color: PALETTE,
-        legend: { type: 'scroll', top: 0, left: 0, right: 120, selected: legendSelected },
+        legend: { top: 0, left: 0, right: 120, selected: legendSelected },
         grid: { left: 56, right: 24, top: 44, bottom: 64 },
         tooltip: levelTooltip(),
         toolbox: toolbox,
@@ -1174,7 +1199,7 @@
     });
     zoomableLines('chart-survey', lines, function (tMin, tMax) {
       return {
-        legend: { type: 'scroll', top: 0, left: 0, right: 120 },
+        legend: { top: 0, left: 0, right: 120 },
         grid: { left: 56, right: 24, top: 44, bottom: 64 },
         tooltip: levelTooltip(),
         toolbox: toolbox,
@@ -1223,7 +1248,7 @@
     // day, evening and night, full for the composite.
     var shades = [0.75, 0.55, 0.35, 1];
     makeChart('chart-days', {
-      legend: { type: 'scroll', top: 0, left: 0, right: 40 },
+      legend: { top: 0, left: 0, right: 40 },
       grid: { left: 56, right: 24, top: 40, bottom: 40 },
       tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v).toFixed(1) + ' ' + levelUnit(withPeriods); } },
       toolbox: { right: 8, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
@@ -1260,7 +1285,18 @@
     document.getElementById('summary').appendChild(table(['Session'].concat(names.map(function (n) { return n + ', ' + levelUnit(sessions); })), rows));
   }
 
-  window.addEventListener('resize', function () { charts.forEach(function (c) { c.resize(); }); });
+  // A chart at a new width: its legend wrapped anew, the plot below it.
+  function resizeChart(c, width) {
+    var o = c.getOption();
+    if (o.legend && o.legend.length && o.grid && o.grid.length) {
+      var fit = { legend: { left: o.legend[0].left, right: o.legend[0].right }, grid: { top: o.grid[0].top },
+                  series: o.series.map(function (x) { return { name: x.name }; }), legendTop: c.legendTop };
+      fitLegend(fit, width || c.getDom().clientWidth);
+      c.setOption({ grid: { top: fit.grid.top } });
+    }
+    c.resize(width ? { width: width } : undefined);
+  }
+  window.addEventListener('resize', function () { charts.forEach(function (c) { resizeChart(c); }); });
   // Printing from the browser: the same without toolbars and sliders, charts as wide as the paper.
   window.addEventListener('beforeprint', function () {
     if (printMode) return;
@@ -1269,7 +1305,7 @@
       var change = { toolbox: { show: false } };
       if (o.dataZoom && o.dataZoom.length > 1) change.dataZoom = o.dataZoom.map(function (z) { return { show: z.type !== 'slider' }; });
       c.setOption(change);
-      c.resize({ width: 700 });
+      resizeChart(c, 700);
     });
   });
   window.addEventListener('afterprint', function () {
@@ -1279,11 +1315,11 @@
       var change = { toolbox: { show: true } };
       if (o.dataZoom && o.dataZoom.length > 1) change.dataZoom = o.dataZoom.map(function () { return { show: true }; });
       c.setOption(change);
-      c.resize();
+      resizeChart(c);
     });
   });
   // The page's pure logic, for the tests that run it without a browser (node --test).
-  window.obPageLogic = { axisLimits: axisLimits, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
+  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

@@ -67,3 +67,16 @@ test('level axes: rounded data limits, at least 20 dB apart, nothing drawn outsi
     assert.deepStrictEqual(got, c.want, c.name);
   }
 });
+
+test('a legend wraps whole items onto as many lines as it needs', () => {
+  const item = (chars) => 'x'.repeat(chars);   // 40 px + 7 px a character
+  const cases = [
+    { name: 'no items', names: [], width: 500, rows: 0 },
+    { name: 'two items fit', names: [item(10), item(10)], width: 220, rows: 1 },
+    { name: 'the third goes down', names: [item(10), item(10), item(10)], width: 300, rows: 2 },
+    { name: 'an item wider than the line stays alone', names: [item(100), item(1)], width: 300, rows: 2 },
+    { name: 'ten history keys on a narrow chart', names: ['Leq', 'Lmax', 'L10', 'L90', 'Lmin', 'LAeq,1s', 'Noise events', 'Left out',
+      'Audio over the overload threshold', 'Error records or gaps'], width: 500, rows: 3 },
+  ];
+  for (const c of cases) assert.strictEqual(logic.legendRows(c.names, c.width), c.rows, c.name);
+});
