@@ -1212,6 +1212,20 @@
 
   // Per assessment day: Lday, Levening, Lnight and the composite, one column per session; the same
   // figures as each session's _periods.csv.
+  // The share of a period measured (the composite: of its whole length), and the share under
+  // which a period is drawn as incomplete.
+  var SHORT_PERIOD = 0.8;
+  function coverageShare(p) {
+    return p.length ? Math.min(1, p.measured / p.length) : 0;
+  }
+
+  // The floor bars of levels rise from: 30 dB, or 10 dB under the lowest level rounded down to
+  // 10 dB where that is lower, so every bar has a height that reads against the others.
+  function barFloor(levels) {
+    var lim = axisLimits(levels, 0);
+    return lim ? Math.min(30, lim.min - 10) : 30;
+  }
+
   function surveyDays(sessions) {
     show('days-card');
     var withPeriods = sessions.filter(function (s) { return s.periods && s.periods.length; });
@@ -1244,26 +1258,49 @@
     div.appendChild(table(['Assessment day', 'Period'].concat(withPeriods.map(function (s) { return s.name + ', dB(' + (s.weighting || '') + ')'; })),
       rows, function (n) { return rowPeriods[n] === composite ? 'den' : ''; }, 2));
     document.getElementById('days').appendChild(div);
-    // Every period's level per day and session as bars: the session's colour, paler for the
-    // day, evening and night, full for the composite.
+    // Every period's level per day and session as bars from a fixed floor: the session's colour,
+    // paler for the day, evening and night, full for the composite; a period measured for less
+    // than 80 % of its time pale and hatched.
     var shades = [0.75, 0.55, 0.35, 1];
+    var unit = levelUnit(withPeriods);
+    var all = [];
+    withPeriods.forEach(function (s) { s.periods.forEach(function (p) { all.push(p.leq); }); });
+    var floor = barFloor(all);
+    var top = (axisLimits(all.concat([floor]), MIN_SPAN_DB) || { max: floor + 60 }).max;
+    var hatch = { symbol: 'rect', symbolSize: 1, dashArrayX: [1, 0], dashArrayY: [2, 3], rotation: -Math.PI / 4, color: 'rgba(0,0,0,0.45)' };
     makeChart('chart-days', {
       legend: { top: 0, left: 0, right: 40 },
       grid: { left: 56, right: 24, top: 40, bottom: 40 },
-      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v).toFixed(1) + ' ' + levelUnit(withPeriods); } },
+      tooltip: { trigger: 'axis', formatter: function (items) {
+        return items.map(function (it) {
+          var v = it.data && it.data.value !== undefined ? it.data.value : null;
+          return it.marker + it.seriesName + ': ' + (v === null ? '–' : Number(v).toFixed(1) + ' ' + unit +
+            (it.data.coverage < 1 ? ' (' + Math.round(100 * it.data.coverage) + ' % measured)' : ''));
+        }).join('<br>');
+      } },
       toolbox: { right: 8, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
       xAxis: { type: 'category', data: days, axisLabel: { color: '#52606d' } },
-      yAxis: levelAxis(levelUnit(withPeriods)),
+      yAxis: Object.assign(levelAxis(unit + ', bars from ' + floor), { min: floor, max: top, startValue: floor }),
       series: [].concat.apply([], withPeriods.map(function (s, k) {
         return order.map(function (name, n) {
+          var shade = name === composite ? 1 : shades[n % 3];
           return {
             name: s.name + ': ' + (name === composite ? name : 'L' + name.toLowerCase()), type: 'bar',
-            color: PALETTE[sessions.indexOf(s) % PALETTE.length], itemStyle: { opacity: name === composite ? 1 : shades[n % 3] },
-            data: days.map(function (day) { var p = value[day + '|' + name + '|' + k]; return p && p.leq !== null ? p.leq : null; })
+            color: PALETTE[sessions.indexOf(s) % PALETTE.length], itemStyle: { opacity: shade },
+            data: days.map(function (day) {
+              var p = value[day + '|' + name + '|' + k];
+              if (!p || p.leq === null) return { value: null };
+              var share = coverageShare(p);
+              return share < SHORT_PERIOD ? { value: p.leq, coverage: share, itemStyle: { opacity: shade * 0.45, decal: hatch } }
+                                          : { value: p.leq, coverage: share };
+            })
           };
         });
       }))
     });
+    document.getElementById('days').insertBefore(el('p', { 'class': 'hint' },
+      'Bars rise from ' + floor + ' ' + unit + '. Periods measured for less than ' + Math.round(100 * SHORT_PERIOD) +
+      ' % of their time are pale and hatched; the table gives their measured minutes.'), div);
     document.getElementById('days-heading').textContent = 'Levels per assessment day';
   }
 
@@ -1319,7 +1356,7 @@
     });
   });
   // The page's pure logic, for the tests that run it without a browser (node --test).
-  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
+  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

@@ -80,3 +80,18 @@ test('a legend wraps whole items onto as many lines as it needs', () => {
   ];
   for (const c of cases) assert.strictEqual(logic.legendRows(c.names, c.width), c.rows, c.name);
 });
+
+test('levels per day: bars from a fixed floor, short periods told by their measured share', () => {
+  const floors = [
+    { name: 'quiet survey', levels: [49.5, 52.2, null], floor: 30 },
+    { name: 'a very quiet night', levels: [24.9, 45], floor: 10 },
+    { name: 'no level', levels: [null], floor: 30 },
+  ];
+  for (const c of floors) assert.strictEqual(logic.barFloor(c.levels), c.floor, c.name);
+  const shares = [
+    { name: '30 minutes of an 8 h night', p: { measured: 30, length: 480 }, share: 0.0625 },
+    { name: 'whole period', p: { measured: 960, length: 960 }, share: 1 },
+    { name: 'nothing to measure', p: { measured: 0, length: 0 }, share: 0 },
+  ];
+  for (const c of shares) assert.strictEqual(logic.coverageShare(c.p), c.share, c.name);
+});
