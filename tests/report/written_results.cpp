@@ -28,6 +28,11 @@ void check(bool ok, const char* what)
         throw std::runtime_error(std::string("writing the test's ") + what + " failed");
 }
 
+void check(const Status& status, const char* what)
+{
+    check(status.isOk(), what);
+}
+
 } // namespace
 
 structClockTime clockTime(ClockSeconds t, unsigned tenth)
