@@ -1,5 +1,6 @@
 // The bands of a session page: the spectrogram of the band Leq series and the spectrum of the
 // band statistics files.
+#include <algorithm>
 #include <cmath>
 
 #include "report/session_parts.h"
@@ -98,6 +99,9 @@ json readSpectrum(const structReportSession& session, FileLog& log)
 {
     json bandNames = json::array(), bandLeqs = json::array(), bandLmax = json::array();
     std::string bandWeighting, bandTimeWeighting;
+    // The time the band levels cover (the audio's: all of a session's band files share it); the
+    // page compares it with the time measured to tell a spectrum of part of the session.
+    ClockSeconds covered = 0;
     for (const structFoundFile& found : session.bands) {
         const structResultFile band = readResultFile(found.path);
         log.add(found, &band);
@@ -105,8 +109,13 @@ json readSpectrum(const structReportSession& session, FileLog& log)
             continue;
         const int lmaxColumn = band.column(kColumnLmax);
         structEnergySum sum;
-        for (const structLevelSpan& span : rowSpans(band, band.column(kColumnLeq)))
+        ClockSeconds bandCovered = 0;
+        for (const structLevelSpan& span : rowSpans(band, band.column(kColumnLeq))) {
             sum.add(span.levelDb, span.end - span.start);
+            if (!std::isnan(span.levelDb))
+                bandCovered += span.end - span.start;
+        }
+        covered = std::max(covered, bandCovered);
         double highest = NAN;
         for (const structResultRow& row : band.rows)
             if (lmaxColumn >= 0)
@@ -120,5 +129,5 @@ json readSpectrum(const structReportSession& session, FileLog& log)
     if (bandNames.empty())
         return nullptr;
     return {{"bands", bandNames}, {"leq", bandLeqs}, {"lmax", bandLmax}, {"weighting", bandWeighting},
-            {"timeWeighting", bandTimeWeighting}};
+            {"timeWeighting", bandTimeWeighting}, {"seconds", covered}};
 }

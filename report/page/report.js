@@ -27,23 +27,38 @@
   }
 
   // A table with numbers right-aligned; the first textColumns columns (default 1) hold text.
+  // A column with no value in any row is marked "empty" and left out of print.
   function table(headers, rows, rowClass, textColumns) {
     var texts = textColumns || 1;
+    var empty = emptyColumns(headers.length, rows);
     var t = el('table', { 'class': 'grid' });
     var head = el('tr');
-    headers.forEach(function (h, i) { head.appendChild(el('th', i < texts ? { 'class': 'text' } : null, h)); });
+    headers.forEach(function (h, i) {
+      var cls = (i < texts ? 'text' : '') + (empty[i] ? ' empty' : '');
+      head.appendChild(el('th', cls.trim() ? { 'class': cls.trim() } : null, h));
+    });
     t.appendChild(el('thead')).appendChild(head);
     var body = el('tbody');
     rows.forEach(function (r, n) {
       var tr = el('tr', rowClass ? { 'class': rowClass(n) } : null);
       r.forEach(function (c, i) {
-        var cls = i < texts ? 'text' : (c === '' ? 'none' : '');
+        var cls = (i < texts ? 'text' : (c === '' ? 'none' : '')) + (empty[i] ? ' empty' : '');
+        cls = cls.trim();
         tr.appendChild(el('td', cls ? { 'class': cls } : null, c === '' ? '–' : c));
       });
       body.appendChild(tr);
     });
     t.appendChild(body);
     return t;
+  }
+
+  // Per column: true where no row has a value ('' or a missing cell), and there is a row.
+  function emptyColumns(count, rows) {
+    var out = [];
+    for (var i = 0; i < count; i++) {
+      out.push(rows.length > 0 && rows.every(function (r) { return r[i] === '' || r[i] === undefined || r[i] === null; }));
+    }
+    return out;
   }
 
   // Sets the marker the browser test waits for once every chart has drawn and nothing is pending
@@ -287,6 +302,24 @@
     return out;
   }
 
+  // A line's points split at spans [from, to] (ms, sorted): dashed holds the points from a
+  // span's start to its end, solid the rest with the points strictly inside a span emptied, so
+  // both meet at the span's edges and each draws only its own stretches.
+  function splitBySpans(points, spans) {
+    if (!spans.length) return { solid: points, dashed: [] };
+    var solid = new Array(points.length), dashed = new Array(points.length);
+    var k = 0;
+    for (var i = 0; i < points.length; i++) {
+      var t = points[i][0];
+      while (k < spans.length && spans[k][1] < t) k++;
+      var within = k < spans.length && spans[k][0] <= t;               // from <= t <= to
+      var inside = within && spans[k][0] < t && t < spans[k][1];
+      solid[i] = inside ? [t, null] : points[i];
+      dashed[i] = within ? points[i] : [t, null];
+    }
+    return { solid: solid, dashed: dashed };
+  }
+
   function absoluteTimes(t0, offsets) {
     var out = new Array(offsets.length);
     for (var i = 0; i < offsets.length; i++) out[i] = (t0 + offsets[i]) * 1000;
@@ -311,10 +344,16 @@
     var view = [tMin, tMax];
     function seriesFor(t0, t1) {
       var drawn = {};
-      var series = lines.map(function (l) {
+      var series = [];
+      lines.forEach(function (l) {
         var data = reduceSeries(l.source.get(t0, t1, redraw), t0, t1, columns());
         drawn[l.name] = data.length;
-        return { id: l.name, data: data };
+        if (l.dashedSpans) {
+          var parts = splitBySpans(data, l.dashedSpans);
+          series.push({ id: l.name, data: parts.solid }, { id: l.name + ' dashed', data: parts.dashed });
+        } else {
+          series.push({ id: l.name, data: data });
+        }
       });
       if (chart) chart.lastDrawn = drawn;
       return series;
@@ -326,13 +365,21 @@
       if (onZoom) onZoom(view[0], view[1]);
     }
     var option = extra(tMin, tMax);
-    option.series = lines.map(function (l, i) {
-      return {
+    option.series = [];
+    lines.forEach(function (l, i) {
+      var line = {
         id: l.name, name: l.name, type: 'line', showSymbol: false, connectNulls: false,
         lineStyle: { width: l.width || 1.3 }, color: l.color || PALETTE[i % PALETTE.length],
         z: l.z || 2, emphasis: { disabled: true }, data: reduceSeries(l.source.get(tMin, tMax, null), tMin, tMax, columns())
       };
-    }).concat(option.extraSeries || []);
+      if (!l.dashedSpans) { option.series.push(line); return; }
+      // The same line through its spans of doubtful values, dashed; one legend name for both.
+      var parts = splitBySpans(line.data, l.dashedSpans);
+      line.data = parts.solid;
+      option.series.push(line, Object.assign({}, line, { id: l.name + ' dashed', data: parts.dashed,
+        lineStyle: { width: Math.max(1, l.width || 1.3), type: [4, 3] } }));
+    });
+    option.series = option.series.concat(option.extraSeries || []);
     delete option.extraSeries;
     chart = makeChart(id, option);
     var timer = null;
@@ -489,7 +536,20 @@
     var spectrogram = d.spectrogram ? spectrogramChart(d.spectrogram) : null;
     if (d.general || d.leq) historyChart(d, spectrogram);
     if (d.periods && d.periods.length) periodsTable(d, document.getElementById('periods'));
-    if (d.spectrum) spectrumChartRef = spectrumChart(d.spectrum);
+    if (d.spectrum) {
+      var measured = 0;
+      (d.hourly || []).forEach(function (h) { measured += 60 * (h.minutes || 0); });
+      d.spectrum.name = spectrumName(d.spectrum.seconds, measured);
+      if (d.spectrum.name !== 'Session Leq') {
+        // Audio for part of the session only: a triggered session records audio when triggered.
+        var card = document.getElementById('spectrum-card');
+        card.insertBefore(el('p', { 'class': 'hint', id: 'triggered-note' },
+          'This session was triggered: audio was recorded for ' + Math.round(d.spectrum.seconds) + ' s of the ' +
+          Math.round(measured / 60) + ' min measured, and the spectrum and spectrogram hold only that audio. ' +
+          'Its band levels are those of the recorded sound, not of the whole session.'), document.getElementById('chart-spectrum'));
+      }
+      spectrumChartRef = spectrumChart(d.spectrum);
+    }
     if (d.events) eventsSection(d);
     if (d.filtered) filteredChart(d.filtered);
     if (d.hourly && d.hourly.length) hourlyTable(d);
@@ -537,7 +597,9 @@
     if (d.leq) {
       leqLabel = 'L' + (d.leq.weighting || w) + 'eq,' + d.leq.seconds + 's';
       legendSelected[leqLabel] = true;
-      lines.push({ name: leqLabel, source: seriesSource(d.leq, 'leq', 1, d.leq.seconds), color: '#90a4c0', width: 0.8, z: 1 });
+      var errorMs = (d.leq.errorSpans || []).map(function (x) { return [x[0] * 1000, x[1] * 1000]; });
+      lines.push({ name: leqLabel, source: seriesSource(d.leq, 'leq', 1, d.leq.seconds), color: '#90a4c0', width: 0.8, z: 1,
+                   dashedSpans: errorMs });
     }
     return { lines: lines, leqLabel: leqLabel };
   }
@@ -586,6 +648,16 @@
         tooltip: { trigger: 'item', formatter: function (p) { return p.value[2] + ' s of audio over the overload threshold, ' + p.value[3] + ' – ' + p.value[4].slice(11); } }
       });
       legendSelected['Audio over the overload threshold'] = true;
+    }
+    // Stretches of error records in the Leq series, shaded, the series drawn dashed through them.
+    var errorSpans = d.leq && d.leq.errorSpans ? d.leq.errorSpans : [];
+    if (errorSpans.length) {
+      marks.push({
+        name: 'Error records (dashed line)', type: 'line', data: [], color: '#b44d12',
+        markArea: { silent: true, itemStyle: { color: 'rgba(180,77,18,0.13)' },
+          data: errorSpans.map(function (x) { return [{ xAxis: x[0] * 1000 }, { xAxis: x[1] * 1000 }]; }), label: { show: false } }
+      });
+      legendSelected['Error records (dashed line)'] = true;
     }
     return marks;
   }
@@ -657,6 +729,21 @@
     });
   }
 
+  // The height of a scroll box for a table (a header of headPx, rows of rowPx) that shows whole
+  // rows within maxPx; null when every row fits.
+  function boxHeight(headPx, rowPx, rows, maxPx) {
+    if (headPx + rows * rowPx <= maxPx || rowPx <= 0) return null;
+    return headPx + Math.max(1, Math.floor((maxPx - headPx) / rowPx)) * rowPx;
+  }
+
+  // The scroll position of a box of viewPx (its sticky header headPx high) that shows a row at
+  // rowTop..rowTop + rowPx of its content, moving as little as it can from scrollTop.
+  function scrollToShow(rowTop, rowPx, scrollTop, viewPx, headPx) {
+    if (rowTop - headPx < scrollTop) return Math.max(0, rowTop - headPx);
+    if (rowTop + rowPx > scrollTop + viewPx) return rowTop + rowPx - viewPx;
+    return scrollTop;
+  }
+
   function eventByNumber(d, n) {
     var list = d.events.list;
     for (var i = 0; i < list.length; i++) if (list[i].n === n) return list[i];
@@ -670,7 +757,15 @@
     if (!e) return;
     if (historyZoom) historyZoom.zoomTo((e.startT - 30) * 1000, (e.endT + 30) * 1000);
     Array.prototype.forEach.call(document.querySelectorAll('#events-table tbody tr'), function (tr) {
-      tr.classList.toggle('chosen', Number(tr.getAttribute('data-event')) === n);
+      var chosen = Number(tr.getAttribute('data-event')) === n;
+      tr.classList.toggle('chosen', chosen);
+      // Its row scrolled into view inside the table's box (the page itself stays where it is).
+      var box = chosen ? tr.closest('.scroll') : null;
+      if (box) {
+        var head = box.querySelector('thead');
+        var top = tr.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
+        box.scrollTop = scrollToShow(top, tr.offsetHeight, box.scrollTop, box.clientHeight, head ? head.offsetHeight : 0);
+      }
     });
     document.documentElement.setAttribute('data-event', String(n));
     eventSpectrum(d, e);
@@ -713,6 +808,12 @@
       div.appendChild(table(['Assessment day', 'Period'].concat(E.above.levels.map(function (l) { return 'LAmax > ' + l + ' dB'; })), rows, null, 2));
       target.appendChild(el('h3', null, 'Events above levels'));
       target.appendChild(div);
+      // The box holds whole rows: it ends on a row's lower edge, never through a row.
+      var first = div.querySelector('tbody tr'), thead = div.querySelector('thead');
+      if (first && thead) {
+        var h = boxHeight(thead.offsetHeight, first.offsetHeight, rows.length, 260);
+        if (h !== null) div.style.maxHeight = h + 'px';
+      }
     }
     if (E.nights.length) {
       target.appendChild(el('h3', null, 'Loudest event of each night'));
@@ -735,7 +836,7 @@
   function eventsTable(d, target) {
     var E = d.events;
     target.appendChild(el('h3', null, E.list.length + ' noise event' + (E.list.length === 1 ? '' : 's')));
-    target.appendChild(el('p', { 'class': 'hint' }, 'Click a row (or an event on the time history) to zoom to it and see its spectrum; click a column heading to sort.'));
+    target.appendChild(el('p', { 'class': 'hint screen-only' }, 'Click a row (or an event on the time history) to zoom to it and see its spectrum; click a column heading to sort.'));
     var cols = [['#', 'n', 0], ['Date and time', 'start', -1], ['Duration, s', 'duration', 1], ['LAeq, dB', 'laeq', 1],
                 ['LAE, dB', 'lae', 1], ['LAmax, dB', 'lamax', 1], ['LCmax, dB', 'lcmax', 1], ['Flags', 'flags', -1], ['Clip', 'clip', -2]];
     var t = el('table', { 'class': 'grid events', id: 'events-table' });
@@ -769,7 +870,7 @@
         cols.forEach(function (c) {
           var v = e[c[1]];
           if (c[2] === -2) {
-            var td = el('td', { 'class': 'text' });
+            var td = el('td', { 'class': 'text clip' });
             if (e.clip) {
               var b = el('button', { 'class': 'play', type: 'button', title: 'Play ' + e.clip }, '▶');
               b.addEventListener('click', function (ev2) {
@@ -804,7 +905,7 @@
       }
     }
     cols.forEach(function (c) {
-      var th = el('th', c[2] < 0 ? { 'class': 'text sort' } : { 'class': 'sort' }, c[0]);
+      var th = el('th', c[2] === -2 ? { 'class': 'text clip' } : c[2] < 0 ? { 'class': 'text sort' } : { 'class': 'sort' }, c[0]);
       if (c[2] !== -2) {
         th.addEventListener('click', function () {
           order = { key: c[1], dir: order.key === c[1] ? -order.dir : (c[2] > 0 ? -1 : 1) };
@@ -849,9 +950,11 @@
       (d.coverage && d.coverage.resolution === 1 ? 'left out exactly, to the second, from ' + d.coverage.source + '.'
         : 'left out from ' + (d.coverage ? d.coverage.source : 'the statistics rows') +
           ' by their share of time: a value partly left out keeps its level over the rest (a span is widened to whole seconds).')));
-    div.appendChild(table(['Assessment day', 'Period', 'From – to', 'L' + w + 'eq, dB', 'Measured', 'Coverage']
+    var periodTable = table(['Assessment day', 'Period', 'From – to', 'L' + w + 'eq, dB', 'Measured', 'Coverage']
       .concat(left ? ['Without excluded, dB', 'Left out'] : []), rows,
-      function (n) { return d.periods[n].composite ? 'den' : ''; }, 3));
+      function (n) { return d.periods[n].composite ? 'den' : ''; }, 3);
+    periodTable.classList.add('periods');
+    div.appendChild(periodTable);
     target.appendChild(div);
   }
 
@@ -860,6 +963,13 @@
   function spectrumAxis(weighting, lists) {
     var lim = axisLimits([].concat.apply([], lists), MIN_SPAN_DB) || { min: 0, max: 100 };
     return Object.assign(levelAxis('dB(' + weighting + ')'), { min: lim.min, max: lim.max, startValue: lim.min });
+  }
+
+  // The name of the session's spectrum: its bands are the Leq of the audio, which in a
+  // triggered session covers only the recordings (less than 98 % of the time measured).
+  function spectrumName(audioSeconds, measuredSeconds) {
+    if (!audioSeconds || !measuredSeconds || audioSeconds >= 0.98 * measuredSeconds) return 'Session Leq';
+    return 'Leq of the recorded audio (' + Math.round(audioSeconds) + ' s)';
   }
 
   function spectrumChart(s) {
@@ -872,7 +982,7 @@
       xAxis: { type: 'category', data: s.bands, name: 'Hz', axisLabel: { rotate: 60, color: '#52606d', interval: 0, fontSize: 10 } },
       yAxis: spectrumAxis(s.weighting, [s.leq, s.lmax]),
       series: [
-        { name: 'Session Leq', type: 'bar', data: s.leq, color: '#1d4e89', barCategoryGap: '25%' },
+        { name: s.name || 'Session Leq', type: 'bar', data: s.leq, color: '#1d4e89', barCategoryGap: '25%' },
         { name: 'Highest Lmax', type: 'line', data: s.lmax, color: '#c0392b', symbol: 'circle', symbolSize: 5 }
       ]
     });
@@ -1255,8 +1365,10 @@
       });
     });
     var div = el('div', { 'class': 'scroll' });
-    div.appendChild(table(['Assessment day', 'Period'].concat(withPeriods.map(function (s) { return s.name + ', dB(' + (s.weighting || '') + ')'; })),
-      rows, function (n) { return rowPeriods[n] === composite ? 'den' : ''; }, 2));
+    var dayTable = table(['Assessment day', 'Period'].concat(withPeriods.map(function (s) { return s.name + ', dB(' + (s.weighting || '') + ')'; })),
+      rows, function (n) { return rowPeriods[n] === composite ? 'den' : ''; }, 2);
+    dayTable.classList.add('periods');
+    div.appendChild(dayTable);
     document.getElementById('days').appendChild(div);
     // Every period's level per day and session as bars from a fixed floor: the session's colour,
     // paler for the day, evening and night, full for the composite; a period measured for less
@@ -1356,7 +1468,7 @@
     });
   });
   // The page's pure logic, for the tests that run it without a browser (node --test).
-  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
+  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrumName: spectrumName, boxHeight: boxHeight, scrollToShow: scrollToShow, emptyColumns: emptyColumns, splitBySpans: splitBySpans, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

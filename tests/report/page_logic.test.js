@@ -95,3 +95,38 @@ test('levels per day: bars from a fixed floor, short periods told by their measu
   ];
   for (const c of shares) assert.strictEqual(logic.coverageShare(c.p), c.share, c.name);
 });
+
+test('a spectrum of part of the session is named for the audio it holds', () => {
+  assert.strictEqual(logic.spectrumName(515, 10200), 'Leq of the recorded audio (515 s)');   // triggered
+  assert.strictEqual(logic.spectrumName(3600, 3600), 'Session Leq');
+  assert.strictEqual(logic.spectrumName(3570, 3600), 'Session Leq');                         // a few seconds short
+  assert.strictEqual(logic.spectrumName(515, 0), 'Session Leq');                             // nothing to compare with
+});
+
+test('a table box shows whole rows, and scrolls a chosen row into view under its header', () => {
+  // header 30 px, rows 24 px, box at most 260 px: 9 whole rows
+  assert.strictEqual(logic.boxHeight(30, 24, 20, 260), 30 + 9 * 24);
+  assert.strictEqual(logic.boxHeight(30, 24, 5, 260), null);      // every row fits
+  const cases = [
+    // name, row top, scroll top, expected scroll top (row 24 px, box 246 px, header 30 px)
+    { name: 'row in view stays', rowTop: 100, scroll: 0, want: 0 },
+    { name: 'row below the box', rowTop: 400, scroll: 0, want: 400 + 24 - 246 },
+    { name: 'row hidden under the header', rowTop: 130, scroll: 120, want: 100 },
+    { name: 'first row', rowTop: 30, scroll: 200, want: 0 },
+  ];
+  for (const c of cases) assert.strictEqual(logic.scrollToShow(c.rowTop, 24, c.scroll, 246, 30), c.want, c.name);
+});
+
+test('columns without a value in any row are found, for print to leave out', () => {
+  const empty = (count, rows) => Array.from(logic.emptyColumns(count, rows));
+  assert.deepStrictEqual(empty(3, [['a', '', '1'], ['b', '', '']]), [false, true, false]);
+  assert.deepStrictEqual(empty(2, []), [false, false]);      // no rows: headers stay
+});
+
+test('a line through error stretches: dashed inside them, solid elsewhere, meeting at the edges', () => {
+  const points = [[1, 50], [2, 51], [3, 52], [4, 53], [5, 54], [6, null], [7, 55]];
+  const parts = JSON.parse(JSON.stringify(logic.splitBySpans(points, [[2, 4], [7, 9]])));
+  assert.deepStrictEqual(parts.solid, [[1, 50], [2, 51], [3, null], [4, 53], [5, 54], [6, null], [7, 55]]);
+  assert.deepStrictEqual(parts.dashed, [[1, null], [2, 51], [3, 52], [4, 53], [5, null], [6, null], [7, 55]]);
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(logic.splitBySpans(points, []))).solid, points);
+});
