@@ -55,7 +55,7 @@ private:
 } // namespace
 
 json readSpectrogram(const structReportSession& session, const structChunkSink* sink, FileLog& log, json& quality,
-                     bool& chunksFailed)
+                     bool& chunksFailed, ClockSeconds& audioSeconds)
 {
     if (session.bandLeq.empty())
         return nullptr;
@@ -88,6 +88,7 @@ json readSpectrogram(const structReportSession& session, const structChunkSink* 
         return nullptr;
     json spectrogram = out.finish();
     chunksFailed = chunksFailed || out.failed();
+    audioSeconds = static_cast<ClockSeconds>(rows) * bandLeq.leqSeconds;
     spectrogram["bands"] = names;
     spectrogram["seconds"] = bandLeq.leqSeconds;
     spectrogram["weighting"] = weightingLetter(headerValue(bandLeq, kKeyFrequencyWeighting));

@@ -24,8 +24,8 @@ structLeqPart readLeqSeries(const structReportSession& session, const structResu
                                           overviewWidth(firstHeader.sessionStart, firstHeader.sessionStop, leqSeconds), sink);
     ClockSeconds previousEnd = 0;
     size_t g = 0;
-    // Stretches of values from error records (signal condition 3), consecutive values joined:
-    // the page shades them and draws the series through them dashed.
+    // Stretches of values with error records (signal condition 3, the Overload column),
+    // consecutive values joined: the page shades them and draws the series through them dashed.
     json errorSpans = json::array();
     ClockSeconds errorFrom = 0, errorTo = 0;
     const auto closeError = [&]() {
@@ -46,7 +46,7 @@ structLeqPart readLeqSeries(const structReportSession& session, const structResu
         if (previousEnd != 0)
             start = std::max(start, previousEnd);
         previousEnd = end;
-        if (row.errorMarker) {
+        if (row.overload != 0) {
             if (errorTo != start)
                 closeError();
             if (errorTo == 0)

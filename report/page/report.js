@@ -417,8 +417,8 @@
   }
 
   // Limits of a level axis over the values drawn (numbers, nulls skipped): the lowest rounded
-  // down and the highest rounded up to 10 dB, widened to at least minSpanDb (half of what is
-  // lacking above, the rest below, in 10 dB steps), so a steady sound is not drawn as cliffs and
+  // down and the highest rounded up to 10 dB, widened to at least minSpanDb in 10 dB steps on
+  // both sides, so a steady sound is not drawn as cliffs and
   // nothing drawn lies outside. Null when there is no value.
   function axisLimits(values, minSpanDb) {
     var lo = Infinity, hi = -Infinity;
@@ -432,8 +432,11 @@
     var min = Math.floor(lo / 10 + 1e-9) * 10, max = Math.ceil(hi / 10 - 1e-9) * 10;
     var lacking = Math.ceil(((minSpanDb || 0) - (max - min)) / 10 - 1e-9);
     if (lacking > 0) {
-      max += 10 * Math.ceil(lacking / 2);
-      min -= 10 * Math.floor(lacking / 2);
+      // An odd step goes to the side the values lie nearer, so they sit near the middle.
+      var nearBottom = lo - min < max - hi;
+      var below = nearBottom ? Math.ceil(lacking / 2) : Math.floor(lacking / 2);
+      min -= 10 * below;
+      max += 10 * (lacking - below);
     }
     return { min: min, max: max };
   }
@@ -777,14 +780,13 @@
     if (!sp) return;
     var levels = sp.levels[String(e.n)];
     var base = d.spectrum;
-    if (!spectrumChartRef) spectrumChartRef = spectrumChart(base || { bands: sp.bands, leq: [], lmax: [], weighting: d.weighting || '' });
+    if (!spectrumChartRef) spectrumChartRef = spectrumChart(base || { bands: sp.bands, leq: sp.bands.map(function () { return null; }), lmax: sp.bands.map(function () { return null; }), weighting: d.weighting || '' });
     var bands = base ? base.bands : sp.bands;
     var data = bands.map(function (b) {
       var k = sp.bands.indexOf(b);
       return levels && k >= 0 ? levels[k] : null;
     });
-    spectrumChartRef.setOption({ yAxis: spectrumAxis(base ? base.weighting : d.weighting || '', [base ? base.leq : [], base ? base.lmax : [], data]),
-      series: [{ id: 'event', name: 'Event Leq', type: 'bar', data: data, color: '#e4572e', barCategoryGap: '25%' }] });
+    spectrumChartRef.showBeside('Event Leq', data);
     var title = document.getElementById('spectrum-heading');
     if (title) title.textContent = 'Spectrum: the session and event ' + e.n + (levels ? '' : ' (no spectrum: no audio covers it)');
   }
@@ -959,10 +961,18 @@
   }
 
   // The spectrum's level axis: every band drawn, however far below the sound (A-weighted low
-  // bands read far below zero), the bars rising from the axis floor.
+  // bands read far below zero), the bars rising from the axis floor. The chart library starts
+  // bars at zero, so the chart holds each level's height above the floor, and the axis and the
+  // tooltip add the floor back.
   function spectrumAxis(weighting, lists) {
     var lim = axisLimits([].concat.apply([], lists), MIN_SPAN_DB) || { min: 0, max: 100 };
-    return Object.assign(levelAxis('dB(' + weighting + ')'), { min: lim.min, max: lim.max, startValue: lim.min });
+    return Object.assign(levelAxis('dB(' + weighting + ')'), {
+      min: 0, max: lim.max - lim.min, floor: lim.min,
+      axisLabel: { color: '#52606d', formatter: function (v) { return String(v + lim.min); } }
+    });
+  }
+  function aboveFloor(values, floor) {
+    return values.map(function (v) { return v === null || v === undefined ? null : v - floor; });
   }
 
   // The name of the session's spectrum: its bands are the Leq of the audio, which in a
@@ -974,18 +984,28 @@
 
   function spectrumChart(s) {
     show('spectrum-card');
-    return makeChart('chart-spectrum', {
+    var axis = spectrumAxis(s.weighting, [s.leq, s.lmax]);
+    var chart = makeChart('chart-spectrum', {
       legend: { top: 0, left: 0 },
       grid: { left: 56, right: 24, top: 40, bottom: 56 },
-      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null ? '–' : Number(v).toFixed(1) + ' dB'; } },
+      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v + chart.floor).toFixed(1) + ' dB'; } },
       toolbox: { right: 8, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
       xAxis: { type: 'category', data: s.bands, name: 'Hz', axisLabel: { rotate: 60, color: '#52606d', interval: 0, fontSize: 10 } },
-      yAxis: spectrumAxis(s.weighting, [s.leq, s.lmax]),
+      yAxis: axis,
       series: [
-        { name: s.name || 'Session Leq', type: 'bar', data: s.leq, color: '#1d4e89', barCategoryGap: '25%' },
-        { name: 'Highest Lmax', type: 'line', data: s.lmax, color: '#c0392b', symbol: 'circle', symbolSize: 5 }
+        { id: 'leq', name: s.name || 'Session Leq', type: 'bar', data: aboveFloor(s.leq, axis.floor), color: '#1d4e89', barCategoryGap: '25%' },
+        { id: 'lmax', name: 'Highest Lmax', type: 'line', data: aboveFloor(s.lmax, axis.floor), color: '#c0392b', symbol: 'circle', symbolSize: 5 }
       ]
     });
+    chart.floor = axis.floor;
+    // Another spectrum beside the session's (an event's): the axis again over all three.
+    chart.showBeside = function (name, levels) {
+      var a = spectrumAxis(s.weighting, [s.leq, s.lmax, levels]);
+      chart.floor = a.floor;
+      chart.setOption({ yAxis: a, series: [{ id: 'leq', data: aboveFloor(s.leq, a.floor) }, { id: 'lmax', data: aboveFloor(s.lmax, a.floor) },
+        { id: 'event', name: name, type: 'bar', data: aboveFloor(levels, a.floor), color: '#e4572e', barCategoryGap: '25%' }] });
+    };
+    return chart;
   }
 
   // Round durations (ms) for spectrogram columns and time labels.

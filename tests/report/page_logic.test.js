@@ -56,6 +56,7 @@ test('level axes: rounded data limits, at least 20 dB apart, nothing drawn outsi
   const cases = [
     // name, values, expected limits
     { name: 'steady 67-70 dB session', values: [67.2, 69.9, null, 68], want: { min: 60, max: 80 } },
+    { name: 'steady 62-63 dB session', values: [62.1, 63.4], want: { min: 50, max: 70 } },
     { name: 'A-weighted low bands far below zero', values: [-38.4, 12, 55.1, 71.3], want: { min: -40, max: 80 } },
     { name: 'one value on a round level', values: [60], want: { min: 50, max: 70 } },
     { name: 'wide enough already', values: [31, 79], want: { min: 30, max: 80 } },
