@@ -966,9 +966,12 @@
   // tooltip add the floor back.
   function spectrumAxis(weighting, lists) {
     var lim = axisLimits([].concat.apply([], lists), MIN_SPAN_DB) || { min: 0, max: 100 };
+    // Labels every 10 dB, every 20 dB on a tall axis, on round levels.
+    var step = lim.max - lim.min > 60 ? 20 : 10;
+    var floor = Math.floor(lim.min / step) * step, top = Math.ceil(lim.max / step) * step;
     return Object.assign(levelAxis('dB(' + weighting + ')'), {
-      min: 0, max: lim.max - lim.min, floor: lim.min,
-      axisLabel: { color: '#52606d', formatter: function (v) { return String(v + lim.min); } }
+      min: 0, max: top - floor, interval: step, floor: floor,
+      axisLabel: { color: '#52606d', formatter: function (v) { return String(v + floor); } }
     });
   }
   function aboveFloor(values, floor) {
