@@ -1,5 +1,6 @@
 // The bands of a session page: the spectrogram of the band Leq series and the spectrum of the
 // band statistics files.
+#include <algorithm>
 #include <cmath>
 
 #include "report/session_parts.h"
@@ -54,7 +55,7 @@ private:
 } // namespace
 
 json readSpectrogram(const structReportSession& session, const structChunkSink* sink, FileLog& log, json& quality,
-                     bool& chunksFailed)
+                     bool& chunksFailed, ClockSeconds& audioSeconds)
 {
     if (session.bandLeq.empty())
         return nullptr;
@@ -87,6 +88,7 @@ json readSpectrogram(const structReportSession& session, const structChunkSink* 
         return nullptr;
     json spectrogram = out.finish();
     chunksFailed = chunksFailed || out.failed();
+    audioSeconds = static_cast<ClockSeconds>(rows) * bandLeq.leqSeconds;
     spectrogram["bands"] = names;
     spectrogram["seconds"] = bandLeq.leqSeconds;
     spectrogram["weighting"] = weightingLetter(headerValue(bandLeq, kKeyFrequencyWeighting));
@@ -98,6 +100,9 @@ json readSpectrum(const structReportSession& session, FileLog& log)
 {
     json bandNames = json::array(), bandLeqs = json::array(), bandLmax = json::array();
     std::string bandWeighting, bandTimeWeighting;
+    // The time the band levels cover (the audio's: all of a session's band files share it); the
+    // page compares it with the time measured to tell a spectrum of part of the session.
+    ClockSeconds covered = 0;
     for (const structFoundFile& found : session.bands) {
         const structResultFile band = readResultFile(found.path);
         log.add(found, &band);
@@ -105,8 +110,13 @@ json readSpectrum(const structReportSession& session, FileLog& log)
             continue;
         const int lmaxColumn = band.column(kColumnLmax);
         structEnergySum sum;
-        for (const structLevelSpan& span : rowSpans(band, band.column(kColumnLeq)))
+        ClockSeconds bandCovered = 0;
+        for (const structLevelSpan& span : rowSpans(band, band.column(kColumnLeq))) {
             sum.add(span.levelDb, span.end - span.start);
+            if (!std::isnan(span.levelDb))
+                bandCovered += span.end - span.start;
+        }
+        covered = std::max(covered, bandCovered);
         double highest = NAN;
         for (const structResultRow& row : band.rows)
             if (lmaxColumn >= 0)
@@ -120,5 +130,5 @@ json readSpectrum(const structReportSession& session, FileLog& log)
     if (bandNames.empty())
         return nullptr;
     return {{"bands", bandNames}, {"leq", bandLeqs}, {"lmax", bandLmax}, {"weighting", bandWeighting},
-            {"timeWeighting", bandTimeWeighting}};
+            {"timeWeighting", bandTimeWeighting}, {"seconds", covered}};
 }

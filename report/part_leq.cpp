@@ -24,6 +24,15 @@ structLeqPart readLeqSeries(const structReportSession& session, const structResu
                                           overviewWidth(firstHeader.sessionStart, firstHeader.sessionStop, leqSeconds), sink);
     ClockSeconds previousEnd = 0;
     size_t g = 0;
+    // Stretches of values with error records (signal condition 3, the Overload column),
+    // consecutive values joined: the page shades them and draws the series through them dashed.
+    json errorSpans = json::array();
+    ClockSeconds errorFrom = 0, errorTo = 0;
+    const auto closeError = [&]() {
+        if (errorTo > errorFrom && errorSpans.size() < kListedSpans)
+            errorSpans.push_back({errorFrom, errorTo});
+        errorFrom = errorTo = 0;
+    };
     part.header = streamParts(session.leq, log, [&](const structResultRow& row) {
         if (!out)
             return;
@@ -37,6 +46,13 @@ structLeqPart readLeqSeries(const structReportSession& session, const structResu
         if (previousEnd != 0)
             start = std::max(start, previousEnd);
         previousEnd = end;
+        if (row.overload != 0) {
+            if (errorTo != start)
+                closeError();
+            if (errorTo == 0)
+                errorFrom = start;
+            errorTo = end;
+        }
         const double value = row.values.empty() ? std::nan("") : row.values[0];
         part.hours.add(start, end, value);
         addKept(part.kept, start, end, value, excluded);
@@ -50,6 +66,7 @@ structLeqPart readLeqSeries(const structReportSession& session, const structResu
         }
         out->add(end, &value);
     });
+    closeError();
     part.read = part.header.headerRead && previousEnd != 0;
     if (!part.read)
         return part;
@@ -57,6 +74,7 @@ structLeqPart readLeqSeries(const structReportSession& session, const structResu
     part.data = out->finish();
     part.chunksFailed = out->failed();
     part.data["seconds"] = part.header.leqSeconds;
+    part.data["errorSpans"] = std::move(errorSpans);
     part.data["weighting"] = weightingLetter(headerValue(part.header, kKeyFrequencyWeighting));
     return part;
 }

@@ -134,15 +134,21 @@ structSessionReport buildSessionReport(const structReportSession& session, const
     std::vector<structResultRow>().swap(general.rows);
 
     json clipped = json::object();
-    json spectrogram = readSpectrogram(session, sink, log, clipped, report.chunksFailed);
+    ClockSeconds audioSeconds = 0;
+    json spectrogram = readSpectrogram(session, sink, log, clipped, report.chunksFailed, audioSeconds);
     if (!spectrogram.is_null()) {
         data["spectrogram"] = std::move(spectrogram);
         for (auto& [key, value] : clipped.items())
             data["quality"][key] = value;
     }
     json spectrum = readSpectrum(session, log);
-    if (!spectrum.is_null())
+    if (!spectrum.is_null()) {
+        // The band levels are of the audio: where the band Leq series tells how much there was
+        // (a triggered session's recordings), that is the spectrum's time.
+        if (audioSeconds > 0)
+            spectrum["seconds"] = audioSeconds;
         data["spectrum"] = std::move(spectrum);
+    }
     json filtered = readFiltered(session, log);
     if (!filtered.is_null())
         data["filtered"] = std::move(filtered);

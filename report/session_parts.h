@@ -45,10 +45,10 @@ void addGeneralRows(const structResultFile& general, const structLeqPart& leq, c
                     const structPeriodSettings& settings, nlohmann::json& data, std::vector<structPeriodRow>& periods);
 
 // The band Leq series as the spectrogram ("spectrogram"), with the seconds of audio over the
-// overload threshold that its Overload column counts (the "clipped" entries of quality). Null
-// when the session has none.
+// overload threshold that its Overload column counts (the "clipped" entries of quality) and the
+// seconds of audio its values cover. Null when the session has none.
 nlohmann::json readSpectrogram(const structReportSession& session, const structChunkSink* sink, FileLog& log,
-                               nlohmann::json& quality, bool& chunksFailed);
+                               nlohmann::json& quality, bool& chunksFailed, ClockSeconds& audioSeconds);
 // Per band of the band statistics files the session Leq (energy mean weighted by the rows'
 // durations) and the highest Lmax ("spectrum"); null without band files.
 nlohmann::json readSpectrum(const structReportSession& session, FileLog& log);

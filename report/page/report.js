@@ -27,23 +27,38 @@
   }
 
   // A table with numbers right-aligned; the first textColumns columns (default 1) hold text.
+  // A column with no value in any row is marked "empty" and left out of print.
   function table(headers, rows, rowClass, textColumns) {
     var texts = textColumns || 1;
+    var empty = emptyColumns(headers.length, rows);
     var t = el('table', { 'class': 'grid' });
     var head = el('tr');
-    headers.forEach(function (h, i) { head.appendChild(el('th', i < texts ? { 'class': 'text' } : null, h)); });
+    headers.forEach(function (h, i) {
+      var cls = (i < texts ? 'text' : '') + (empty[i] ? ' empty' : '');
+      head.appendChild(el('th', cls.trim() ? { 'class': cls.trim() } : null, h));
+    });
     t.appendChild(el('thead')).appendChild(head);
     var body = el('tbody');
     rows.forEach(function (r, n) {
       var tr = el('tr', rowClass ? { 'class': rowClass(n) } : null);
       r.forEach(function (c, i) {
-        var cls = i < texts ? 'text' : (c === '' ? 'none' : '');
+        var cls = (i < texts ? 'text' : (c === '' ? 'none' : '')) + (empty[i] ? ' empty' : '');
+        cls = cls.trim();
         tr.appendChild(el('td', cls ? { 'class': cls } : null, c === '' ? '–' : c));
       });
       body.appendChild(tr);
     });
     t.appendChild(body);
     return t;
+  }
+
+  // Per column: true where no row has a value ('' or a missing cell), and there is a row.
+  function emptyColumns(count, rows) {
+    var out = [];
+    for (var i = 0; i < count; i++) {
+      out.push(rows.length > 0 && rows.every(function (r) { return r[i] === '' || r[i] === undefined || r[i] === null; }));
+    }
+    return out;
   }
 
   // Sets the marker the browser test waits for once every chart has drawn and nothing is pending
@@ -157,23 +172,48 @@
   // toolbars and sliders.
   var printMode = /(^#|&)print(&|$)/.test(location.hash);
 
+  // How many lines a plain legend of these names takes across width pixels: each item is its
+  // icon and the space after it (30 px), its text (at most about 7 px a character at 12 px) and
+  // a 10 px gap, wrapped as ECharts
+  // wraps them, whole items to the next line.
+  var LEGEND_LINE_PX = 22;
+  function legendRows(names, width) {
+    var rows = names.length ? 1 : 0, used = 0;
+    names.forEach(function (n) {
+      var item = 30 + 7 * String(n).length + 10;
+      if (used > 0 && used + item > width) { rows += 1; used = 0; }
+      used += item;
+    });
+    return rows;
+  }
+
+  // A legend is never paged: it wraps, and the plot starts below its last line, so the legend
+  // never covers the axis name or the data. grid.top as given is the room for one line.
+  function fitLegend(option, width) {
+    if (!option.legend || !option.grid) return;
+    option.legend.type = 'plain';
+    var names = [];
+    (option.series || []).forEach(function (x) { if (x.name && names.indexOf(x.name) < 0) names.push(x.name); });
+    if (option.legendTop === undefined) option.legendTop = option.grid.top;
+    var across = width - (option.legend.left || 0) - (option.legend.right || 0);
+    option.grid.top = option.legendTop + LEGEND_LINE_PX * Math.max(0, legendRows(names, across) - 1);
+  }
+
   function makeChart(id, option) {
+    var dom = document.getElementById(id);
+    var legendTop = option.grid ? option.grid.top : 0;
+    fitLegend(option, printMode ? 700 : dom.clientWidth || 1000);
+    delete option.legendTop;
     if (printMode) {
       option.toolbox = { show: false };
-      if (option.legend) {
-        // A plain legend wraps at the paper's width: room above the plot for its second line, so
-        // it never covers the axis name.
-        option.legend.type = 'plain';
-        var items = (option.series || []).length;
-        if (option.grid && items > 8) option.grid.top += 22 * Math.floor(items / 8);
-      }
       if (option.dataZoom) {
         option.dataZoom = option.dataZoom.filter(function (z) { return z.type !== 'slider'; });
         if (option.grid) option.grid.bottom = 28;
       }
       if (option.visualMap) option.visualMap.calculable = false;
     }
-    var chart = echarts.init(document.getElementById(id), null, { renderer: 'canvas' });
+    var chart = echarts.init(dom, null, { renderer: 'canvas' });
+    chart.legendTop = legendTop;
     charts.push(chart);
     pendingCharts += 1;
     var done = false;
@@ -262,6 +302,24 @@
     return out;
   }
 
+  // A line's points split at spans [from, to] (ms, sorted): dashed holds the points from a
+  // span's start to its end, solid the rest with the points strictly inside a span emptied, so
+  // both meet at the span's edges and each draws only its own stretches.
+  function splitBySpans(points, spans) {
+    if (!spans.length) return { solid: points, dashed: [] };
+    var solid = new Array(points.length), dashed = new Array(points.length);
+    var k = 0;
+    for (var i = 0; i < points.length; i++) {
+      var t = points[i][0];
+      while (k < spans.length && spans[k][1] < t) k++;
+      var within = k < spans.length && spans[k][0] <= t;               // from <= t <= to
+      var inside = within && spans[k][0] < t && t < spans[k][1];
+      solid[i] = inside ? [t, null] : points[i];
+      dashed[i] = within ? points[i] : [t, null];
+    }
+    return { solid: solid, dashed: dashed };
+  }
+
   function absoluteTimes(t0, offsets) {
     var out = new Array(offsets.length);
     for (var i = 0; i < offsets.length; i++) out[i] = (t0 + offsets[i]) * 1000;
@@ -286,10 +344,16 @@
     var view = [tMin, tMax];
     function seriesFor(t0, t1) {
       var drawn = {};
-      var series = lines.map(function (l) {
+      var series = [];
+      lines.forEach(function (l) {
         var data = reduceSeries(l.source.get(t0, t1, redraw), t0, t1, columns());
         drawn[l.name] = data.length;
-        return { id: l.name, data: data };
+        if (l.dashedSpans) {
+          var parts = splitBySpans(data, l.dashedSpans);
+          series.push({ id: l.name, data: parts.solid }, { id: l.name + ' dashed', data: parts.dashed });
+        } else {
+          series.push({ id: l.name, data: data });
+        }
       });
       if (chart) chart.lastDrawn = drawn;
       return series;
@@ -301,13 +365,21 @@
       if (onZoom) onZoom(view[0], view[1]);
     }
     var option = extra(tMin, tMax);
-    option.series = lines.map(function (l, i) {
-      return {
+    option.series = [];
+    lines.forEach(function (l, i) {
+      var line = {
         id: l.name, name: l.name, type: 'line', showSymbol: false, connectNulls: false,
         lineStyle: { width: l.width || 1.3 }, color: l.color || PALETTE[i % PALETTE.length],
         z: l.z || 2, emphasis: { disabled: true }, data: reduceSeries(l.source.get(tMin, tMax, null), tMin, tMax, columns())
       };
-    }).concat(option.extraSeries || []);
+      if (!l.dashedSpans) { option.series.push(line); return; }
+      // The same line through its spans of doubtful values, dashed; one legend name for both.
+      var parts = splitBySpans(line.data, l.dashedSpans);
+      line.data = parts.solid;
+      option.series.push(line, Object.assign({}, line, { id: l.name + ' dashed', data: parts.dashed,
+        lineStyle: { width: Math.max(1, l.width || 1.3), type: [4, 3] } }));
+    });
+    option.series = option.series.concat(option.extraSeries || []);
     delete option.extraSeries;
     chart = makeChart(id, option);
     var timer = null;
@@ -344,9 +416,38 @@
     };
   }
 
+  // Limits of a level axis over the values drawn (numbers, nulls skipped): the lowest rounded
+  // down and the highest rounded up to 10 dB, widened to at least minSpanDb in 10 dB steps on
+  // both sides, so a steady sound is not drawn as cliffs and
+  // nothing drawn lies outside. Null when there is no value.
+  function axisLimits(values, minSpanDb) {
+    var lo = Infinity, hi = -Infinity;
+    for (var i = 0; i < values.length; i++) {
+      var v = values[i];
+      if (v === null || v === undefined || !isFinite(v)) continue;
+      if (v < lo) lo = v;
+      if (v > hi) hi = v;
+    }
+    if (lo > hi) return null;
+    var min = Math.floor(lo / 10 + 1e-9) * 10, max = Math.ceil(hi / 10 - 1e-9) * 10;
+    var lacking = Math.ceil(((minSpanDb || 0) - (max - min)) / 10 - 1e-9);
+    if (lacking > 0) {
+      // An odd step goes to the side the values lie nearer, so they sit near the middle.
+      var nearBottom = lo - min < max - hi;
+      var below = nearBottom ? Math.ceil(lacking / 2) : Math.floor(lacking / 2);
+      min -= 10 * below;
+      max += 10 * (lacking - below);
+    }
+    return { min: min, max: max };
+  }
+  var MIN_SPAN_DB = 20;
+
+  // A level axis whose limits follow the values drawn (see axisLimits).
   function levelAxis(name) {
+    function limits(v) { return axisLimits([v.min, v.max], MIN_SPAN_DB) || { min: 0, max: 100 }; }
     return {
-      type: 'value', name: name, scale: true, nameGap: 12,
+      type: 'value', name: name, nameGap: 12,
+      min: function (v) { return limits(v).min; }, max: function (v) { return limits(v).max; },
       nameTextStyle: { color: '#52606d', align: 'left' },
       axisLabel: { color: '#52606d' }, splitLine: { lineStyle: { color: '#eef2f6' } }
     };
@@ -438,7 +539,20 @@
     var spectrogram = d.spectrogram ? spectrogramChart(d.spectrogram) : null;
     if (d.general || d.leq) historyChart(d, spectrogram);
     if (d.periods && d.periods.length) periodsTable(d, document.getElementById('periods'));
-    if (d.spectrum) spectrumChartRef = spectrumChart(d.spectrum);
+    if (d.spectrum) {
+      var measured = 0;
+      (d.hourly || []).forEach(function (h) { measured += 60 * (h.minutes || 0); });
+      d.spectrum.name = spectrumName(d.spectrum.seconds, measured);
+      if (d.spectrum.name !== 'Session Leq') {
+        // Audio for part of the session only: a triggered session records audio when triggered.
+        var card = document.getElementById('spectrum-card');
+        card.insertBefore(el('p', { 'class': 'hint', id: 'triggered-note' },
+          'This session was triggered: audio was recorded for ' + Math.round(d.spectrum.seconds) + ' s of the ' +
+          Math.round(measured / 60) + ' min measured, and the spectrum and spectrogram hold only that audio. ' +
+          'Its band levels are those of the recorded sound, not of the whole session.'), document.getElementById('chart-spectrum'));
+      }
+      spectrumChartRef = spectrumChart(d.spectrum);
+    }
     if (d.events) eventsSection(d);
     if (d.filtered) filteredChart(d.filtered);
     if (d.hourly && d.hourly.length) hourlyTable(d);
@@ -486,7 +600,9 @@
     if (d.leq) {
       leqLabel = 'L' + (d.leq.weighting || w) + 'eq,' + d.leq.seconds + 's';
       legendSelected[leqLabel] = true;
-      lines.push({ name: leqLabel, source: seriesSource(d.leq, 'leq', 1, d.leq.seconds), color: '#90a4c0', width: 0.8, z: 1 });
+      var errorMs = (d.leq.errorSpans || []).map(function (x) { return [x[0] * 1000, x[1] * 1000]; });
+      lines.push({ name: leqLabel, source: seriesSource(d.leq, 'leq', 1, d.leq.seconds), color: '#90a4c0', width: 0.8, z: 1,
+                   dashedSpans: errorMs });
     }
     return { lines: lines, leqLabel: leqLabel };
   }
@@ -536,6 +652,16 @@
       });
       legendSelected['Audio over the overload threshold'] = true;
     }
+    // Stretches of error records in the Leq series, shaded, the series drawn dashed through them.
+    var errorSpans = d.leq && d.leq.errorSpans ? d.leq.errorSpans : [];
+    if (errorSpans.length) {
+      marks.push({
+        name: 'Error records (dashed line)', type: 'line', data: [], color: '#b44d12',
+        markArea: { silent: true, itemStyle: { color: 'rgba(180,77,18,0.13)' },
+          data: errorSpans.map(function (x) { return [{ xAxis: x[0] * 1000 }, { xAxis: x[1] * 1000 }]; }), label: { show: false } }
+      });
+      legendSelected['Error records (dashed line)'] = true;
+    }
     return marks;
   }
 
@@ -546,7 +672,7 @@
     if (ev.length) {
       // Each event at its LAmax, its height the LAmax; events left out are grey.
       marks.push({
-        name: 'Noise events', type: 'scatter', symbol: 'circle', symbolSize: 11, z: 8, color: '#e4572e',
+        name: 'Noise events', type: 'scatter', symbol: 'rect', symbolSize: 10, z: 8, color: '#e4572e',
         data: ev.map(function (e) {
           return { value: [e.lamaxT * 1000, e.lamax, e.n], itemStyle: { color: e.excluded ? '#9aa5b1' : '#e4572e', borderColor: '#fff', borderWidth: 1 } };
         }),
@@ -585,7 +711,7 @@
     var chart = zoomableLines('chart-history', lines, function (tMin, tMax) {
       return {
         color: PALETTE,
-        legend: { type: 'scroll', top: 0, left: 0, right: 120, selected: legendSelected },
+        legend: { top: 0, left: 0, right: 120, selected: legendSelected },
         grid: { left: 56, right: 24, top: 44, bottom: 64 },
         tooltip: levelTooltip(),
         toolbox: toolbox,
@@ -606,6 +732,21 @@
     });
   }
 
+  // The height of a scroll box for a table (a header of headPx, rows of rowPx) that shows whole
+  // rows within maxPx; null when every row fits.
+  function boxHeight(headPx, rowPx, rows, maxPx) {
+    if (headPx + rows * rowPx <= maxPx || rowPx <= 0) return null;
+    return headPx + Math.max(1, Math.floor((maxPx - headPx) / rowPx)) * rowPx;
+  }
+
+  // The scroll position of a box of viewPx (its sticky header headPx high) that shows a row at
+  // rowTop..rowTop + rowPx of its content, moving as little as it can from scrollTop.
+  function scrollToShow(rowTop, rowPx, scrollTop, viewPx, headPx) {
+    if (rowTop - headPx < scrollTop) return Math.max(0, rowTop - headPx);
+    if (rowTop + rowPx > scrollTop + viewPx) return rowTop + rowPx - viewPx;
+    return scrollTop;
+  }
+
   function eventByNumber(d, n) {
     var list = d.events.list;
     for (var i = 0; i < list.length; i++) if (list[i].n === n) return list[i];
@@ -619,7 +760,15 @@
     if (!e) return;
     if (historyZoom) historyZoom.zoomTo((e.startT - 30) * 1000, (e.endT + 30) * 1000);
     Array.prototype.forEach.call(document.querySelectorAll('#events-table tbody tr'), function (tr) {
-      tr.classList.toggle('chosen', Number(tr.getAttribute('data-event')) === n);
+      var chosen = Number(tr.getAttribute('data-event')) === n;
+      tr.classList.toggle('chosen', chosen);
+      // Its row scrolled into view inside the table's box (the page itself stays where it is).
+      var box = chosen ? tr.closest('.scroll') : null;
+      if (box) {
+        var head = box.querySelector('thead');
+        var top = tr.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
+        box.scrollTop = scrollToShow(top, tr.offsetHeight, box.scrollTop, box.clientHeight, head ? head.offsetHeight : 0);
+      }
     });
     document.documentElement.setAttribute('data-event', String(n));
     eventSpectrum(d, e);
@@ -631,13 +780,13 @@
     if (!sp) return;
     var levels = sp.levels[String(e.n)];
     var base = d.spectrum;
-    if (!spectrumChartRef) spectrumChartRef = spectrumChart(base || { bands: sp.bands, leq: [], lmax: [], weighting: d.weighting || '' });
+    if (!spectrumChartRef) spectrumChartRef = spectrumChart(base || { bands: sp.bands, leq: sp.bands.map(function () { return null; }), lmax: sp.bands.map(function () { return null; }), weighting: d.weighting || '' });
     var bands = base ? base.bands : sp.bands;
     var data = bands.map(function (b) {
       var k = sp.bands.indexOf(b);
       return levels && k >= 0 ? levels[k] : null;
     });
-    spectrumChartRef.setOption({ series: [{ id: 'event', name: 'Event Leq', type: 'bar', data: data, color: '#e4572e', barCategoryGap: '25%' }] });
+    spectrumChartRef.showBeside('Event Leq', data);
     var title = document.getElementById('spectrum-heading');
     if (title) title.textContent = 'Spectrum: the session and event ' + e.n + (levels ? '' : ' (no spectrum: no audio covers it)');
   }
@@ -661,6 +810,12 @@
       div.appendChild(table(['Assessment day', 'Period'].concat(E.above.levels.map(function (l) { return 'LAmax > ' + l + ' dB'; })), rows, null, 2));
       target.appendChild(el('h3', null, 'Events above levels'));
       target.appendChild(div);
+      // The box holds whole rows: it ends on a row's lower edge, never through a row.
+      var first = div.querySelector('tbody tr'), thead = div.querySelector('thead');
+      if (first && thead) {
+        var h = boxHeight(thead.offsetHeight, first.offsetHeight, rows.length, 260);
+        if (h !== null) div.style.maxHeight = h + 'px';
+      }
     }
     if (E.nights.length) {
       target.appendChild(el('h3', null, 'Loudest event of each night'));
@@ -683,7 +838,7 @@
   function eventsTable(d, target) {
     var E = d.events;
     target.appendChild(el('h3', null, E.list.length + ' noise event' + (E.list.length === 1 ? '' : 's')));
-    target.appendChild(el('p', { 'class': 'hint' }, 'Click a row (or an event on the time history) to zoom to it and see its spectrum; click a column heading to sort.'));
+    target.appendChild(el('p', { 'class': 'hint screen-only' }, 'Click a row (or an event on the time history) to zoom to it and see its spectrum; click a column heading to sort.'));
     var cols = [['#', 'n', 0], ['Date and time', 'start', -1], ['Duration, s', 'duration', 1], ['LAeq, dB', 'laeq', 1],
                 ['LAE, dB', 'lae', 1], ['LAmax, dB', 'lamax', 1], ['LCmax, dB', 'lcmax', 1], ['Flags', 'flags', -1], ['Clip', 'clip', -2]];
     var t = el('table', { 'class': 'grid events', id: 'events-table' });
@@ -717,7 +872,7 @@
         cols.forEach(function (c) {
           var v = e[c[1]];
           if (c[2] === -2) {
-            var td = el('td', { 'class': 'text' });
+            var td = el('td', { 'class': 'text clip' });
             if (e.clip) {
               var b = el('button', { 'class': 'play', type: 'button', title: 'Play ' + e.clip }, '▶');
               b.addEventListener('click', function (ev2) {
@@ -752,7 +907,7 @@
       }
     }
     cols.forEach(function (c) {
-      var th = el('th', c[2] < 0 ? { 'class': 'text sort' } : { 'class': 'sort' }, c[0]);
+      var th = el('th', c[2] === -2 ? { 'class': 'text clip' } : c[2] < 0 ? { 'class': 'text sort' } : { 'class': 'sort' }, c[0]);
       if (c[2] !== -2) {
         th.addEventListener('click', function () {
           order = { key: c[1], dir: order.key === c[1] ? -order.dir : (c[2] > 0 ? -1 : 1) };
@@ -797,29 +952,63 @@
       (d.coverage && d.coverage.resolution === 1 ? 'left out exactly, to the second, from ' + d.coverage.source + '.'
         : 'left out from ' + (d.coverage ? d.coverage.source : 'the statistics rows') +
           ' by their share of time: a value partly left out keeps its level over the rest (a span is widened to whole seconds).')));
-    div.appendChild(table(['Assessment day', 'Period', 'From – to', 'L' + w + 'eq, dB', 'Measured', 'Coverage']
+    var periodTable = table(['Assessment day', 'Period', 'From – to', 'L' + w + 'eq, dB', 'Measured', 'Coverage']
       .concat(left ? ['Without excluded, dB', 'Left out'] : []), rows,
-      function (n) { return d.periods[n].composite ? 'den' : ''; }, 3));
+      function (n) { return d.periods[n].composite ? 'den' : ''; }, 3);
+    periodTable.classList.add('periods');
+    div.appendChild(periodTable);
     target.appendChild(div);
+  }
+
+  // The spectrum's level axis: every band drawn, however far below the sound (A-weighted low
+  // bands read far below zero), the bars rising from the axis floor. The chart library starts
+  // bars at zero, so the chart holds each level's height above the floor, and the axis and the
+  // tooltip add the floor back.
+  function spectrumAxis(weighting, lists) {
+    var lim = axisLimits([].concat.apply([], lists), MIN_SPAN_DB) || { min: 0, max: 100 };
+    // Labels every 10 dB, every 20 dB on a tall axis, on round levels.
+    var step = lim.max - lim.min > 60 ? 20 : 10;
+    var floor = Math.floor(lim.min / step) * step, top = Math.ceil(lim.max / step) * step;
+    return Object.assign(levelAxis('dB(' + weighting + ')'), {
+      min: 0, max: top - floor, interval: step, floor: floor,
+      axisLabel: { color: '#52606d', formatter: function (v) { return String(v + floor); } }
+    });
+  }
+  function aboveFloor(values, floor) {
+    return values.map(function (v) { return v === null || v === undefined ? null : v - floor; });
+  }
+
+  // The name of the session's spectrum: its bands are the Leq of the audio, which in a
+  // triggered session covers only the recordings (less than 98 % of the time measured).
+  function spectrumName(audioSeconds, measuredSeconds) {
+    if (!audioSeconds || !measuredSeconds || audioSeconds >= 0.98 * measuredSeconds) return 'Session Leq';
+    return 'Leq of the recorded audio (' + Math.round(audioSeconds) + ' s)';
   }
 
   function spectrumChart(s) {
     show('spectrum-card');
-    return makeChart('chart-spectrum', {
+    var axis = spectrumAxis(s.weighting, [s.leq, s.lmax]);
+    var chart = makeChart('chart-spectrum', {
       legend: { top: 0, left: 0 },
       grid: { left: 56, right: 24, top: 40, bottom: 56 },
-      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null ? '–' : Number(v).toFixed(1) + ' dB'; } },
+      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v + chart.floor).toFixed(1) + ' dB'; } },
       toolbox: { right: 8, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
       xAxis: { type: 'category', data: s.bands, name: 'Hz', axisLabel: { rotate: 60, color: '#52606d', interval: 0, fontSize: 10 } },
-      yAxis: Object.assign(levelAxis('dB(' + s.weighting + ')'), {
-        // Bands far below the sound can read far below zero; the axis keeps 80 dB under the top.
-        min: function (v) { return Math.floor(Math.max(v.min, v.max - 80) / 10) * 10; }
-      }),
+      yAxis: axis,
       series: [
-        { name: 'Session Leq', type: 'bar', data: s.leq, color: '#1d4e89', barCategoryGap: '25%' },
-        { name: 'Highest Lmax', type: 'line', data: s.lmax, color: '#c0392b', symbol: 'circle', symbolSize: 5 }
+        { id: 'leq', name: s.name || 'Session Leq', type: 'bar', data: aboveFloor(s.leq, axis.floor), color: '#1d4e89', barCategoryGap: '25%' },
+        { id: 'lmax', name: 'Highest Lmax', type: 'line', data: aboveFloor(s.lmax, axis.floor), color: '#c0392b', symbol: 'circle', symbolSize: 5 }
       ]
     });
+    chart.floor = axis.floor;
+    // Another spectrum beside the session's (an event's): the axis again over all three.
+    chart.showBeside = function (name, levels) {
+      var a = spectrumAxis(s.weighting, [s.leq, s.lmax, levels]);
+      chart.floor = a.floor;
+      chart.setOption({ yAxis: a, series: [{ id: 'leq', data: aboveFloor(s.leq, a.floor) }, { id: 'lmax', data: aboveFloor(s.lmax, a.floor) },
+        { id: 'event', name: name, type: 'bar', data: aboveFloor(levels, a.floor), color: '#e4572e', barCategoryGap: '25%' }] });
+    };
+    return chart;
   }
 
   // Round durations (ms) for spectrogram columns and time labels.
@@ -1143,7 +1332,7 @@
     });
     zoomableLines('chart-survey', lines, function (tMin, tMax) {
       return {
-        legend: { type: 'scroll', top: 0, left: 0, right: 120 },
+        legend: { top: 0, left: 0, right: 120 },
         grid: { left: 56, right: 24, top: 44, bottom: 64 },
         tooltip: levelTooltip(),
         toolbox: toolbox,
@@ -1156,6 +1345,20 @@
 
   // Per assessment day: Lday, Levening, Lnight and the composite, one column per session; the same
   // figures as each session's _periods.csv.
+  // The share of a period measured (the composite: of its whole length), and the share under
+  // which a period is drawn as incomplete.
+  var SHORT_PERIOD = 0.8;
+  function coverageShare(p) {
+    return p.length ? Math.min(1, p.measured / p.length) : 0;
+  }
+
+  // The floor bars of levels rise from: 30 dB, or 10 dB under the lowest level rounded down to
+  // 10 dB where that is lower, so every bar has a height that reads against the others.
+  function barFloor(levels) {
+    var lim = axisLimits(levels, 0);
+    return lim ? Math.min(30, lim.min - 10) : 30;
+  }
+
   function surveyDays(sessions) {
     show('days-card');
     var withPeriods = sessions.filter(function (s) { return s.periods && s.periods.length; });
@@ -1185,29 +1388,54 @@
       });
     });
     var div = el('div', { 'class': 'scroll' });
-    div.appendChild(table(['Assessment day', 'Period'].concat(withPeriods.map(function (s) { return s.name + ', dB(' + (s.weighting || '') + ')'; })),
-      rows, function (n) { return rowPeriods[n] === composite ? 'den' : ''; }, 2));
+    var dayTable = table(['Assessment day', 'Period'].concat(withPeriods.map(function (s) { return s.name + ', dB(' + (s.weighting || '') + ')'; })),
+      rows, function (n) { return rowPeriods[n] === composite ? 'den' : ''; }, 2);
+    dayTable.classList.add('periods');
+    div.appendChild(dayTable);
     document.getElementById('days').appendChild(div);
-    // Every period's level per day and session as bars: the session's colour, paler for the
-    // day, evening and night, full for the composite.
+    // Every period's level per day and session as bars from a fixed floor: the session's colour,
+    // paler for the day, evening and night, full for the composite; a period measured for less
+    // than 80 % of its time pale and hatched.
     var shades = [0.75, 0.55, 0.35, 1];
+    var unit = levelUnit(withPeriods);
+    var all = [];
+    withPeriods.forEach(function (s) { s.periods.forEach(function (p) { all.push(p.leq); }); });
+    var floor = barFloor(all);
+    var top = (axisLimits(all.concat([floor]), MIN_SPAN_DB) || { max: floor + 60 }).max;
+    var hatch = { symbol: 'rect', symbolSize: 1, dashArrayX: [1, 0], dashArrayY: [2, 3], rotation: -Math.PI / 4, color: 'rgba(0,0,0,0.45)' };
     makeChart('chart-days', {
-      legend: { type: 'scroll', top: 0, left: 0, right: 40 },
+      legend: { top: 0, left: 0, right: 40 },
       grid: { left: 56, right: 24, top: 40, bottom: 40 },
-      tooltip: { trigger: 'axis', valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v).toFixed(1) + ' ' + levelUnit(withPeriods); } },
+      tooltip: { trigger: 'axis', formatter: function (items) {
+        return items.map(function (it) {
+          var v = it.data && it.data.value !== undefined ? it.data.value : null;
+          return it.marker + it.seriesName + ': ' + (v === null ? '–' : Number(v).toFixed(1) + ' ' + unit +
+            (it.data.coverage < 1 ? ' (' + Math.round(100 * it.data.coverage) + ' % measured)' : ''));
+        }).join('<br>');
+      } },
       toolbox: { right: 8, feature: { saveAsImage: { title: 'Save as image', pixelRatio: 2 } } },
       xAxis: { type: 'category', data: days, axisLabel: { color: '#52606d' } },
-      yAxis: levelAxis(levelUnit(withPeriods)),
+      yAxis: Object.assign(levelAxis(unit + ', bars from ' + floor), { min: floor, max: top, startValue: floor }),
       series: [].concat.apply([], withPeriods.map(function (s, k) {
         return order.map(function (name, n) {
+          var shade = name === composite ? 1 : shades[n % 3];
           return {
             name: s.name + ': ' + (name === composite ? name : 'L' + name.toLowerCase()), type: 'bar',
-            color: PALETTE[sessions.indexOf(s) % PALETTE.length], itemStyle: { opacity: name === composite ? 1 : shades[n % 3] },
-            data: days.map(function (day) { var p = value[day + '|' + name + '|' + k]; return p && p.leq !== null ? p.leq : null; })
+            color: PALETTE[sessions.indexOf(s) % PALETTE.length], itemStyle: { opacity: shade },
+            data: days.map(function (day) {
+              var p = value[day + '|' + name + '|' + k];
+              if (!p || p.leq === null) return { value: null };
+              var share = coverageShare(p);
+              return share < SHORT_PERIOD ? { value: p.leq, coverage: share, itemStyle: { opacity: shade * 0.45, decal: hatch } }
+                                          : { value: p.leq, coverage: share };
+            })
           };
         });
       }))
     });
+    document.getElementById('days').insertBefore(el('p', { 'class': 'hint' },
+      'Bars rise from ' + floor + ' ' + unit + '. Periods measured for less than ' + Math.round(100 * SHORT_PERIOD) +
+      ' % of their time are pale and hatched; the table gives their measured minutes.'), div);
     document.getElementById('days-heading').textContent = 'Levels per assessment day';
   }
 
@@ -1229,7 +1457,18 @@
     document.getElementById('summary').appendChild(table(['Session'].concat(names.map(function (n) { return n + ', ' + levelUnit(sessions); })), rows));
   }
 
-  window.addEventListener('resize', function () { charts.forEach(function (c) { c.resize(); }); });
+  // A chart at a new width: its legend wrapped anew, the plot below it.
+  function resizeChart(c, width) {
+    var o = c.getOption();
+    if (o.legend && o.legend.length && o.grid && o.grid.length) {
+      var fit = { legend: { left: o.legend[0].left, right: o.legend[0].right }, grid: { top: o.grid[0].top },
+                  series: o.series.map(function (x) { return { name: x.name }; }), legendTop: c.legendTop };
+      fitLegend(fit, width || c.getDom().clientWidth);
+      c.setOption({ grid: { top: fit.grid.top } });
+    }
+    c.resize(width ? { width: width } : undefined);
+  }
+  window.addEventListener('resize', function () { charts.forEach(function (c) { resizeChart(c); }); });
   // Printing from the browser: the same without toolbars and sliders, charts as wide as the paper.
   window.addEventListener('beforeprint', function () {
     if (printMode) return;
@@ -1238,7 +1477,7 @@
       var change = { toolbox: { show: false } };
       if (o.dataZoom && o.dataZoom.length > 1) change.dataZoom = o.dataZoom.map(function (z) { return { show: z.type !== 'slider' }; });
       c.setOption(change);
-      c.resize({ width: 700 });
+      resizeChart(c, 700);
     });
   });
   window.addEventListener('afterprint', function () {
@@ -1248,11 +1487,11 @@
       var change = { toolbox: { show: true } };
       if (o.dataZoom && o.dataZoom.length > 1) change.dataZoom = o.dataZoom.map(function () { return { show: true }; });
       c.setOption(change);
-      c.resize();
+      resizeChart(c);
     });
   });
   // The page's pure logic, for the tests that run it without a browser (node --test).
-  window.obPageLogic = { spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
+  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrumName: spectrumName, boxHeight: boxHeight, scrollToShow: scrollToShow, emptyColumns: emptyColumns, splitBySpans: splitBySpans, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

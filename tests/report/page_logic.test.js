@@ -51,3 +51,83 @@ test('one unit text for the levels of the sessions shown together', () => {
   assert.strictEqual(unit('A', 'C'), 'dB');     // no one weighting to name
   assert.strictEqual(unit(undefined), 'dB');
 });
+
+test('level axes: rounded data limits, at least 20 dB apart, nothing drawn outside', () => {
+  const cases = [
+    // name, values, expected limits
+    { name: 'steady 67-70 dB session', values: [67.2, 69.9, null, 68], want: { min: 60, max: 80 } },
+    { name: 'steady 62-63 dB session', values: [62.1, 63.4], want: { min: 50, max: 70 } },
+    { name: 'A-weighted low bands far below zero', values: [-38.4, 12, 55.1, 71.3], want: { min: -40, max: 80 } },
+    { name: 'one value on a round level', values: [60], want: { min: 50, max: 70 } },
+    { name: 'wide enough already', values: [31, 79], want: { min: 30, max: 80 } },
+    { name: 'round limits kept', values: [40, 50, 60], want: { min: 40, max: 60 } },
+    { name: 'nothing to draw', values: [null], want: null },
+  ];
+  for (const c of cases) {
+    const got = JSON.parse(JSON.stringify(logic.axisLimits(c.values, 20)));
+    assert.deepStrictEqual(got, c.want, c.name);
+  }
+});
+
+test('a legend wraps whole items onto as many lines as it needs', () => {
+  const item = (chars) => 'x'.repeat(chars);   // 40 px + 7 px a character
+  const cases = [
+    { name: 'no items', names: [], width: 500, rows: 0 },
+    { name: 'two items fit', names: [item(10), item(10)], width: 220, rows: 1 },
+    { name: 'the third goes down', names: [item(10), item(10), item(10)], width: 300, rows: 2 },
+    { name: 'an item wider than the line stays alone', names: [item(100), item(1)], width: 300, rows: 2 },
+    { name: 'ten history keys on a narrow chart', names: ['Leq', 'Lmax', 'L10', 'L90', 'Lmin', 'LAeq,1s', 'Noise events', 'Left out',
+      'Audio over the overload threshold', 'Error records or gaps'], width: 500, rows: 3 },
+  ];
+  for (const c of cases) assert.strictEqual(logic.legendRows(c.names, c.width), c.rows, c.name);
+});
+
+test('levels per day: bars from a fixed floor, short periods told by their measured share', () => {
+  const floors = [
+    { name: 'quiet survey', levels: [49.5, 52.2, null], floor: 30 },
+    { name: 'a very quiet night', levels: [24.9, 45], floor: 10 },
+    { name: 'no level', levels: [null], floor: 30 },
+  ];
+  for (const c of floors) assert.strictEqual(logic.barFloor(c.levels), c.floor, c.name);
+  const shares = [
+    { name: '30 minutes of an 8 h night', p: { measured: 30, length: 480 }, share: 0.0625 },
+    { name: 'whole period', p: { measured: 960, length: 960 }, share: 1 },
+    { name: 'nothing to measure', p: { measured: 0, length: 0 }, share: 0 },
+  ];
+  for (const c of shares) assert.strictEqual(logic.coverageShare(c.p), c.share, c.name);
+});
+
+test('a spectrum of part of the session is named for the audio it holds', () => {
+  assert.strictEqual(logic.spectrumName(515, 10200), 'Leq of the recorded audio (515 s)');   // triggered
+  assert.strictEqual(logic.spectrumName(3600, 3600), 'Session Leq');
+  assert.strictEqual(logic.spectrumName(3570, 3600), 'Session Leq');                         // a few seconds short
+  assert.strictEqual(logic.spectrumName(515, 0), 'Session Leq');                             // nothing to compare with
+});
+
+test('a table box shows whole rows, and scrolls a chosen row into view under its header', () => {
+  // header 30 px, rows 24 px, box at most 260 px: 9 whole rows
+  assert.strictEqual(logic.boxHeight(30, 24, 20, 260), 30 + 9 * 24);
+  assert.strictEqual(logic.boxHeight(30, 24, 5, 260), null);      // every row fits
+  const cases = [
+    // name, row top, scroll top, expected scroll top (row 24 px, box 246 px, header 30 px)
+    { name: 'row in view stays', rowTop: 100, scroll: 0, want: 0 },
+    { name: 'row below the box', rowTop: 400, scroll: 0, want: 400 + 24 - 246 },
+    { name: 'row hidden under the header', rowTop: 130, scroll: 120, want: 100 },
+    { name: 'first row', rowTop: 30, scroll: 200, want: 0 },
+  ];
+  for (const c of cases) assert.strictEqual(logic.scrollToShow(c.rowTop, 24, c.scroll, 246, 30), c.want, c.name);
+});
+
+test('columns without a value in any row are found, for print to leave out', () => {
+  const empty = (count, rows) => Array.from(logic.emptyColumns(count, rows));
+  assert.deepStrictEqual(empty(3, [['a', '', '1'], ['b', '', '']]), [false, true, false]);
+  assert.deepStrictEqual(empty(2, []), [false, false]);      // no rows: headers stay
+});
+
+test('a line through error stretches: dashed inside them, solid elsewhere, meeting at the edges', () => {
+  const points = [[1, 50], [2, 51], [3, 52], [4, 53], [5, 54], [6, null], [7, 55]];
+  const parts = JSON.parse(JSON.stringify(logic.splitBySpans(points, [[2, 4], [7, 9]])));
+  assert.deepStrictEqual(parts.solid, [[1, 50], [2, 51], [3, null], [4, 53], [5, 54], [6, null], [7, 55]]);
+  assert.deepStrictEqual(parts.dashed, [[1, null], [2, 51], [3, 52], [4, 53], [5, null], [6, null], [7, 55]]);
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(logic.splitBySpans(points, []))).solid, points);
+});
