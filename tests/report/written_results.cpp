@@ -28,11 +28,6 @@ void check(const Status& status, const char* what)
         throw std::runtime_error(std::string("writing the test's ") + what + " failed: " + status.message());
 }
 
-void check(const Status& status, const char* what)
-{
-    check(status.isOk(), what);
-}
-
 } // namespace
 
 structClockTime clockTime(ClockSeconds t, unsigned tenth)
