@@ -544,12 +544,14 @@
       (d.hourly || []).forEach(function (h) { measured += 60 * (h.minutes || 0); });
       d.spectrum.name = spectrumName(d.spectrum.seconds, measured);
       if (d.spectrum.name !== 'Session Leq') {
-        // Audio for part of the session only: a triggered session records audio when triggered.
+        // Audio for part of the session only. The result files do not say why: a triggered
+        // session records only when triggered, and audio files can be missing or unusable.
         var card = document.getElementById('spectrum-card');
         card.insertBefore(el('p', { 'class': 'hint', id: 'triggered-note' },
-          'This session was triggered: audio was recorded for ' + Math.round(d.spectrum.seconds) + ' s of the ' +
-          Math.round(measured / 60) + ' min measured, and the spectrum and spectrogram hold only that audio. ' +
-          'Its band levels are those of the recorded sound, not of the whole session.'), document.getElementById('chart-spectrum'));
+          'Audio covers ' + Math.round(d.spectrum.seconds) + ' s of the ' + Math.round(measured / 60) +
+          ' min measured (a triggered session records only when triggered; audio may also be missing): ' +
+          'the spectrum and spectrogram hold only that audio, so their band levels are those of the ' +
+          'recorded sound, not of the whole session.'), document.getElementById('chart-spectrum'));
       }
       spectrumChartRef = spectrumChart(d.spectrum);
     }
