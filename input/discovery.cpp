@@ -167,6 +167,13 @@ bool SessionSearch::addSession(const std::string& path, How how, const std::stri
         unreadable_.push_back(shownName);   // said by the reader
         return false;
     }
+    // Every result file is named after the session: without a name they would be ".csv",
+    // "_LEQ.csv" … in the output directory, or with -bin loose in it, not in a folder of their own.
+    if (session.name.empty()) {
+        consolePrint("ERR: Session INF file names no session - %s\r\n", session.directory.c_str());
+        unreadable_.push_back(shownName);
+        return false;
+    }
     if (!collectDataFiles(session.directory, "*.csv", session.levelFiles))
         return false;
     if (audioFiles_)

@@ -104,6 +104,12 @@ TEST_F(SessionOutcomeTest, EveryFailureOfASessionCounts)
              writeFile(session("c_broken") + "/session.inf", "SESSION NAME: Broken\r\nTWEIGHT: fast\r\n");
          },
          "ERR: Malformed session INF file - ", "MSG: 1 session(s) with errors: c_broken\r\n"},
+        {"information file names no session", {},
+         [this](const std::string&) {
+             writeSession(session("c_noname"), records(14, 0, 0, 1, 600, [](unsigned) { return 50.0F; }));
+             writeFile(session("c_noname") + "/session.inf", "TWEIGHT: 1\r\n");
+         },
+         "ERR: Session INF file names no session - ", "MSG: 1 session(s) with errors: c_noname\r\n"},
         {"level file unreadable", {},
          [this](const std::string&) {
              InfoFile info;
