@@ -47,7 +47,8 @@ void addSessionInformation(const structResultFile& info, ClockSeconds resultsEnd
 json indexEntry(const structReportSession& session, const json& data, const std::vector<structPeriodRow>& periods)
 {
     json summary = {{"name", session.name}, {"page", session.pageName + ".html"}, {"problems", data["problems"].size()}};
-    for (const char* key : {"title", "start", "stop", "weighting", "timeWeighting", "intervalMinutes", "periods", "resultsEnd"})
+    for (const char* key : {"title", "start", "stop", "weighting", "timeWeighting", "intervalMinutes", "periods", "resultsEnd",
+                            "assessment"})
         if (data.contains(key))
             summary[key] = data[key];
     if (data.contains("leq")) {
@@ -126,6 +127,8 @@ structSessionReport buildSessionReport(const structReportSession& session, const
     }
     if (report.hasGeneral) {
         addGeneralRows(general, leq, excluded, settings, data, report.periods);
+        data["assessment"] = assessmentData(session, general, report.periods, excluded, log, report.assessment);
+        report.intervalSeconds = general.intervalSeconds;
         if (!general.rows.empty()) {
             resultsEnd = general.rows.back().endTime;
             endSlack = 0;

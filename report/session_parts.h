@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "report/assessment.h"
 #include "report/events.h"
 #include "report/exclusions.h"
 #include "report/page_json.h"
@@ -68,3 +69,9 @@ structEventsPart readEventFiles(const structReportSession& session, FileLog& log
 nlohmann::json eventsPageData(const structReportSession& session, const structEventsPart& part,
                               const std::vector<structPeriodRow>& periods, const std::vector<double>& aboveLevels,
                               std::vector<structAboveCount>& above);
+
+// The assessment per period ("assessment"): reads the session's rating file when there is one
+// (named in the files read) and returns the rows, also in rows.
+nlohmann::json assessmentData(const structReportSession& session, const structResultFile& general,
+                              const std::vector<structPeriodRow>& periods, const std::vector<structSecondSpan>& excluded,
+                              FileLog& log, std::vector<structAssessmentRow>& rows);

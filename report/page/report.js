@@ -539,6 +539,7 @@
     var spectrogram = d.spectrogram ? spectrogramChart(d.spectrogram) : null;
     if (d.general || d.leq) historyChart(d, spectrogram);
     if (d.periods && d.periods.length) periodsTable(d, document.getElementById('periods'));
+    if (d.assessment) assessmentSection(d);
     if (d.spectrum) {
       var measured = 0;
       (d.hourly || []).forEach(function (h) { measured += 60 * (h.minutes || 0); });
@@ -960,6 +961,103 @@
     target.appendChild(div);
   }
 
+  // The modal class of a histogram of 1 dB classes (counts[i] of class low + i): the class held by
+  // the most values, a tie going to the lower class; null without values.
+  function modalClass(low, counts) {
+    var best = 0, mode = null;
+    (counts || []).forEach(function (n, i) { if (n > best) { best = n; mode = low + i; } });
+    return mode;
+  }
+
+  // LAr = LAeq + Kt + KI from the figures as printed (0.1 dB) and LAr less the background; null
+  // where a figure is missing.
+  function ratingLevel(leq, kt, ki, background) {
+    var ok = function (v) { return v !== null && v !== undefined; };
+    var tenth = function (v) { return Math.round(v * 10) / 10; };
+    var lar = ok(leq) && ok(kt) && ok(ki) ? tenth(tenth(leq) + tenth(kt) + tenth(ki)) : null;
+    return { lar: lar, minusBackground: lar !== null && ok(background) ? tenth(lar - background) : null };
+  }
+
+  // The L90 classes of a period as small bars, the modal class marked.
+  function classBars(row) {
+    var box = el('span', { 'class': 'classes', title: (row.counts || []).map(function (n, i) {
+      return (row.low + i) + ' dB: ' + n; }).join(', ') });
+    var top = Math.max.apply(null, (row.counts || []).concat([1]));
+    var mode = modalClass(row.low, row.counts);
+    (row.counts || []).forEach(function (n, i) {
+      box.appendChild(el('i', { 'class': row.low + i === mode ? 'mode' : '', style: 'height:' + Math.max(1, Math.round(14 * n / top)) + 'px' }));
+    });
+    return box;
+  }
+
+  // "03-05 23:15-23:30" of "2026-03-05 23:15-23:30".
+  function shortInterval(text) { return text ? text.slice(5) : ''; }
+
+  // The assessment per day and period: background, LAeq, the largest Kt and KI and the rating level.
+  function assessmentSection(d) {
+    var a = d.assessment;
+    show('assessment-card');
+    var target = document.getElementById('assessment');
+    var minutes = a.intervalMinutes;
+    var length = minutes === 60 ? '1-hour' : minutes + '-minute';
+    target.appendChild(el('p', { 'class': 'hint' },
+      'Background LA90: the most frequent L90 of the period\'s ' + length + ' intervals in 1 dB classes (a tie goes to the lower class), ' +
+      'drawn beside it. The standards ask for 15-minute values at night and 1-hour values by day; these results have ' + length + ' values. ' +
+      'LAr = LAeq + Kt + KI with the largest Kt and KI of the period\'s intervals' + (a.rating ? ' (click one to zoom the time history to its interval)' : '') +
+      '. Intervals left out (exclusions) count for nothing here.'));
+    if (!a.hasL90) target.appendChild(el('p', { 'class': 'warn', id: 'assessment-no-l90' },
+      'The general statistics file has no L90 column, so there is no background: run ob_cmd with L90 among its percentiles.'));
+    if (!a.rating) target.appendChild(el('p', { 'class': 'warn', id: 'assessment-no-rating' },
+      'No rating file (' + d.name + '_RATING.csv): Kt, KI and LAr are left empty. Run ob_cmd with -rating to write it, then ob_report again.'));
+    var rows = a.rows.map(function (r) {
+      var f = ratingLevel(r.leq, r.kt, r.ki, r.background);
+      return [r.day, r.period, fmt(r.leq, 1), fmt(r.background, 0), r.intervals ? r.intervals + ' × ' + minutes + ' min' : '0', '',
+              fmt(r.kt, 1), shortInterval(r.ktAt), fmt(r.ki, 1), shortInterval(r.kiAt), fmt(f.lar, 1), fmt(f.minusBackground, 1)];
+    });
+    var headers = ['Assessment day', 'Period', 'LAeq, dB', 'Background LA90, dB', 'Intervals', 'L90 classes', 'Kt, dB', 'Kt at',
+                   'KI, dB', 'KI at', 'LAr, dB', 'LAr − background, dB'];
+    var t = table(headers, rows, null, 2);
+    t.classList.add('periods', 'assessment');
+    var trs = t.querySelectorAll('tbody tr');
+    a.rows.forEach(function (r, i) {
+      var cell = trs[i].children[5];
+      cell.textContent = '';
+      if (r.counts && r.counts.length) cell.appendChild(classBars(r));
+      [[6, r.ktT], [8, r.kiT]].forEach(function (c) {
+        if (!c[1] || !historyZoom) return;
+        var td = trs[i].children[c[0]];
+        td.classList.add('link');
+        td.addEventListener('click', function () {
+          historyZoom.zoomTo(c[1][0] * 1000, c[1][1] * 1000);
+          document.getElementById('history-card').scrollIntoView();
+        });
+      });
+    });
+    var div = el('div', { 'class': 'scroll' });
+    div.appendChild(t);
+    target.appendChild(div);
+  }
+
+  // Every session's assessment rows on the survey page.
+  function surveyAssessment(sessions) {
+    show('assessment-card');
+    var rows = [];
+    sessions.forEach(function (s) {
+      ((s.assessment && s.assessment.rows) || []).forEach(function (r) {
+        if (r.leq === null && !r.intervals) return;
+        var f = ratingLevel(r.leq, r.kt, r.ki, r.background);
+        rows.push([s.name, r.day, r.period, fmt(r.leq, 1), fmt(r.background, 0), String(r.intervals), fmt(r.kt, 1), fmt(r.ki, 1),
+                   fmt(f.lar, 1), fmt(f.minusBackground, 1)]);
+      });
+    });
+    var t = table(['Session', 'Assessment day', 'Period', 'LAeq, dB', 'Background LA90, dB', 'Intervals', 'Kt, dB', 'KI, dB',
+                   'LAr, dB', 'LAr − background, dB'], rows, null, 3);
+    t.classList.add('periods');
+    var div = el('div', { 'class': 'scroll' });
+    div.appendChild(t);
+    document.getElementById('assessment').appendChild(div);
+  }
+
   // The spectrum's level axis: every band drawn, however far below the sound (A-weighted low
   // bands read far below zero), the bars rising from the axis floor. The chart library starts
   // bars at zero, so the chart holds each level's height above the floor, and the axis and the
@@ -1286,6 +1384,7 @@
       surveyDays(shown);
       surveySummary(shown);
     }
+    if (shown.some(function (x2) { return x2.assessment; })) surveyAssessment(shown);
     building = false;
     maybeReady();
   }
@@ -1491,7 +1590,7 @@
     });
   });
   // The page's pure logic, for the tests that run it without a browser (node --test).
-  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrumName: spectrumName, boxHeight: boxHeight, scrollToShow: scrollToShow, emptyColumns: emptyColumns, splitBySpans: splitBySpans, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
+  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrumName: spectrumName, boxHeight: boxHeight, scrollToShow: scrollToShow, emptyColumns: emptyColumns, splitBySpans: splitBySpans, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit, modalClass: modalClass, ratingLevel: ratingLevel };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);
