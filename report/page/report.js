@@ -1011,7 +1011,9 @@
       'No rating file (' + d.name + '_RATING.csv): Kt, KI and LAr are left empty. Run ob_cmd with -rating to write it, then ob_report again.'));
     var rows = a.rows.map(function (r) {
       var f = ratingLevel(r.leq, r.kt, r.ki, r.background);
-      return [r.day, r.period, fmt(r.leq, 1), fmt(r.background, 0), r.intervals ? r.intervals + ' × ' + minutes + ' min' : '0', '',
+      // The classes' cell holds their range until the bars replace it (an empty cell would mark the column empty).
+      var range = r.counts && r.counts.length ? r.low + '–' + (r.low + r.counts.length - 1) : '';
+      return [r.day, r.period, fmt(r.leq, 1), fmt(r.background, 0), r.intervals ? r.intervals + ' × ' + minutes + ' min' : '0', range,
               fmt(r.kt, 1), shortInterval(r.ktAt), fmt(r.ki, 1), shortInterval(r.kiAt), fmt(f.lar, 1), fmt(f.minusBackground, 1)];
     });
     var headers = ['Assessment day', 'Period', 'LAeq, dB', 'Background LA90, dB', 'Intervals', 'L90 classes', 'Kt, dB', 'Kt at',
