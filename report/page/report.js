@@ -1000,15 +1000,18 @@
     var target = document.getElementById('assessment');
     var minutes = a.intervalMinutes;
     var length = minutes === 60 ? '1-hour' : minutes + '-minute';
-    target.appendChild(el('p', { 'class': 'hint' },
+    var hint = el('p', { 'class': 'hint' },
       'Background LA90: the most frequent L90 of the period\'s ' + length + ' intervals in 1 dB classes (a tie goes to the lower class), ' +
       'drawn beside it. The standards ask for 15-minute values at night and 1-hour values by day; these results have ' + length + ' values. ' +
-      'LAr = LAeq + Kt + KI with the largest Kt and KI of the period\'s intervals' + (a.rating ? ' (click one to zoom the time history to its interval)' : '') +
-      '. Intervals left out (exclusions) count for nothing here.'));
+      'LAr = LAeq + Kt + KI with the largest Kt and KI of the period\'s intervals. An interval that a left-out span reaches into counts for nothing here.');
+    if (a.rating) hint.appendChild(el('span', { 'class': 'screen-only' }, ' Click a Kt or KI figure to zoom the time history to its interval.'));
+    target.appendChild(hint);
     if (!a.hasL90) target.appendChild(el('p', { 'class': 'warn', id: 'assessment-no-l90' },
       'The general statistics file has no L90 column, so there is no background: run ob_cmd with L90 among its percentiles.'));
     if (!a.rating) target.appendChild(el('p', { 'class': 'warn', id: 'assessment-no-rating' },
       'No rating file (' + d.name + '_RATING.csv): Kt, KI and LAr are left empty. Run ob_cmd with -rating to write it, then ob_report again.'));
+    if (a.rating && !a.rows.some(function (r) { return r.kt !== null; })) target.appendChild(el('p', { 'class': 'warn', id: 'assessment-no-rows' },
+      'The rating file holds no interval of these periods: ob_cmd rates only intervals with audio.'));
     var rows = a.rows.map(function (r) {
       var f = ratingLevel(r.leq, r.kt, r.ki, r.background);
       // The classes' cell holds their range until the bars replace it (an empty cell would mark the column empty).
