@@ -46,7 +46,7 @@ structRatingRead parseRatingText(const std::string& text)
         return file;
     }
     file.read = true;
-    constexpr size_t kKt = 8, kKI = 13;
+    constexpr size_t kToneHz = 4, kKt = 8, kKI = 13;
     for (++at; at < lines.size(); ++at) {
         const structCsvLine& line = lines[at];
         if (line.fields.size() == 1 && trimField(line.fields[0]).empty())
@@ -59,6 +59,8 @@ structRatingRead parseRatingText(const std::string& text)
             file.problem = "line " + std::to_string(line.line) + " is not a row of the rating file";
             return file;
         }
+        if (!parseNumber(trimField(line.fields[kToneHz]), row.toneHz))
+            row.toneHz = std::nan("");
         row.end = clockSeconds(c);
         file.rows.push_back(row);
     }
@@ -127,6 +129,7 @@ std::vector<structAssessmentRow> assessPeriods(const std::vector<structPeriodRow
             if (!row.hasRating || r->second->ktDb > row.ktDb) {
                 row.ktDb = r->second->ktDb;
                 row.ktEnd = g.endTime;
+                row.ktToneHz = r->second->toneHz;
             }
             if (!row.hasRating || r->second->kiDb > row.kiDb) {
                 row.kiDb = r->second->kiDb;

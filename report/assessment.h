@@ -16,6 +16,7 @@ struct structRatingInterval {
     ClockSeconds end = 0;
     double ktDb = 0.0;
     double kiDb = 0.0;
+    double toneHz = 0.0;                        // the most audible tone; NaN when none stands out
 };
 struct structRatingRead {
     bool read = false;                          // the column header was found
@@ -48,6 +49,7 @@ struct structAssessmentRow {
     bool hasRating = false;                     // a rating row of an interval kept
     double ktDb = 0.0, kiDb = 0.0;
     ClockSeconds ktEnd = 0, kiEnd = 0;          // the end of the interval each comes from
+    double ktToneHz = 0.0;                      // the tone of the Kt interval; NaN when none
 };
 
 // The rows per period of the periods given (composite rows left out). An interval (a general row)

@@ -63,6 +63,7 @@ json assessmentData(const structReportSession& session, const structResultFile& 
         if (row.hasRating) {
             item["ktAt"] = intervalText(row.ktEnd, general.intervalSeconds);
             item["ktT"] = {row.ktEnd - general.intervalSeconds, row.ktEnd};
+            item["ktTone"] = figureJson(row.ktToneHz);
             item["kiAt"] = intervalText(row.kiEnd, general.intervalSeconds);
             item["kiT"] = {row.kiEnd - general.intervalSeconds, row.kiEnd};
         }

@@ -144,7 +144,12 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         for (auto& [key, value] : clipped.items())
             data["quality"][key] = value;
     }
-    json spectrum = readSpectrum(session, log);
+    // The intervals of the largest Kt: the page draws their spectra beside the session's.
+    std::vector<ClockSeconds> toneIntervals;
+    for (const structAssessmentRow& row : report.assessment)
+        if (row.hasRating && std::find(toneIntervals.begin(), toneIntervals.end(), row.ktEnd) == toneIntervals.end())
+            toneIntervals.push_back(row.ktEnd);
+    json spectrum = readSpectrum(session, log, toneIntervals);
     if (!spectrum.is_null()) {
         // The band levels are of the audio: where the band Leq series tells how much there was
         // (a triggered session's recordings), that is the spectrum's time.

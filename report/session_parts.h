@@ -52,7 +52,10 @@ nlohmann::json readSpectrogram(const structReportSession& session, const structC
                                nlohmann::json& quality, bool& chunksFailed, ClockSeconds& audioSeconds);
 // Per band of the band statistics files the session Leq (energy mean weighted by the rows'
 // durations) and the highest Lmax ("spectrum"); null without band files.
-nlohmann::json readSpectrum(const structReportSession& session, FileLog& log);
+// With intervalEnds, also each of those statistics intervals' band Leq ("intervals": "end" and
+// "levels", null where a band has no row).
+nlohmann::json readSpectrum(const structReportSession& session, FileLog& log,
+                            const std::vector<ClockSeconds>& intervalEnds = {});
 // The filtered channel's rows ("filtered"); null without one.
 nlohmann::json readFiltered(const structReportSession& session, FileLog& log);
 

@@ -990,6 +990,31 @@
     return box;
   }
 
+  // The index of the band (names as "31.5Hz", "1.25kHz") nearest a frequency on a log scale; -1
+  // without bands or frequency.
+  function bandOfFrequency(bands, hz) {
+    var best = -1, distance = Infinity;
+    (bands || []).forEach(function (b, i) {
+      var m = /^([0-9.]+)(k?)Hz$/.exec(b);
+      if (!m || !(hz > 0)) return;
+      var d = Math.abs(Math.log(parseFloat(m[1]) * (m[2] ? 1000 : 1) / hz));
+      if (d < distance) { distance = d; best = i; }
+    });
+    return best;
+  }
+
+  // The spectrum of the interval of a period's largest Kt beside the session's, its tone's band marked.
+  function toneSpectrum(d, r) {
+    var sp = d.spectrum;
+    var interval = sp && (sp.intervals || []).filter(function (x) { return x.end === r.ktT[1]; })[0];
+    if (!interval || !spectrumChartRef) return;
+    var band = bandOfFrequency(sp.bands, r.ktTone);
+    spectrumChartRef.showBeside('Interval Leq', interval.levels, band >= 0 ? band : undefined);
+    var title = document.getElementById('spectrum-heading');
+    if (title) title.textContent = 'Spectrum: the session and the interval ' + r.ktAt +
+      (band >= 0 ? ', its tone at ' + fmt(r.ktTone, 0) + ' Hz in the ' + sp.bands[band] + ' band (marked)' : ', no tone stands out');
+  }
+
   // "03-05 23:15-23:30" of "2026-03-05 23:15-23:30".
   function shortInterval(text) { return text ? text.slice(5) : ''; }
 
@@ -1004,7 +1029,8 @@
       'Background LA90: the most frequent L90 of the period\'s ' + length + ' intervals in 1 dB classes (a tie goes to the lower class), ' +
       'drawn beside it. The standards ask for 15-minute values at night and 1-hour values by day; these results have ' + length + ' values. ' +
       'LAr = LAeq + Kt + KI with the largest Kt and KI of the period\'s intervals. An interval that a left-out span reaches into counts for nothing here.');
-    if (a.rating) hint.appendChild(el('span', { 'class': 'screen-only' }, ' Click a Kt or KI figure to zoom the time history to its interval.'));
+    if (a.rating) hint.appendChild(el('span', { 'class': 'screen-only' }, ' Click a Kt or KI figure to zoom the time history to its interval ' +
+      '(a Kt figure also draws that interval\'s spectrum with its tone marked).'));
     target.appendChild(hint);
     if (!a.hasL90) target.appendChild(el('p', { 'class': 'warn', id: 'assessment-no-l90' },
       'The general statistics file has no L90 column, so there is no background: run ob_cmd with L90 among its percentiles.'));
@@ -1034,6 +1060,7 @@
         td.classList.add('link');
         td.addEventListener('click', function () {
           historyZoom.zoomTo(c[1][0] * 1000, c[1][1] * 1000);
+          if (c[1] === r.ktT) toneSpectrum(d, r);
           document.getElementById('history-card').scrollIntoView();
         });
       });
@@ -1105,11 +1132,15 @@
     });
     chart.floor = axis.floor;
     // Another spectrum beside the session's (an event's): the axis again over all three.
-    chart.showBeside = function (name, levels) {
+    // marked: the index of a band drawn in a colour of its own (the band of a tone), or undefined.
+    chart.showBeside = function (name, levels, marked) {
       var a = spectrumAxis(s.weighting, [s.leq, s.lmax, levels]);
       chart.floor = a.floor;
+      var beside = aboveFloor(levels, a.floor).map(function (v, i) {
+        return i === marked ? { value: v, itemStyle: { color: '#7b4fa0' } } : v;
+      });
       chart.setOption({ yAxis: a, series: [{ id: 'leq', data: aboveFloor(s.leq, a.floor) }, { id: 'lmax', data: aboveFloor(s.lmax, a.floor) },
-        { id: 'event', name: name, type: 'bar', data: aboveFloor(levels, a.floor), color: '#e4572e', barCategoryGap: '25%' }] });
+        { id: 'event', name: name, type: 'bar', data: beside, color: '#e4572e', barCategoryGap: '25%' }] });
     };
     return chart;
   }
@@ -1595,7 +1626,7 @@
     });
   });
   // The page's pure logic, for the tests that run it without a browser (node --test).
-  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrumName: spectrumName, boxHeight: boxHeight, scrollToShow: scrollToShow, emptyColumns: emptyColumns, splitBySpans: splitBySpans, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit, modalClass: modalClass, ratingLevel: ratingLevel };
+  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrumName: spectrumName, boxHeight: boxHeight, scrollToShow: scrollToShow, emptyColumns: emptyColumns, splitBySpans: splitBySpans, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit, modalClass: modalClass, ratingLevel: ratingLevel, bandOfFrequency: bandOfFrequency };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

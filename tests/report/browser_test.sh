@@ -94,7 +94,8 @@ size=$(wc -c <"$work/session-page.png" 2>/dev/null || echo 0)
 echo "screenshot: $work/session-page.png ($size bytes)"
 
 # The events of the example session: the page with a driver script added clicks the first Kt
-# figure of the assessment (the time history zooms to its interval), then the last event's row (the time history zooms to the event with 30 s either side) and plays its clip to
+# figure of the assessment (the time history zooms to its interval, the spectrum shows the
+# interval's with its tone's band marked), then the last event's row (the time history zooms to the event with 30 s either side) and plays its clip to
 # the end, from file://, with no error event. Then the screenshot of the events table.
 grep -q '"events":{' "$report/${page%.html}.data.js" || fail "the session page has no events"
 [ -s "$report/Example Site_events_per_period.csv" ] || fail "no _events_per_period.csv"
@@ -114,6 +115,11 @@ attr() { sed -n "s/.* data-test-$1=\"\([^\"]*\)\".*/\1/p" "$work/events.dom.html
 result=$(attr result)
 [ -z "$result" ] || fail "events: $result"
 [ "$(attr kt-zoom)" = "$(attr kt-expected)" ] || fail "clicking the Kt figure zoomed to $(attr kt-zoom), not its interval $(attr kt-expected)"
+# The example's largest Kt is the 2 kHz burst's interval.
+case $(attr kt-heading) in
+*"13:50-13:55, its tone at 2000 Hz in the 2kHz band (marked)") echo "assessment: the Kt click zoomed to $(attr kt-zoom) ms: $(attr kt-heading)" ;;
+*) fail "the Kt click did not draw the interval's spectrum with its tone: $(attr kt-heading)" ;;
+esac
 before=$(attr zoom-before)
 after=$(attr zoom-after)
 expected=$(attr zoom-expected)

@@ -1,5 +1,6 @@
 /* Drives the events table of a session page in the browser test: once the charts are drawn it
- * clicks the first Kt figure of the assessment (the time history must zoom to its interval), then
+ * clicks the first Kt figure of the assessment (the time history must zoom to its interval and the
+ * spectrum show that interval's, its tone marked), then
  * the row of the last event (the time history must zoom to it with 30 s either side),
  * then plays that event's clip, and writes what happened as data-test-* attributes of the page. */
 (function () {
@@ -17,7 +18,11 @@
     if (!kt || !cell) { note('result', 'no Kt figure to click'); return; }
     note('kt-expected', kt.ktT[0] * 1000 + '/' + kt.ktT[1] * 1000);
     cell.click();
-    setTimeout(function () { note('kt-zoom', root.getAttribute('data-zoom') || 'none'); events(); }, 800);
+    setTimeout(function () {
+      note('kt-zoom', root.getAttribute('data-zoom') || 'none');
+      note('kt-heading', document.getElementById('spectrum-heading').textContent);
+      events();
+    }, 800);
   }
   function events() {
     var list = window.obReport.events.list;

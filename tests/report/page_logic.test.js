@@ -147,3 +147,11 @@ test('LAr is LAeq + Kt + KI of the printed figures, and LAr less the background'
   assert.deepStrictEqual({ ...logic.ratingLevel(50.0, null, null, 41) }, { lar: null, minusBackground: null });
   assert.deepStrictEqual({ ...logic.ratingLevel(50.0, 0, 0, null) }, { lar: 50, minusBackground: null });
 });
+
+test('a tone is marked in the band nearest its frequency', () => {
+  const bands = ['500Hz', '630Hz', '800Hz', '1kHz', '1.25kHz'];
+  assert.strictEqual(logic.bandOfFrequency(bands, 1000), 3);
+  assert.strictEqual(logic.bandOfFrequency(bands, 1110), 3);   // below the 1.12 kHz edge
+  assert.strictEqual(logic.bandOfFrequency(bands, 1130), 4);
+  assert.strictEqual(logic.bandOfFrequency(bands, null), -1);
+});
