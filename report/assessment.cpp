@@ -19,6 +19,15 @@ bool parseNumber(const std::string& text, double& value)
 
 double tenths(double value) { return std::round(value * 10.0) / 10.0; }
 
+// A period level to 0.1 dB as the period tables give it: from its 0.01 dB figure (that of
+// _periods.csv), halves up, so one period never reads 45.9 in one table and 45.8 in the next.
+double periodTenths(double value)
+{
+    const long long hundredths = std::llround(value * 100.0);
+    const long long t = hundredths >= 0 ? (hundredths + 5) / 10 : -((-hundredths + 4) / 10);
+    return static_cast<double>(t) / 10.0;
+}
+
 std::string figure(double value)
 {
     if (!std::isfinite(value))
@@ -148,7 +157,7 @@ structAssessmentFigures assessmentFigures(const structAssessmentRow& row)
     const double nan = std::nan("");
     structAssessmentFigures f{nan, nan, nan, nan, nan, nan};
     if (row.hasLeq)
-        f.leqDb = tenths(row.leqDb);
+        f.leqDb = periodTenths(row.leqDb);
     if (row.hasRating) {
         f.ktDb = tenths(row.ktDb);
         f.kiDb = tenths(row.kiDb);

@@ -60,7 +60,7 @@ std::vector<structAssessmentRow> assessPeriods(const std::vector<structPeriodRow
                                                const structRatingRead* rating);
 
 // Each of LAeq, Kt and KI to 0.1 dB and LAr their sum, so the printed row adds up; NaN where a
-// figure is missing.
+// figure is missing. LAeq is the period level of the period table to 0.1 dB (from its 0.01 dB figure).
 struct structAssessmentFigures {
     double leqDb, ktDb, kiDb, larDb, backgroundDb, larMinusBackgroundDb;
 };

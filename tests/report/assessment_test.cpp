@@ -84,6 +84,24 @@ TEST(Assessment, NightRowFromTheWrittenFiles)
               "2026-03-05,night,50.0,40,4,1.0,2026-03-05 23:30-23:45,2.7,2026-03-05 23:30-23:45,53.7,13.7");
 }
 
+TEST(Assessment, LaeqReadsAsInThePeriodTable)
+{
+    // _periods.csv gives 45.85 for 45.8496: the period table reads 45.9, and so does the assessment.
+    struct Case { double leq, kt, ki, laeq, lar; };
+    const Case cases[] = {{45.8496, 0.0, 0.0, 45.9, 45.9}, {45.8449, 2.04, 1.06, 45.8, 48.9}, {62.87, 6.0, 8.6, 62.9, 77.5}};
+    for (const Case& c : cases) {
+        structAssessmentRow row;
+        row.hasLeq = row.hasRating = true;
+        row.leqDb = c.leq;
+        row.ktDb = c.kt;
+        row.kiDb = c.ki;
+        const structAssessmentFigures f = assessmentFigures(row);
+        EXPECT_DOUBLE_EQ(f.leqDb, c.laeq) << c.leq;
+        EXPECT_DOUBLE_EQ(f.larDb, c.lar) << c.leq;   // LAeq + Kt + KI of the printed figures
+        EXPECT_TRUE(std::isnan(f.larMinusBackgroundDb));   // no background
+    }
+}
+
 TEST(Assessment, RatingFileHeaderAndRowsAreChecked)
 {
     EXPECT_FALSE(parseRatingText("\"Date\",\"Time\"\r\n").read);
