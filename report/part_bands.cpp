@@ -2,6 +2,7 @@
 // band statistics files.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "report/session_parts.h"
 
@@ -96,9 +97,12 @@ json readSpectrogram(const structReportSession& session, const structChunkSink* 
     return spectrogram;
 }
 
-json readSpectrum(const structReportSession& session, FileLog& log)
+json readSpectrum(const structReportSession& session, FileLog& log, const std::vector<ClockSeconds>& intervalEnds)
 {
     json bandNames = json::array(), bandLeqs = json::array(), bandLmax = json::array();
+    json intervals = json::array();
+    for (ClockSeconds end : intervalEnds)
+        intervals.push_back({{"end", end}, {"levels", json::array()}});
     std::string bandWeighting, bandTimeWeighting;
     // The time the band levels cover (the audio's: all of a session's band files share it); the
     // page compares it with the time measured to tell a spectrum of part of the session.
@@ -121,6 +125,18 @@ json readSpectrum(const structReportSession& session, FileLog& log)
         for (const structResultRow& row : band.rows)
             if (lmaxColumn >= 0)
                 highest = std::fmax(highest, row.values[static_cast<size_t>(lmaxColumn)]);
+        // One pass over the rows for every interval asked for.
+        const int leqColumn = band.column(kColumnLeq);
+        std::map<ClockSeconds, json> levelAt;
+        for (ClockSeconds end : intervalEnds)
+            levelAt[end] = nullptr;
+        for (const structResultRow& row : band.rows) {
+            auto it = levelAt.find(row.endTime);
+            if (it != levelAt.end() && leqColumn >= 0)
+                it->second = pageLevel(row.values[static_cast<size_t>(leqColumn)]);
+        }
+        for (json& interval : intervals)
+            interval["levels"].push_back(levelAt[interval["end"].get<ClockSeconds>()]);
         bandNames.push_back(band.bandName);
         bandLeqs.push_back(pageLevel(sum.leqDb(), 100.0));
         bandLmax.push_back(pageLevel(highest));
@@ -130,5 +146,5 @@ json readSpectrum(const structReportSession& session, FileLog& log)
     if (bandNames.empty())
         return nullptr;
     return {{"bands", bandNames}, {"leq", bandLeqs}, {"lmax", bandLmax}, {"weighting", bandWeighting},
-            {"timeWeighting", bandTimeWeighting}, {"seconds", covered}};
+            {"timeWeighting", bandTimeWeighting}, {"seconds", covered}, {"intervals", intervals}};
 }

@@ -47,7 +47,8 @@ void addSessionInformation(const structResultFile& info, ClockSeconds resultsEnd
 json indexEntry(const structReportSession& session, const json& data, const std::vector<structPeriodRow>& periods)
 {
     json summary = {{"name", session.name}, {"page", session.pageName + ".html"}, {"problems", data["problems"].size()}};
-    for (const char* key : {"title", "start", "stop", "weighting", "timeWeighting", "intervalMinutes", "periods", "resultsEnd"})
+    for (const char* key : {"title", "start", "stop", "weighting", "timeWeighting", "intervalMinutes", "periods", "resultsEnd",
+                            "assessment"})
         if (data.contains(key))
             summary[key] = data[key];
     if (data.contains("leq")) {
@@ -126,6 +127,8 @@ structSessionReport buildSessionReport(const structReportSession& session, const
     }
     if (report.hasGeneral) {
         addGeneralRows(general, leq, excluded, settings, data, report.periods);
+        data["assessment"] = assessmentData(session, general, report.periods, excluded, log, report.assessment);
+        report.intervalSeconds = general.intervalSeconds;
         if (!general.rows.empty()) {
             resultsEnd = general.rows.back().endTime;
             endSlack = 0;
@@ -141,7 +144,12 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         for (auto& [key, value] : clipped.items())
             data["quality"][key] = value;
     }
-    json spectrum = readSpectrum(session, log);
+    // The intervals of the largest Kt: the page draws their spectra beside the session's.
+    std::vector<ClockSeconds> toneIntervals;
+    for (const structAssessmentRow& row : report.assessment)
+        if (row.hasRating && std::find(toneIntervals.begin(), toneIntervals.end(), row.ktEnd) == toneIntervals.end())
+            toneIntervals.push_back(row.ktEnd);
+    json spectrum = readSpectrum(session, log, toneIntervals);
     if (!spectrum.is_null()) {
         // The band levels are of the audio: where the band Leq series tells how much there was
         // (a triggered session's recordings), that is the spectrum's time.

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "report/assessment.h"
 #include "report/events.h"
 #include "report/exclusions.h"
 #include "report/periods.h"
@@ -29,6 +30,8 @@ struct structSessionReport {
     bool chunksFailed = false;               // a day file of a long series could not be written
     bool hasEvents = false;                  // an events file was read
     std::vector<structAboveCount> above;     // counts of events above levels per day and period
+    std::vector<structAssessmentRow> assessment;   // per day and period (with a general file)
+    int intervalSeconds = 0;                 // the general file's statistics interval
 };
 
 // Reads every file of the session (one at a time) and builds its page data. A file that cannot

@@ -280,6 +280,8 @@ bool writeSessionPage(const structReportSession& session, const structReportOpti
             const std::string stem = csvName.substr(0, csvName.size() - 12);
             written = folder.write(stem + "_events_per_period.csv", formatAboveCsv(report.above)) && written;
         }
+        written = folder.write(csvName.substr(0, csvName.size() - 12) + "_assessment.csv",
+                               formatAssessmentCsv(report.assessment, report.intervalSeconds)) && written;
     }
     for (const auto& problem : report.data["problems"])
         if (problem.get<std::string>().find("(nothing of the exclusion file was applied)") == std::string::npos)

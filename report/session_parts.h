@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "report/assessment.h"
 #include "report/events.h"
 #include "report/exclusions.h"
 #include "report/page_json.h"
@@ -51,7 +52,10 @@ nlohmann::json readSpectrogram(const structReportSession& session, const structC
                                nlohmann::json& quality, bool& chunksFailed, ClockSeconds& audioSeconds);
 // Per band of the band statistics files the session Leq (energy mean weighted by the rows'
 // durations) and the highest Lmax ("spectrum"); null without band files.
-nlohmann::json readSpectrum(const structReportSession& session, FileLog& log);
+// With intervalEnds, also each of those statistics intervals' band Leq ("intervals": "end" and
+// "levels", null where a band has no row).
+nlohmann::json readSpectrum(const structReportSession& session, FileLog& log,
+                            const std::vector<ClockSeconds>& intervalEnds = {});
 // The filtered channel's rows ("filtered"); null without one.
 nlohmann::json readFiltered(const structReportSession& session, FileLog& log);
 
@@ -68,3 +72,9 @@ structEventsPart readEventFiles(const structReportSession& session, FileLog& log
 nlohmann::json eventsPageData(const structReportSession& session, const structEventsPart& part,
                               const std::vector<structPeriodRow>& periods, const std::vector<double>& aboveLevels,
                               std::vector<structAboveCount>& above);
+
+// The assessment per period ("assessment"): reads the session's rating file when there is one
+// (named in the files read) and returns the rows, also in rows.
+nlohmann::json assessmentData(const structReportSession& session, const structResultFile& general,
+                              const std::vector<structPeriodRow>& periods, const std::vector<structSecondSpan>& excluded,
+                              FileLog& log, std::vector<structAssessmentRow>& rows);

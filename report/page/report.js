@@ -539,6 +539,7 @@
     var spectrogram = d.spectrogram ? spectrogramChart(d.spectrogram) : null;
     if (d.general || d.leq) historyChart(d, spectrogram);
     if (d.periods && d.periods.length) periodsTable(d, document.getElementById('periods'));
+    if (d.assessment) assessmentSection(d);
     if (d.spectrum) {
       var measured = 0;
       (d.hourly || []).forEach(function (h) { measured += 60 * (h.minutes || 0); });
@@ -962,6 +963,135 @@
     target.appendChild(div);
   }
 
+  // The modal class of a histogram of 1 dB classes (counts[i] of class low + i): the class held by
+  // the most values, a tie going to the lower class; null without values.
+  function modalClass(low, counts) {
+    var best = 0, mode = null;
+    (counts || []).forEach(function (n, i) { if (n > best) { best = n; mode = low + i; } });
+    return mode;
+  }
+
+  // LAr = LAeq + Kt + KI from the figures as printed (0.1 dB) and LAr less the background; null
+  // where a figure is missing.
+  function ratingLevel(leq, kt, ki, background) {
+    var ok = function (v) { return v !== null && v !== undefined; };
+    var tenth = function (v) { return Math.round(v * 10) / 10; };
+    var lar = ok(leq) && ok(kt) && ok(ki) ? tenth(tenth(leq) + tenth(kt) + tenth(ki)) : null;
+    return { lar: lar, minusBackground: lar !== null && ok(background) ? tenth(lar - background) : null };
+  }
+
+  // The L90 classes of a period as small bars, the modal class marked.
+  function classBars(row) {
+    var box = el('span', { 'class': 'classes', title: (row.counts || []).map(function (n, i) {
+      return (row.low + i) + ' dB: ' + n; }).join(', ') });
+    var top = Math.max.apply(null, (row.counts || []).concat([1]));
+    var mode = modalClass(row.low, row.counts);
+    (row.counts || []).forEach(function (n, i) {
+      box.appendChild(el('i', { 'class': row.low + i === mode ? 'mode' : '', style: 'height:' + Math.max(1, Math.round(14 * n / top)) + 'px' }));
+    });
+    return box;
+  }
+
+  // The index of the band (names as "31.5Hz", "1.25kHz") nearest a frequency on a log scale; -1
+  // without bands or frequency.
+  function bandOfFrequency(bands, hz) {
+    var best = -1, distance = Infinity;
+    (bands || []).forEach(function (b, i) {
+      var m = /^([0-9.]+)(k?)Hz$/.exec(b);
+      if (!m || !(hz > 0)) return;
+      var d = Math.abs(Math.log(parseFloat(m[1]) * (m[2] ? 1000 : 1) / hz));
+      if (d < distance) { distance = d; best = i; }
+    });
+    return best;
+  }
+
+  // The spectrum of the interval of a period's largest Kt beside the session's, its tone's band marked.
+  function toneSpectrum(d, r) {
+    var sp = d.spectrum;
+    var interval = sp && (sp.intervals || []).filter(function (x) { return x.end === r.ktT[1]; })[0];
+    if (!interval || !spectrumChartRef) return;
+    var band = bandOfFrequency(sp.bands, r.ktTone);
+    spectrumChartRef.showBeside('Interval Leq', interval.levels, band >= 0 ? band : undefined);
+    var title = document.getElementById('spectrum-heading');
+    if (title) title.textContent = 'Spectrum: the session and the interval ' + r.ktAt +
+      (band >= 0 ? ', its tone at ' + fmt(r.ktTone, 0) + ' Hz in the ' + sp.bands[band] + ' band (marked)' : ', no tone stands out');
+  }
+
+  // "03-05 23:15-23:30" of "2026-03-05 23:15-23:30".
+  function shortInterval(text) { return text ? text.slice(5) : ''; }
+
+  // The assessment per day and period: background, LAeq, the largest Kt and KI and the rating level.
+  function assessmentSection(d) {
+    var a = d.assessment;
+    show('assessment-card');
+    var target = document.getElementById('assessment');
+    var minutes = a.intervalMinutes;
+    var length = minutes === 60 ? '1-hour' : minutes + '-minute';
+    var hint = el('p', { 'class': 'hint' },
+      'Background LA90: the most frequent L90 of the period\'s ' + length + ' intervals in 1 dB classes (a tie goes to the lower class), ' +
+      'drawn beside it. The standards ask for 15-minute values at night and 1-hour values by day; these results have ' + length + ' values. ' +
+      'LAr = LAeq + Kt + KI with the largest Kt and KI of the period\'s intervals. An interval that a left-out span reaches into counts for nothing here.');
+    if (a.rating) hint.appendChild(el('span', { 'class': 'screen-only' }, ' Click a Kt or KI figure to zoom the time history to its interval ' +
+      '(a Kt figure also draws that interval\'s spectrum with its tone marked).'));
+    target.appendChild(hint);
+    if (!a.hasL90) target.appendChild(el('p', { 'class': 'warn', id: 'assessment-no-l90' },
+      'The general statistics file has no L90 column, so there is no background: run ob_cmd with L90 among its percentiles.'));
+    if (!a.rating) target.appendChild(el('p', { 'class': 'warn', id: 'assessment-no-rating' },
+      'No rating file (' + d.name + '_RATING.csv): Kt, KI and LAr are left empty. Run ob_cmd with -rating to write it, then ob_report again.'));
+    if (a.rating && !a.rows.some(function (r) { return r.kt !== null; })) target.appendChild(el('p', { 'class': 'warn', id: 'assessment-no-rows' },
+      'The rating file holds no interval of these periods: ob_cmd rates only intervals with audio.'));
+    var rows = a.rows.map(function (r) {
+      var f = ratingLevel(r.leq, r.kt, r.ki, r.background);
+      // The classes' cell holds their range until the bars replace it (an empty cell would mark the column empty).
+      var range = r.counts && r.counts.length ? r.low + '–' + (r.low + r.counts.length - 1) : '';
+      return [r.day, r.period, fmt(r.leq, 1), fmt(r.background, 0), r.intervals ? r.intervals + ' × ' + minutes + ' min' : '0', range,
+              fmt(r.kt, 1), shortInterval(r.ktAt), fmt(r.ki, 1), shortInterval(r.kiAt), fmt(f.lar, 1), fmt(f.minusBackground, 1)];
+    });
+    var headers = ['Assessment day', 'Period', 'LAeq, dB', 'Background LA90, dB', 'Intervals', 'L90 classes', 'Kt, dB', 'Kt at',
+                   'KI, dB', 'KI at', 'LAr, dB', 'LAr − background, dB'];
+    var t = table(headers, rows, null, 2);
+    t.classList.add('periods', 'assessment');
+    var trs = t.querySelectorAll('tbody tr');
+    a.rows.forEach(function (r, i) {
+      var cell = trs[i].children[5];
+      cell.textContent = '';
+      if (r.counts && r.counts.length) cell.appendChild(classBars(r));
+      [[6, r.ktT], [8, r.kiT]].forEach(function (c) {
+        if (!c[1] || !historyZoom) return;
+        var td = trs[i].children[c[0]];
+        td.classList.add('link');
+        td.addEventListener('click', function () {
+          historyZoom.zoomTo(c[1][0] * 1000, c[1][1] * 1000);
+          if (c[1] === r.ktT) toneSpectrum(d, r);
+          document.getElementById('history-card').scrollIntoView();
+        });
+      });
+    });
+    var div = el('div', { 'class': 'scroll' });
+    div.appendChild(t);
+    target.appendChild(div);
+  }
+
+  // Every session's assessment rows on the survey page.
+  function surveyAssessment(sessions) {
+    show('assessment-card');
+    var rows = [];
+    sessions.forEach(function (s) {
+      ((s.assessment && s.assessment.rows) || []).forEach(function (r) {
+        if (r.leq === null && !r.intervals) return;
+        var f = ratingLevel(r.leq, r.kt, r.ki, r.background);
+        rows.push([s.name, r.day, r.period, fmt(r.leq, 1), fmt(r.background, 0), String(r.intervals), fmt(r.kt, 1), fmt(r.ki, 1),
+                   fmt(f.lar, 1), fmt(f.minusBackground, 1)]);
+      });
+    });
+    var t = table(['Session', 'Assessment day', 'Period', 'LAeq, dB', 'Background LA90, dB', 'Intervals', 'Kt, dB', 'KI, dB',
+                   'LAr, dB', 'LAr − background, dB'], rows, null, 3);
+    t.classList.add('periods');
+    var div = el('div', { 'class': 'scroll' });
+    div.appendChild(t);
+    document.getElementById('assessment').appendChild(div);
+  }
+
   // The spectrum's level axis: every band drawn, however far below the sound (A-weighted low
   // bands read far below zero), the bars rising from the axis floor. The chart library starts
   // bars at zero, so the chart holds each level's height above the floor, and the axis and the
@@ -1004,11 +1134,15 @@
     });
     chart.floor = axis.floor;
     // Another spectrum beside the session's (an event's): the axis again over all three.
-    chart.showBeside = function (name, levels) {
+    // marked: the index of a band drawn in a colour of its own (the band of a tone), or undefined.
+    chart.showBeside = function (name, levels, marked) {
       var a = spectrumAxis(s.weighting, [s.leq, s.lmax, levels]);
       chart.floor = a.floor;
+      var beside = aboveFloor(levels, a.floor).map(function (v, i) {
+        return i === marked ? { value: v, itemStyle: { color: '#7b4fa0' } } : v;
+      });
       chart.setOption({ yAxis: a, series: [{ id: 'leq', data: aboveFloor(s.leq, a.floor) }, { id: 'lmax', data: aboveFloor(s.lmax, a.floor) },
-        { id: 'event', name: name, type: 'bar', data: aboveFloor(levels, a.floor), color: '#e4572e', barCategoryGap: '25%' }] });
+        { id: 'event', name: name, type: 'bar', data: beside, color: '#e4572e', barCategoryGap: '25%' }] });
     };
     return chart;
   }
@@ -1288,6 +1422,7 @@
       surveyDays(shown);
       surveySummary(shown);
     }
+    if (shown.some(function (x2) { return x2.assessment; })) surveyAssessment(shown);
     building = false;
     maybeReady();
   }
@@ -1493,7 +1628,7 @@
     });
   });
   // The page's pure logic, for the tests that run it without a browser (node --test).
-  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrumName: spectrumName, boxHeight: boxHeight, scrollToShow: scrollToShow, emptyColumns: emptyColumns, splitBySpans: splitBySpans, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit };
+  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrumName: spectrumName, boxHeight: boxHeight, scrollToShow: scrollToShow, emptyColumns: emptyColumns, splitBySpans: splitBySpans, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit, modalClass: modalClass, ratingLevel: ratingLevel, bandOfFrequency: bandOfFrequency };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

@@ -93,8 +93,9 @@ size=$(wc -c <"$work/session-page.png" 2>/dev/null || echo 0)
 [ "$size" -gt 60000 ] || fail "the screenshot looks blank ($size bytes)"
 echo "screenshot: $work/session-page.png ($size bytes)"
 
-# The events of the example session: the page with a driver script added clicks the last
-# event's row (the time history zooms to the event with 30 s either side) and plays its clip to
+# The events of the example session: the page with a driver script added clicks the first Kt
+# figure of the assessment (the time history zooms to its interval, the spectrum shows the
+# interval's with its tone's band marked), then the last event's row (the time history zooms to the event with 30 s either side) and plays its clip to
 # the end, from file://, with no error event. Then the screenshot of the events table.
 grep -q '"events":{' "$report/${page%.html}.data.js" || fail "the session page has no events"
 [ -s "$report/Example Site_events_per_period.csv" ] || fail "no _events_per_period.csv"
@@ -113,6 +114,12 @@ timeout -k 5 120 python3 "$source/tests/report/cdp_wait.py" 60 data-test-audio,d
 attr() { sed -n "s/.* data-test-$1=\"\([^\"]*\)\".*/\1/p" "$work/events.dom.html" | head -1; }
 result=$(attr result)
 [ -z "$result" ] || fail "events: $result"
+[ "$(attr kt-zoom)" = "$(attr kt-expected)" ] || fail "clicking the Kt figure zoomed to $(attr kt-zoom), not its interval $(attr kt-expected)"
+# The example's largest Kt is the 2 kHz burst's interval.
+case $(attr kt-heading) in
+*"13:50-13:55, its tone at 2000 Hz in the 2kHz band (marked)") echo "assessment: the Kt click zoomed to $(attr kt-zoom) ms: $(attr kt-heading)" ;;
+*) fail "the Kt click did not draw the interval's spectrum with its tone: $(attr kt-heading)" ;;
+esac
 before=$(attr zoom-before)
 after=$(attr zoom-after)
 expected=$(attr zoom-expected)
@@ -141,7 +148,7 @@ mkdir -p "$survey"
     fail "ob_synth North: $(tail -3 "$survey/north.log")"
 "$synth" -o "$survey/sessions" -name South -serial KS0102 -seed 4 -start 2026-03-09T21:00:00 -dur 2h50m -pink 55 -noaudio \
     -gap 21:50:00 25m -error 23:05:00 5m >"$survey/south.log" 2>&1 || fail "ob_synth South: $(tail -3 "$survey/south.log")"
-"$build/ob_cmd" -s "$survey/sessions" -d "$survey/results" -i 15 -oct 3 A F -leq 1 -csv >"$survey/cmd.log" 2>&1 ||
+"$build/ob_cmd" -s "$survey/sessions" -d "$survey/results" -i 15 -oct 3 A F -leq 1 -csv -rating >"$survey/cmd.log" 2>&1 ||
     fail "ob_cmd on the survey: $(tail -3 "$survey/cmd.log")"
 command -v pdftotext >/dev/null 2>&1 || sh "$source/tools/install-deps.sh" >/dev/null 2>&1
 "$build/report/ob_report" "$survey/results" -pdf >"$survey/report.log" 2>&1 ||
@@ -188,6 +195,45 @@ for col, name in enumerate(head[2:], 2):
 assert checked >= 6, checked
 print("survey per-day table: %d cells equal _periods.csv" % checked)
 PY
+
+# The survey page's assessment table holds each session's _assessment.csv rows that were measured,
+# and every such row is printed on one line of index.pdf and of its session's PDF.
+python3 - "$work/survey-index.dom.html" "$report" <<'PY' || fail "the survey's assessment table differs from _assessment.csv"
+import csv, html.parser, re, subprocess, sys
+class Rows(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(); self.rows = []; self.cell = None; self.inside = False
+    def handle_starttag(self, tag, attrs):
+        if dict(attrs).get("id") == "assessment": self.inside = True
+        if self.inside and tag == "tr": self.rows.append([])
+        if self.inside and tag in ("td", "th"): self.cell = ""
+    def handle_endtag(self, tag):
+        if self.inside and tag in ("td", "th"): self.rows[-1].append(self.cell.strip()); self.cell = None
+        if self.inside and tag == "table": self.inside = False
+    def handle_data(self, data):
+        if self.cell is not None: self.cell += data
+p = Rows(); p.feed(open(sys.argv[1]).read())
+page = p.rows[1:]
+index = subprocess.run(["pdftotext", "-layout", sys.argv[2] + "/index.pdf", "-"], capture_output=True, text=True).stdout
+checked = 0
+for session in ("North", "South"):
+    own = subprocess.run(["pdftotext", "-layout", "%s/%s.pdf" % (sys.argv[2], session), "-"], capture_output=True, text=True).stdout
+    for line in csv.DictReader(open("%s/%s_assessment.csv" % (sys.argv[2], session), newline="")):
+        if not line["LAeq"]:
+            continue
+        want = [session, line["Day"], line["Period"], line["LAeq"], line["Background LA90"] or "–", line["Intervals"],
+                line["Kt"] or "–", line["KI"] or "–", line["LAr"] or "–", line["LAr minus background"] or "–"]
+        assert want in page, (want, page)
+        assert re.search(r"%s +%s +%s +%s" % tuple(want[:4]), index), ("index.pdf", want)
+        assert re.search(r"^ *%s +%s +%s +%s +%s\b" % tuple(want[1:6]), own, re.M), (session + ".pdf", want)
+        checked += 1
+assert checked >= 3, checked
+print("survey assessment: %d rows equal _assessment.csv, each on one line of the PDFs" % checked)
+PY
+# A session without a rating file says how to get one.
+if [ ! -f "$survey/results/South_RATING.csv" ]; then
+    grep -q 'id="assessment-no-rating"' "$work/survey-south.dom.html" || fail "South has no rating file and its page does not say so"
+fi
 
 # Zoomed to ten minutes around the alarm: every 1 s value is drawn, and the spectrogram's colour
 # scale reaches the alarm's level (80 dB at 1 kHz over a 50 dB pink background).

@@ -1,5 +1,7 @@
 /* Drives the events table of a session page in the browser test: once the charts are drawn it
- * clicks the row of the last event (the time history must zoom to it with 30 s either side),
+ * clicks the first Kt figure of the assessment (the time history must zoom to its interval and the
+ * spectrum show that interval's, its tone marked), then
+ * the row of the last event (the time history must zoom to it with 30 s either side),
  * then plays that event's clip, and writes what happened as data-test-* attributes of the page. */
 (function () {
   'use strict';
@@ -11,6 +13,18 @@
       if (++tries < 300) setTimeout(start, 100); else note('result', 'the charts never drew');
       return;
     }
+    var kt = window.obReport.assessment.rows.filter(function (r) { return r.ktT; })[0];
+    var cell = document.querySelector('#assessment td.link');
+    if (!kt || !cell) { note('result', 'no Kt figure to click'); return; }
+    note('kt-expected', kt.ktT[0] * 1000 + '/' + kt.ktT[1] * 1000);
+    cell.click();
+    setTimeout(function () {
+      note('kt-zoom', root.getAttribute('data-zoom') || 'none');
+      note('kt-heading', document.getElementById('spectrum-heading').textContent);
+      events();
+    }, 800);
+  }
+  function events() {
     var list = window.obReport.events.list;
     var e = list[list.length - 1];
     var row = document.querySelector('#events-table tbody tr[data-event="' + e.n + '"]');

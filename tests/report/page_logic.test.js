@@ -131,3 +131,27 @@ test('a line through error stretches: dashed inside them, solid elsewhere, meeti
   assert.deepStrictEqual(parts.dashed, [[1, null], [2, 51], [3, 52], [4, 53], [5, null], [6, null], [7, 55]]);
   assert.deepStrictEqual(JSON.parse(JSON.stringify(logic.splitBySpans(points, []))).solid, points);
 });
+
+test('the background is the modal 1 dB class, a tie going to the lower class', () => {
+  // L90 40, 41, 41, 42, 45 dB: classes 40 to 45.
+  assert.strictEqual(logic.modalClass(40, [1, 2, 1, 0, 0, 1]), 41);
+  assert.strictEqual(logic.modalClass(40, [1, 1, 1, 0, 0, 1]), 40);
+  assert.strictEqual(logic.modalClass(38, [0, 0, 3, 3]), 40);
+  assert.strictEqual(logic.modalClass(0, []), null);
+});
+
+test('LAr is LAeq + Kt + KI of the printed figures, and LAr less the background', () => {
+  const r = logic.ratingLevel(50.04, 3.0, 2.7, 41);
+  assert.strictEqual(r.lar, 55.7);
+  assert.strictEqual(r.minusBackground, 14.7);
+  assert.deepStrictEqual({ ...logic.ratingLevel(50.0, null, null, 41) }, { lar: null, minusBackground: null });
+  assert.deepStrictEqual({ ...logic.ratingLevel(50.0, 0, 0, null) }, { lar: 50, minusBackground: null });
+});
+
+test('a tone is marked in the band nearest its frequency', () => {
+  const bands = ['500Hz', '630Hz', '800Hz', '1kHz', '1.25kHz'];
+  assert.strictEqual(logic.bandOfFrequency(bands, 1000), 3);
+  assert.strictEqual(logic.bandOfFrequency(bands, 1110), 3);   // below the 1.12 kHz edge
+  assert.strictEqual(logic.bandOfFrequency(bands, 1130), 4);
+  assert.strictEqual(logic.bandOfFrequency(bands, null), -1);
+});

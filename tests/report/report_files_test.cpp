@@ -396,6 +396,7 @@ TEST(ReportFiles, PageDataKeysAreTheListedOnes)
     TempDir dir;
     writeBothLayouts(dir);
     survey(dir.path(), "Site B", true, 15).general(kGeneralRows(61.0));
+    survey(dir.path(), "Site B", true).rating({{at(13, 55), 60.0, 0.0, 0.0}, {at(14, 0), 60.0, 2.0, 1.0}});
     structEventSettings settings;
     settings.thresholdTenths = 700;
     const double start = static_cast<double>(at(13, 58));

@@ -9,17 +9,18 @@
 #include "results/filtered_file.h"
 #include "results/general_file.h"
 #include "results/leq_file.h"
+#include "results/rating_file.h"
 #include "support/test_support.h"
 
 namespace testresults {
 
 namespace {
 
-// L10 55 and L90 40 (the percentiles of every session here).
+// L10 55 and the row's L90 (the percentiles of every session here).
 structIntervalResult intervalRow(const Row& row, double offsetDb = 0.0)
 {
     return {clockTime(row.end), row.gap ? 1U : 0U, row.overload, 11.5F, 7.3F, 38.0F, 70.0F,
-            static_cast<float>(row.leqDb + offsetDb), 72.0F, {55.0F, 40.0F}};
+            static_cast<float>(row.leqDb + offsetDb), 72.0F, {55.0F, static_cast<float>(row.l90Db)}};
 }
 
 void check(const Status& status, const char* what)
@@ -181,6 +182,28 @@ std::string withExcludeColumn(const std::string& written, const std::vector<std:
         out += line + "\r\n";
     }
     return out;
+}
+
+void WrittenSession::rating(const std::vector<RatingRow>& rows)
+{
+    RatingFile file;
+    check(file.open(naming_, header_.statisticsInterval), "rating file");
+    static_cast<void>(file.writeHeader(header_));
+    for (const RatingRow& r : rows) {
+        structRatingRow row;
+        row.time = clockTime(r.end);
+        row.laeqDb = r.laeqDb;
+        if (r.ktDb > 0.0)
+            row.tone = structTone{500.0, 50.0, 40.0, 4.0 + r.ktDb, r.ktDb};
+        if (r.kiDb > 0.0)
+            row.onset = structOnset{fileTime(static_cast<double>(r.end) - 100.0), 20.0, 200.0, 6.0, r.kiDb};
+        row.ratingDb = r.laeqDb + r.ktDb + r.kiDb;
+        row.audioSeconds = 900.0;
+        if (!file.writeRow(row))
+            throw std::runtime_error("writing the test's rating row failed");
+    }
+    file.close();
+    check(file.failure(), "rating file");
 }
 
 } // namespace testresults

@@ -17,6 +17,13 @@ struct Row {
     double leqDb = 0.0;
     unsigned overload = 0;
     bool gap = false;
+    double l90Db = 40.0;
+};
+
+// One row of the rating file: the interval's end, LAeq and its Kt and KI (0: none).
+struct RatingRow {
+    ClockSeconds end = 0;
+    double laeqDb = 0.0, ktDb = 0.0, kiDb = 0.0;
 };
 
 // A session's results as ob_cmd names them: "<dir>/<name>.csv" ..., with bin "<dir>/<name>/GEN_...".
@@ -24,7 +31,7 @@ class WrittenSession {
 public:
     WrittenSession(const std::string& directory, const std::string& name, bool bin, ClockSeconds start, ClockSeconds stop,
                    unsigned intervalMinutes, unsigned leqSeconds = 10);
-    // The general file: Leq as given, Lmax 70, L10 55, L90 40, Lmin 38, battery 7.3.
+    // The general file: Leq and L90 as given, Lmax 70, L10 55, Lmin 38, battery 7.3.
     void general(const std::vector<Row>& rows);
     // The broadband Leq series, continued in part files of lineLimit lines.
     void leq(const std::vector<Row>& rows, unsigned lineLimit = 1'048'576) { series(rows, BandSet::None, lineLimit); }
@@ -35,6 +42,8 @@ public:
     void bands(const std::vector<Row>& rows);
     // The band-pass channel 250 to 1000 Hz.
     void filtered(const std::vector<Row>& rows);
+    // The rating file (-rating).
+    void rating(const std::vector<RatingRow>& rows);
     structHeaderInfo& header() { return header_; }
 
 private:
