@@ -144,7 +144,11 @@ void LpafSeries::run(const float* x, unsigned n, bool counted)
 {
     weighted_.resize(n);
     aWeight_.process(x, weighted_.data(), n);
-    const double* a = weighted_.data();
+    runWeighted(weighted_.data(), n, counted);
+}
+
+void LpafSeries::runWeighted(const double* a, unsigned n, bool counted)
+{
     unsigned done = 0;
     while (done < n) {
         // Up to the end of the current step (warm-up: any stretch of at most a step).
