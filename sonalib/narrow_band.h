@@ -46,7 +46,7 @@ private:
     std::vector<double> powerSum_;
     uint64_t frames_ = 0;
     unsigned summedLines_ = kLines;
-    double scale_ = 0.0;             // 2 / (points · Σw²)
+    std::vector<double> lineScales_; // 2 / (points · Σw²), half that at DC and Nyquist
     float* in_ = nullptr;            // FFTW's own aligned buffers
     void* out_ = nullptr;
     void* plan_ = nullptr;
