@@ -159,23 +159,34 @@ void WorkQueue::reportFailure(const char* what, bool configuration)
 // (said once per session); other failures escape.
 bool WorkQueue::measureItemPiece(const structWorkItem& piece, structPieceResults& results)
 {
-    if (piece.rating)
-        results.rating = measureRating(piece, settings_);
-    if (piece.octave.bandSet == BandSet::None && piece.aux.filterType == FilterType::None)
+    if (piece.octave.bandSet == BandSet::None && piece.aux.filterType == FilterType::None) {
+        if (piece.rating)
+            results.rating = measureRating(piece, settings_);
         return true;   // the rating alone
+    }
     std::unique_ptr<Sonalib::Sonameter> meter;
     try {
         meter = configureSonameter(piece);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
+        if (piece.rating)
+            results.rating = measureRating(piece, settings_);
         std::lock_guard<std::mutex> lock(resultsMutex_);
         reportFailure(e.what(), true);
         return false;
     }
-    structRatingMeasure rating = std::move(results.rating);
+    // The rating takes its audio from the meter's feed, and LpAF from the meter's A weighting
+    // where it has one.
+    std::optional<RatingTap> rating;
+    if (piece.rating) {
+        rating.emplace();
+        meter->setTap(&*rating);
+    }
     results = measurePiece(piece, *meter, settings_);
-    results.rating = std::move(rating);
+    meter->setTap(nullptr);
+    if (rating)
+        results.rating = rating->take(piece);
     return true;
 }
 

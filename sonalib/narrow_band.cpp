@@ -47,6 +47,17 @@ double weightedSquares(const double* __restrict a, const double* __restrict w, u
     return total;
 }
 
+// sums[k] += scales[k] · |z[k]|² over the first m lines (z: interleaved real and imaginary parts).
+SONALIB_CLONES
+void addLinePowers(const float* __restrict z, const double* __restrict scales, double* __restrict sums, unsigned m)
+{
+    for (unsigned k = 0; k < m; ++k) {
+        const double re = z[2 * k];
+        const double im = z[2 * k + 1];
+        sums[k] += scales[k] * (re * re + im * im);
+    }
+}
+
 } // namespace
 
 SONALIB_CLONES
@@ -66,7 +77,12 @@ NarrowBandSpectrum::NarrowBandSpectrum(double highestHz) : window_(kPoints), pow
         window_[i] = static_cast<float>(w);
         sumSquares += w * w;
     }
-    scale_ = 2.0 / (static_cast<double>(kPoints) * sumSquares);
+    const double scale = 2.0 / (static_cast<double>(kPoints) * sumSquares);
+    // DC and Nyquist have no mirror line to fold in.
+    lineScales_.assign(summedLines_, scale);
+    lineScales_[0] = 0.5 * scale;
+    if (summedLines_ == kLines)
+        lineScales_[kLines - 1] = 0.5 * scale;
     std::lock_guard<std::mutex> lock(plannerMutex());
     in_ = fftwf_alloc_real(kPoints);
     out_ = fftwf_alloc_complex(kLines);
@@ -108,14 +124,7 @@ void NarrowBandSpectrum::addSamples(const float* x, unsigned n)
 void NarrowBandSpectrum::transformFrame()
 {
     fftwf_execute(static_cast<fftwf_plan>(plan_));
-    const auto* out = static_cast<const fftwf_complex*>(out_);
-    for (unsigned k = 0; k < summedLines_; ++k) {
-        const double re = out[k][0];
-        const double im = out[k][1];
-        // DC and Nyquist have no mirror line to fold in.
-        const double fold = (k == 0 || k == kLines - 1) ? 0.5 : 1.0;
-        powerSum_[k] += fold * scale_ * (re * re + im * im);
-    }
+    addLinePowers(static_cast<const float*>(out_), lineScales_.data(), powerSum_.data(), summedLines_);
     ++frames_;
 }
 
@@ -144,7 +153,11 @@ void LpafSeries::run(const float* x, unsigned n, bool counted)
 {
     weighted_.resize(n);
     aWeight_.process(x, weighted_.data(), n);
-    const double* a = weighted_.data();
+    runWeighted(weighted_.data(), n, counted);
+}
+
+void LpafSeries::runWeighted(const double* a, unsigned n, bool counted)
+{
     unsigned done = 0;
     while (done < n) {
         // Up to the end of the current step (warm-up: any stretch of at most a step).

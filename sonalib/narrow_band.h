@@ -46,7 +46,7 @@ private:
     std::vector<double> powerSum_;
     uint64_t frames_ = 0;
     unsigned summedLines_ = kLines;
-    double scale_ = 0.0;             // 2 / (points · Σw²)
+    std::vector<double> lineScales_; // 2 / (points · Σw²), half that at DC and Nyquist
     float* in_ = nullptr;            // FFTW's own aligned buffers
     void* out_ = nullptr;
     void* plan_ = nullptr;
@@ -57,7 +57,8 @@ private:
 // meter's FWeight; the time weighting is TWeight's recursion y[n] = d·y[n−1] + (1 − d)·x[n] taken
 // a stretch of samples at once, y[n+m] = d^m·y[n] + Σ (1 − d)·d^(m−1−i)·x[n+1+i], which is the same
 // sum with no dependency from sample to sample. Warm-up samples run the filters without giving
-// values; steps go on across calls.
+// values; steps go on across calls. The *Weighted calls take audio A-weighted already (by a meter
+// whose A weighting has seen the same audio from the start), in place of the plain calls.
 class LpafSeries {
 public:
     static constexpr unsigned kStepSamples = 480;
@@ -65,11 +66,14 @@ public:
     LpafSeries();
     void warmUp(const float* x, unsigned n);
     void addSamples(const float* x, unsigned n);
+    void warmUpWeighted(const double* a, unsigned n) { runWeighted(a, n, false); }
+    void addWeighted(const double* a, unsigned n) { runWeighted(a, n, true); }
     // The values since the last take.
     std::vector<float> takeLevels() { return std::move(levels_); }
 
 private:
     void run(const float* x, unsigned n, bool counted);
+    void runWeighted(const double* a, unsigned n, bool counted);
 
     FWeight aWeight_;
     std::vector<double> weighted_;

@@ -607,7 +607,8 @@ void Sonameter::closeStep(structGroup& g, bool record)
 }
 
 // The frequency weightings and the bank on one chunk of input; the bank holds each level's outputs.
-void Sonameter::filterChunk(const float* x, unsigned n)
+// The tap sees the chunk unless it is lookahead audio.
+void Sonameter::filterChunk(const float* x, unsigned n, bool lookahead, bool counting)
 {
     const double* main = weighted_.data();
     const double* extra = nullptr;
@@ -618,6 +619,14 @@ void Sonameter::filterChunk(const float* x, unsigned n)
         extra = auxWeighted_.data();
         if (bandsPerOctave_ == 0)
             main = extra;
+    }
+    if (tap_ != nullptr && !lookahead) {
+        const double* aWeighted = nullptr;
+        if (bandsPerOctave_ > 0 && bankWeighting_ == FWeight::A)
+            aWeighted = weighted_.data();
+        else if (auxOwnWeighting_ && auxWeighting_ == FWeight::A)
+            aWeighted = auxWeighted_.data();
+        tap_->tap(x, aWeighted, n, counting);
     }
     bank_->process(main, extra, n);
     inputCount_ += n;
@@ -652,7 +661,7 @@ unsigned Sonameter::closeStepsIn(structGroup& g, uint64_t base, unsigned c, Segm
 
 void Sonameter::runPiece(const float* x, unsigned n, bool counting)
 {
-    filterChunk(x, n);
+    filterChunk(x, n, false, counting);
 
     for (unsigned k = 0; k < groups_.size(); ++k) {
         structGroup& g = groups_[k];
@@ -696,7 +705,7 @@ void Sonameter::continueSteps()
 // time weighting) up to each pending step end, which then closes.
 void Sonameter::runLookahead(const float* x, unsigned n)
 {
-    filterChunk(x, n);
+    filterChunk(x, n, true, false);
     for (unsigned k = 0; k < groups_.size(); ++k) {
         structGroup& g = groups_[k];
         if (!g.used)

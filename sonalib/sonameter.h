@@ -40,6 +40,18 @@ void appendBandTotals(structBandTotals& totals, structBandTotals&& next);
 void bandLevels(const structBandTotals& totals, const std::vector<double>& percents, float* leqDb, float* lminDb,
                 float* lmaxDb, std::vector<float>* percentilesDb, float* lpeakDb);
 
+// Sees the audio a meter measures or warms up on, a chunk at a time as the meter filters it:
+// the conditioned samples x and, when the meter A-weights for its bands or its extra channel, that
+// A-weighted signal (otherwise null), so a listener needing the A-weighted signal need not weight
+// it again. counted: measured audio (false: warm-up). The audio of closeStepsWith is not shown.
+class MeterTap {
+public:
+    virtual void tap(const float* x, const double* aWeighted, unsigned n, bool counted) = 0;
+
+protected:
+    ~MeterTap() = default;
+};
+
 // Levels are 10·log10 of mean squares of the conditioned signal (reference 1.0); powers of
 // 1e-10 or less read -100 dB. Per band (weighting, then band filter, then time weighting):
 // the band signal is squared at its level's rate or, in the low levels, where the square of a
@@ -108,6 +120,9 @@ public:
     // short Leqs moved out: the meter is done with that band afterwards.
     structBandTotals takeBandTotals(unsigned band);
 
+    // The tap sees all audio fed from now on (null: none); it must outlive the feeding.
+    void setTap(MeterTap* tap) { tap_ = tap; }
+
     unsigned bandCount() const { return bandsPerOctave_ * 12; }
     bool auxEnabled() const { return auxType_ != FilterType::None; }
 
@@ -120,7 +135,7 @@ private:
 
     void rebuild();
     structBandRef locate(unsigned band) const;
-    void filterChunk(const float* x, unsigned n);
+    void filterChunk(const float* x, unsigned n, bool lookahead, bool counting);
     static uint64_t stepBoundary(const structGroup& g);
     template <typename Segment>
     unsigned closeStepsIn(structGroup& g, uint64_t base, unsigned c, Segment&& segment);
@@ -149,6 +164,7 @@ private:
     std::vector<double> weighted_;
     std::vector<double> auxWeighted_;
     std::vector<structGroup> groups_;
+    MeterTap* tap_ = nullptr;
 
     uint64_t inputCount_ = 0;      // samples fed since resetAll, warm-up included
     uint64_t sinceStep_ = 0;       // counted samples since the last statistics step ended

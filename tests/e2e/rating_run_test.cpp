@@ -97,6 +97,29 @@ TEST_F(RatingRunTest, FanAndPileDriverStartPartWay)
     args.insert(args.end(), options.begin(), options.end());
     ASSERT_EQ(runProgram("/usr/bin/taskset", args).exitStatus, 0);
     EXPECT_EQ(readFile(out("one") + "/Site_RATING.csv"), readFile(out() + "/Site_RATING.csv"));
+
+    // With band analysis the rating takes its audio from the meter, and LpAF from the meter's A
+    // weighting where the bands or the extra channel have one: the same rows within 0.05 dB.
+    const std::vector<std::vector<std::string>> meters = {
+        {"-oct", "3", "A", "F"}, {"-bpf", "250", "1000", "A", "F"}, {"-oct", "1", "Z", "S", "-bpf", "250", "1000", "A", "F"},
+        {"-oct", "3", "Z", "F"}};
+    for (size_t m = 0; m < meters.size(); ++m) {
+        const std::string name = "meter" + std::to_string(m);
+        args = {"-s", dir_.path() + "/sessions", "-d", out(name)};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), meters[m].begin(), meters[m].end());
+        ASSERT_EQ(runProgram(OB_CMD_PATH, args).exitStatus, 0) << name;
+        const auto with = rows("Site_RATING.csv", name);
+        ASSERT_EQ(with.size(), rating.size()) << name;
+        for (size_t i = 0; i < rating.size(); ++i)
+            for (size_t c = kLAeq; c < kAudio; ++c) {
+                if (c == kBands || c == kImpulse || rating[i][c].empty())
+                    EXPECT_EQ(with[i][c], rating[i][c]) << name << " " << rating[i][kTime] << " column " << c;
+                else
+                    EXPECT_NEAR(std::stod(with[i][c]), std::stod(rating[i][c]), 0.05)
+                        << name << " " << rating[i][kTime] << " column " << c;
+            }
+    }
 }
 
 // Two recordings of 30 and 45 s: the intervals that hold them have a row each saying so, the
