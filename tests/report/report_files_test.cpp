@@ -431,7 +431,8 @@ TEST(ReportFiles, PageDataKeysAreTheListedOnes)
     const testsupport::RunResult refused = testsupport::runProgram(OB_REPORT_PATH, {dir.path(), "-exclude", dir / "x.csv"});
     EXPECT_EQ(refused.exitStatus, 1);
     EXPECT_NE(refused.output.find("ERROR - nothing of"), std::string::npos) << refused.output;
-    for (const nlohmann::json& entry : pageData(dir / "report/index.data.js")["sessions"])
+    const nlohmann::json index = pageData(dir / "report/index.data.js");   // outlives the loop
+    for (const nlohmann::json& entry : index["sessions"])
         EXPECT_GE(entry["problems"].get<int>(), 1) << entry["name"];
     EXPECT_TRUE(pageData(dir / "report/Site_A.data.js")["exclusions"]["spans"].empty());
 }
