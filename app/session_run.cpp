@@ -139,8 +139,6 @@ SessionRun::SessionRun(const structRunOptions& options, const structSession& ses
       // The pre-record moves the audio files' starts only when the audio is used at all.
       audio_(session, audioInUse() ? session.preRecordSeconds : 0U)
 {
-    octave_.sampleRate = 48000.0F;
-    aux_.sampleRate = 48000.0F;
 }
 
 void SessionRun::writeLeqRows(const std::vector<structLeqRow>& rows)

@@ -79,7 +79,6 @@ TEST(WorkQueueTest, AWorkerFailureIsSaidOnceAndTheQueueGoesOn)
                            formatWave(std::vector<int16_t>(48000 * 60, 1000)));
     structOctaveSettings good;
     good.bandSet = BandSet::Octave;
-    good.sampleRate = 48000.0F;
     structOctaveSettings bad = good;
     // A code the meter does not know: every item's meter fails to configure.
     bad.timeWeighting = static_cast<TimeWeighting>(7);
