@@ -146,8 +146,8 @@ void SessionEvents::takeDecided()
             resolveSpectra(false);
         }
         if (!clipDirectoryMade_) {
-            resultNamePrefix(naming_);   // in bin mode the session's folder comes first
-            // An existing folder will do; one that cannot be made fails every clip, each said.
+            // In bin mode the events file made the session's folder. An existing folder will do;
+            // one that cannot be made fails every clip, each said.
             static_cast<void>(createDirectory(clipDirectory_.c_str()));
             clipDirectoryMade_ = true;
         }
@@ -173,7 +173,7 @@ void SessionEvents::work()
         jobs_.pop_front();
         lock.unlock();
         try {
-            measure(*entry);
+            writeClip(*entry);
         } catch (const std::exception& e) {
             consolePrint("ERR: Event %u - no clip - %s\r\n", entry->event.number, e.what());
         }
@@ -183,8 +183,8 @@ void SessionEvents::work()
     }
 }
 
-// The event's clip, from the audio that covers it.
-void SessionEvents::measure(structEntry& entry)
+// The event's clip, from the audio that covers it, encoded under its temporary name.
+void SessionEvents::writeClip(structEntry& entry)
 {
     const structNoiseEvent& event = entry.event;
     FileTime limitStart = 0;

@@ -61,7 +61,7 @@ private:
     void removeEarlierClips();
     void takeDecided();
     void work();
-    void measure(structEntry& entry);
+    void writeClip(structEntry& entry);
     // Caller holds secondsMutex_.
     void resolveSpectra(bool final);
     void dropUnneededSeconds();
