@@ -4,6 +4,7 @@
 
 #include "app/run_options.h"
 
+#include "input/audio_time.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
 // The band seconds kept at most (six hours, about 4 MB of third octaves): an event longer than
 // that, or decided that much later than its start, has no spectrum.
 constexpr size_t kMostSecondsKept = 6 * 3600;

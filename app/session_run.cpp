@@ -9,6 +9,7 @@
 
 #include "app/session_events.h"
 #include "input/audio_reader.h"
+#include "input/audio_time.h"
 #include "input/level_file.h"
 #include "input/timestamps.h"
 #include "platform/console.h"
@@ -27,13 +28,6 @@
 #include "statistics/leq_series.h"
 
 namespace {
-
-std::string joinPath(const std::string& directory, const std::string& entry)
-{
-    if (directory.empty())
-        return entry;
-    return directory.back() == '/' ? directory + entry : directory + "/" + entry;
-}
 
 structRecordStamp stampOf(const structLevelFileHeader& header, const structLevelRecord& record)
 {
@@ -272,7 +266,6 @@ void SessionRun::queueItemEndingAt(FileTime rowTime)
 // the one before starts a new stretch.
 void SessionRun::noteAudioStretch(structWorkItem& item, const structLevelRecord& record) const
 {
-    constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
     FileTime time = 0;
     const bool known = recordFileTime(levels_.header(), record.minute, record.second, record.tenth, time);
     if (item.stretches.empty() || (known && time != item.stretches.back().lastRecord + kTicksPerRecord)) {
@@ -366,7 +359,7 @@ void SessionRun::runRecordLoop()
                 break;
             // The record opens its interval after a gap: unless it is that interval's first record,
             // the row misses the records before it.
-            gapBeforeOpenInterval_ = (time - kTicksPerSecond / 10) % intervalTicks() != 0;
+            gapBeforeOpenInterval_ = (time - kTicksPerRecord) % intervalTicks() != 0;
         }
         noteIntervalRecord(record);
         const float level = useCWeighting_ ? record.splC : record.splA;

@@ -18,13 +18,6 @@ uint32_t le32(const unsigned char* p)
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-std::string joinPath(const std::string& directory, const std::string& entry)
-{
-    if (directory.empty())
-        return entry;
-    return directory.back() == '/' ? directory + entry : directory + "/" + entry;
-}
-
 // Reads count bytes at offset; the bytes read (fewer at the end of the file or on an error).
 uint64_t readAt(FileHandle file, uint64_t offset, unsigned char* buffer, uint64_t count)
 {
@@ -37,7 +30,7 @@ uint64_t readAt(FileHandle file, uint64_t offset, unsigned char* buffer, uint64_
 
 bool structWaveLayout::usable() const
 {
-    return sampleRateHz == kAudioMapSampleRateHz && avgBytesPerSecond != 0 && channels == 1 && bitsPerSample == 16;
+    return sampleRateHz == kAudioSampleRateHz && avgBytesPerSecond != 0 && channels == 1 && bitsPerSample == 16;
 }
 
 bool readWaveLayout(FileHandle file, structWaveLayout& layout)
@@ -64,20 +57,6 @@ bool readWaveLayout(FileHandle file, structWaveLayout& layout)
     layout.dataBytes = static_cast<uint64_t>(std::max<int64_t>(size - 32 - fmt, 0));
     layout.sizeMismatch = le32(f + 28) != layout.dataBytes;
     return seekFileRelative(file, static_cast<int64_t>(layout.dataOffset) - got).isOk();
-}
-
-uint64_t samplesBetween(FileTime from, FileTime to)
-{
-    if (to <= from)
-        return 0;
-    // 48,000 samples in 10^7 ticks: 3 samples in 625 ticks.
-    const uint64_t ticks = to - from;
-    return ticks / 625 * 3 + ticks % 625 * 3 / 625;
-}
-
-FileTime timeAfterSamples(FileTime t, uint64_t count)
-{
-    return t + count / 3 * 625 + (count % 3 * 625 + 2) / 3;
 }
 
 FileTime structAudioFileSpan::end() const

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "input/audio_time.h"
 #include "input/session.h"
 #include "platform/calendar.h"
 #include "platform/files.h"
-
-constexpr uint32_t kAudioMapSampleRateHz = 48000;
 
 // What the wave header of an audio file says, read as the logger writes it: its LIST chunk
 // always holds 20 bytes, whatever its size field says, and the samples run from the end of the
@@ -74,8 +73,3 @@ private:
     std::string directory_;
     std::vector<structAudioFileSpan> files_;
 };
-
-// Samples between two times (to later than from), rounded down: 4,800 for one record's 100 ms.
-uint64_t samplesBetween(FileTime from, FileTime to);
-// The time count samples after t.
-FileTime timeAfterSamples(FileTime t, uint64_t count);

@@ -22,13 +22,6 @@ structSession withFixedDirectory(structSession session)
 
 } // namespace
 
-std::string AudioReader::pathOf(const std::string& entry) const
-{
-    if (directory_.empty())
-        return entry;
-    return directory_.back() == '/' ? directory_ + entry : directory_ + "/" + entry;
-}
-
 AudioReader::AudioReader(const structSession& session, uint32_t preRecordSeconds)
     : entries_(session.audioFiles), triggerOn_(session.triggerOn), times_(preRecordSeconds)
 {
@@ -53,7 +46,7 @@ bool AudioReader::openNextAudioFile()
     };
 
     FileHandle file = kInvalidHandle;
-    if (!openFile(pathOf(entry).c_str(), FileAccess::Read, file).isOk())
+    if (!openFile(joinPath(directory_, entry).c_str(), FileAccess::Read, file).isOk())
         return unreadable();
     structWaveLayout layout;
     const bool read = readWaveLayout(file, layout);
@@ -90,7 +83,7 @@ bool AudioReader::checkAudioBlock(const structLevelFileHeader& header, const str
     const bool inRange =
         !triggerOn_ || times_.isRecordInAudioRange(header, record.minute, record.second, record.tenth);
     // The record's 100 ms end at its time stamp: a file must hold all of them.
-    const bool held = timed && time >= kTicksPerSecond / 10 && map_.covers(time - kTicksPerSecond / 10, time);
+    const bool held = timed && time >= kTicksPerRecord && map_.covers(time - kTicksPerRecord, time);
     blockTime = header.time;
     blockTime.minute = record.minute;
     blockTime.second = record.second;

@@ -15,8 +15,6 @@
 #include "platform/calendar.h"
 #include "platform/files.h"
 
-constexpr uint32_t kAudioSampleRateHz = 48000;
-
 class AudioReader {
 public:
     // The session's directory and audio file list, from the first entry on. A relative directory
@@ -52,8 +50,6 @@ public:
     const AudioTimes& times() const { return times_; }
 
 private:
-    std::string pathOf(const std::string& entry) const;
-
     std::string directory_;
     std::vector<std::string> entries_;
     size_t nextEntry_ = 0;

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "input/audio_time.h"
+
 struct structWaveSpec {
-    uint32_t sampleRateHz = 48000;
+    uint32_t sampleRateHz = kAudioSampleRateHz;
     uint16_t channels = 1;
     uint16_t bitsPerSample = 16;
     int64_t avgBytesPerSecond = -1;   // -1: rate * channels * bits / 8

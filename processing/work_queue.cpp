@@ -520,7 +520,7 @@ bool WorkQueue::readPiece(structWorkPiece& piece, const structPiecePlan& plan, u
 void WorkQueue::rememberAudioEnd(const structWorkPiece& piece, const structPiecePlan& plan)
 {
     keepWarmUpTail(piece);
-    previousEnd_ = plan.audioStart + plan.count * (kTicksPerSecond / 10);
+    previousEnd_ = plan.audioStart + plan.count * kTicksPerRecord;
     previousRead_ = true;
 }
 
