@@ -44,9 +44,10 @@ bool endsWith(const std::string& text, const std::string& tail)
 } // namespace
 
 SessionEvents::SessionEvents(const structEventSettings& settings, const structOutputNaming& naming,
-                             const structSession& session, const structOctaveSettings& octave, unsigned workerLimit)
+                             const structSession& session, const AudioMap& audio, const structOctaveSettings& octave,
+                             unsigned workerLimit)
     : settings_(settings), naming_(naming), octave_(octave), triggered_(session.triggerOn),
-      audio_(session, session.preRecordSeconds), haveAudio_(!audio_.files().empty()),
+      audio_(audio), haveAudio_(!audio_.files().empty()),
       workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings),
       spectra_(octave.bandSet != BandSet::None && haveAudio_)
 {

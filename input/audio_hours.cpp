@@ -24,7 +24,7 @@ struct structStretch {
 std::vector<structStretch> audioStretches(const structSession& session)
 {
     std::vector<structStretch> stretches;
-    const AudioMap map(session, session.preRecordSeconds);
+    const AudioMap map(session);
     for (const auto& f : map.files()) {
         const uint64_t after = (f.start + kTicksPerRecord - 1) / kTicksPerRecord;
         const uint64_t last = f.end() / kTicksPerRecord;

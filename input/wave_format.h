@@ -1,6 +1,6 @@
 // The logger's audio file layout, written: a RIFF wave header ("RIFF", optionally the logger's
 // 20-byte LIST chunk, "fmt ", "data") and little-endian 16-bit samples. The one writer of the
-// tools that make sessions and of the tests; the readers are the audio reader and the audio map.
+// tools that make sessions and of the tests; the reader is the audio map.
 #pragma once
 
 #include <cstdint>
