@@ -515,14 +515,13 @@ void CommandLine::parseAuxFilter(FilterType type, unsigned frequencyWords)
 bool CommandLine::readAuxFilter(FilterType type, unsigned frequencyWords)
 {
     float edges[2] = {0.0F, 0.0F};
-    unsigned indexes[2] = {0, 0};
     for (unsigned k = 0; k < frequencyWords; ++k) {
         const char* fw = word(i_ + 1);
         unsigned n = 0;
         // -lpf takes the upper edge of its band, -hpf the lower; -bpf/-bsf the lower edge of the
         // first band and the upper edge of the second.
         const unsigned which = type == FilterType::LowPass ? 1U : (type == FilterType::HighPass ? 0U : k);
-        if (!readWholeNumber(fw, n) || !lookUpBandFrequency(static_cast<int32_t>(n), which, edges[k], indexes[k])) {
+        if (!readWholeNumber(fw, n) || !lookUpBandFrequency(static_cast<int32_t>(n), which, edges[k])) {
             consolePrint("ERROR - %s is an invalid frequency - Disabling Additional Filtering\r\n", shown(fw));
             return false;   // the word is handled like any other word
         }
@@ -547,7 +546,7 @@ bool CommandLine::readAuxFilter(FilterType type, unsigned frequencyWords)
     TimeWeighting timeWeighting = TimeWeighting::F;
     if (!parseTimeWeighting(tw, timeWeighting))
         return false;
-    setAuxFilter(options_, type, edges, indexes, frequencyWeighting, timeWeighting);
+    setAuxFilter(options_, type, edges, frequencyWeighting, timeWeighting);
     search_.enableAudioFiles();
     return true;
 }
@@ -704,8 +703,8 @@ void setOctaveFrequencyWeighting(structRunOptions& options, FrequencyWeighting w
     consolePrint("Using %s frequency weighting\r\n", longName(weighting));
 }
 
-void setAuxFilter(structRunOptions& options, FilterType type, const float edges[2], const unsigned indexes[2],
-                  FrequencyWeighting frequencyWeighting, TimeWeighting timeWeighting)
+void setAuxFilter(structRunOptions& options, FilterType type, const float edges[2], FrequencyWeighting frequencyWeighting,
+                  TimeWeighting timeWeighting)
 {
     auto& aux = options.aux;
     aux.frequencyWeighting = frequencyWeighting;
@@ -714,21 +713,17 @@ void setAuxFilter(structRunOptions& options, FilterType type, const float edges[
     if (type == FilterType::BandPass || type == FilterType::BandStop) {
         aux.edges[0] = edges[0];
         aux.edges[1] = edges[1];
-        aux.bandIndex[0] = indexes[0];
-        aux.bandIndex[1] = indexes[1];
     } else if (type == FilterType::LowPass || type == FilterType::HighPass) {
         aux.edges[0] = edges[0];
-        aux.bandIndex[0] = indexes[0];
     }
     consolePrint("Enabled aux filter bank\r\n");
 }
 
-bool lookUpBandFrequency(long frequency, unsigned which, float& edge, unsigned& index)
+bool lookUpBandFrequency(long frequency, unsigned which, float& edge)
 {
     for (unsigned i = 0; i < kNominalBandCount; ++i) {
         if (static_cast<long>(kNominalBandFrequencies[i]) == frequency) {
             edge = bandEdgeHz(i + which);
-            index = i;
             return true;
         }
     }

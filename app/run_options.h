@@ -68,9 +68,9 @@ bool setLeqInterval(structRunOptions& options, unsigned seconds);
 void setOctaveType(structRunOptions& options, BandSet bandSet);
 void setOctaveTimeWeighting(structRunOptions& options, TimeWeighting weighting);
 void setOctaveFrequencyWeighting(structRunOptions& options, FrequencyWeighting weighting);
-void setAuxFilter(structRunOptions& options, FilterType type, const float edges[2], const unsigned indexes[2],
-                  FrequencyWeighting frequencyWeighting, TimeWeighting timeWeighting);
-bool lookUpBandFrequency(long frequency, unsigned which, float& edge, unsigned& index);
+void setAuxFilter(structRunOptions& options, FilterType type, const float edges[2], FrequencyWeighting frequencyWeighting,
+                  TimeWeighting timeWeighting);
+bool lookUpBandFrequency(long frequency, unsigned which, float& edge);
 // A weighting's letter, either case ("A", "c", "Z"; "F", "s", "N"). False, after the message,
 // for another word (weighting then holds the default, A or F).
 bool parseFrequencyWeighting(const char* word, FrequencyWeighting& weighting);

@@ -4,6 +4,7 @@
 
 #include "app/run_options.h"
 
+#include "input/audio_time.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
 // The band seconds kept at most (six hours, about 4 MB of third octaves): an event longer than
 // that, or decided that much later than its start, has no spectrum.
 constexpr size_t kMostSecondsKept = 6 * 3600;
@@ -44,9 +44,10 @@ bool endsWith(const std::string& text, const std::string& tail)
 } // namespace
 
 SessionEvents::SessionEvents(const structEventSettings& settings, const structOutputNaming& naming,
-                             const structSession& session, const structOctaveSettings& octave, unsigned workerLimit)
+                             const structSession& session, const AudioMap& audio, const structOctaveSettings& octave,
+                             unsigned workerLimit)
     : settings_(settings), naming_(naming), octave_(octave), triggered_(session.triggerOn),
-      audio_(session, session.preRecordSeconds), haveAudio_(!audio_.files().empty()),
+      audio_(audio), haveAudio_(!audio_.files().empty()),
       workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings),
       spectra_(octave.bandSet != BandSet::None && haveAudio_)
 {
@@ -146,8 +147,8 @@ void SessionEvents::takeDecided()
             resolveSpectra(false);
         }
         if (!clipDirectoryMade_) {
-            resultNamePrefix(naming_);   // in bin mode the session's folder comes first
-            // An existing folder will do; one that cannot be made fails every clip, each said.
+            // In bin mode the events file made the session's folder. An existing folder will do;
+            // one that cannot be made fails every clip, each said.
             static_cast<void>(createDirectory(clipDirectory_.c_str()));
             clipDirectoryMade_ = true;
         }
@@ -173,7 +174,7 @@ void SessionEvents::work()
         jobs_.pop_front();
         lock.unlock();
         try {
-            measure(*entry);
+            writeClip(*entry);
         } catch (const std::exception& e) {
             consolePrint("ERR: Event %u - no clip - %s\r\n", entry->event.number, e.what());
         }
@@ -183,8 +184,8 @@ void SessionEvents::work()
     }
 }
 
-// The event's clip, from the audio that covers it.
-void SessionEvents::measure(structEntry& entry)
+// The event's clip, from the audio that covers it, encoded under its temporary name.
+void SessionEvents::writeClip(structEntry& entry)
 {
     const structNoiseEvent& event = entry.event;
     FileTime limitStart = 0;

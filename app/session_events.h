@@ -27,11 +27,11 @@ struct structLevelRecord;
 class SessionEvents {
 public:
     // Creates the events files (a file that cannot be created is said by its writer and leaves
-    // the events of this session unwritten) and places the session's audio files on the time
-    // line. No filter bank: no spectra (spectra() false). A session without audio gets no clips
-    // and no spectra.
+    // the events of this session unwritten); the clips are read from the session's audio map.
+    // No filter bank: no spectra (spectra() false). A session without audio gets no clips and no
+    // spectra.
     SessionEvents(const structEventSettings& settings, const structOutputNaming& naming, const structSession& session,
-                  const structOctaveSettings& octave, unsigned workerLimit);
+                  const AudioMap& audio, const structOctaveSettings& octave, unsigned workerLimit);
     ~SessionEvents();
     SessionEvents(const SessionEvents&) = delete;
     SessionEvents& operator=(const SessionEvents&) = delete;
@@ -61,7 +61,7 @@ private:
     void removeEarlierClips();
     void takeDecided();
     void work();
-    void measure(structEntry& entry);
+    void writeClip(structEntry& entry);
     // Caller holds secondsMutex_.
     void resolveSpectra(bool final);
     void dropUnneededSeconds();
@@ -70,7 +70,7 @@ private:
     const structOutputNaming naming_;
     const structOctaveSettings octave_;
     const bool triggered_;                 // clips stay inside the recording that holds them
-    AudioMap audio_;
+    const AudioMap& audio_;
     const bool haveAudio_;
     const unsigned workerLimit_;
     const std::string clipDirectory_;

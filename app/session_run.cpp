@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/session_events.h"
+#include "input/audio_map.h"
 #include "input/audio_reader.h"
+#include "input/audio_time.h"
 #include "input/level_file.h"
 #include "input/timestamps.h"
 #include "platform/console.h"
@@ -28,17 +30,21 @@
 
 namespace {
 
-std::string joinPath(const std::string& directory, const std::string& entry)
-{
-    if (directory.empty())
-        return entry;
-    return directory.back() == '/' ? directory + entry : directory + "/" + entry;
-}
-
 structRecordStamp stampOf(const structLevelFileHeader& header, const structLevelRecord& record)
 {
     return structRecordStamp{header.time.year, header.time.month, header.time.day, header.time.hour,
                              record.minute, record.second, record.tenth};
+}
+
+// The record's time as the work items carry it: the level file's date and hour with the record's
+// minute, second and tenth.
+structClockTime clockTimeOfRecord(const structLevelFileHeader& header, const structLevelRecord& record)
+{
+    structClockTime time = header.time;
+    time.minute = record.minute;
+    time.second = record.second;
+    time.tenth = record.tenth;
+    return time;
 }
 
 // Everything that lives for one session: which outputs are on for it, its readers, record clock,
@@ -123,6 +129,7 @@ private:
     FilteredFile filteredFile_;
     RatingFile ratingFile_;
     std::optional<HourlySummary> hourlySummary_;
+    const AudioMap audioMap_;                        // the session's audio files on the time line
     AudioReader audio_;
     std::optional<SessionEvents> events_;            // -events; takes the queue's band seconds
     std::optional<WorkQueue> queue_;
@@ -135,12 +142,8 @@ SessionRun::SessionRun(const structRunOptions& options, const structSession& ses
       rating_(options.rating),
       generalTimeWeighting_(session.timeWeightingMs == 125 ? TimeWeighting::F : TimeWeighting::S),
       leqFiles_(options.octave.bandSet, context.leqParts),
-      bandFiles_(options.octave.bandSet),
-      // The pre-record moves the audio files' starts only when the audio is used at all.
-      audio_(session, audioInUse() ? session.preRecordSeconds : 0U)
+      bandFiles_(options.octave.bandSet), audioMap_(session), audio_(audioMap_, session.triggerOn)
 {
-    octave_.sampleRate = 48000.0F;
-    aux_.sampleRate = 48000.0F;
 }
 
 void SessionRun::writeLeqRows(const std::vector<structLeqRow>& rows)
@@ -274,7 +277,6 @@ void SessionRun::queueItemEndingAt(FileTime rowTime)
 // the one before starts a new stretch.
 void SessionRun::noteAudioStretch(structWorkItem& item, const structLevelRecord& record) const
 {
-    constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
     FileTime time = 0;
     const bool known = recordFileTime(levels_.header(), record.minute, record.second, record.tenth, time);
     if (item.stretches.empty() || (known && time != item.stretches.back().lastRecord + kTicksPerRecord)) {
@@ -291,9 +293,10 @@ void SessionRun::noteAudioStretch(structWorkItem& item, const structLevelRecord&
 bool SessionRun::addRecordToWorkItem(structWorkItem& item, const structLevelRecord& record)
 {
     bool stretchEnded = false;
+    item.blockTime = clockTimeOfRecord(levels_.header(), record);
     // A record has audio when a file holds its own 100 ms; the item's audio is read by time when
     // it is handed over.
-    if (!audio_.checkAudioBlock(levels_.header(), record, item.blockTime, stretchEnded))
+    if (!audio_.advanceToRecord(levels_.header(), record, stretchEnded))
         return stretchEnded;
     item.minimumBattery = std::min(item.minimumBattery, record.battery);
     item.error |= record.errorFlag;
@@ -305,7 +308,7 @@ bool SessionRun::addRecordToWorkItem(structWorkItem& item, const structLevelReco
     noteAudioStretch(item, record);
     if (hourly_) {
         structWorkItem::structRecordInfo info;
-        info.time = item.blockTime;   // the record's own time, stamped by checkAudioBlock
+        info.time = item.blockTime;   // the record's own time
         info.battery = record.battery;
         info.levelFile = levelFileIndex_;
         info.signalCondition = record.errorFlag != 0 ? 3U : (record.overloadFlag != 0 ? 2U : 0U);
@@ -322,7 +325,7 @@ void SessionRun::moveToNextRecording(const structLevelRecord& record)
         return;
     FileTime recordTime = 0;
     if (!recordFileTime(levels_.header(), record.minute, record.second, record.tenth, recordTime) ||
-        recordTime <= audio_.times().currentAudioEnd())
+        recordTime <= audio_.currentAudioEnd())
         return;
     audio_.close();
     if (addRecordToWorkItem(*currentItem_, record))
@@ -368,7 +371,7 @@ void SessionRun::runRecordLoop()
                 break;
             // The record opens its interval after a gap: unless it is that interval's first record,
             // the row misses the records before it.
-            gapBeforeOpenInterval_ = (time - kTicksPerSecond / 10) % intervalTicks() != 0;
+            gapBeforeOpenInterval_ = (time - kTicksPerRecord) % intervalTicks() != 0;
         }
         noteIntervalRecord(record);
         const float level = useCWeighting_ ? record.splC : record.splA;
@@ -420,11 +423,11 @@ Status SessionRun::run()
     structWorkerSettings settings = workerSettingsFor(
         leqInterval_ ? (*leqInterval_ == 0 ? 60U : *leqInterval_) : 0U, session_.calibration, session_.rangeMultiplier);
     if (options_.events) {
-        events_.emplace(*options_.events, naming_, session_, octave_, limit);
+        events_.emplace(*options_.events, naming_, session_, audioMap_, octave_, limit);
         // The events' spectra come from the band statistics' own one-second Leqs.
         settings.bandSeconds = events_->spectra();
     }
-    queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audio_,
+    queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audioMap_,
                    structBandOutputs{bandFiles_, filteredFile_, leqFiles_, rating_ ? &ratingFile_ : nullptr});
     if (rating_)
         queue_->setRatingInterval(intervalTicks());

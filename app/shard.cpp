@@ -92,12 +92,12 @@ void HourlyFileOwners::build(const SessionSearch& search)
         if (!search.getSession(position, session))
             continue;
         names_[position] = session.name.empty() ? session.directory : session.name;   // never empty
-        for (const uint32_t hour : hourlyFileHours(session))
+        for (const uint64_t hour : hourlyFileHours(session))
             firstWriter_.emplace(hour, position);
     }
 }
 
-std::string HourlyFileOwners::earlierWriter(unsigned position, uint32_t hourKey) const
+std::string HourlyFileOwners::earlierWriter(unsigned position, uint64_t hourKey) const
 {
     const auto it = firstWriter_.find(hourKey);
     return it == firstWriter_.end() || it->second >= position ? std::string() : names_[it->second];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/audio_hours.h"
+#include "input/audio_time.h"
 #include "input/discovery.h"
 #include "processing/hourly_summary.h"
 
@@ -38,11 +39,11 @@ public:
     // Asks every session of the list which hours it writes.
     void build(const SessionSearch& search);
     // The name of the session before position that writes the hour; empty when there is none.
-    std::string earlierWriter(unsigned position, uint32_t hourKey) const;
+    std::string earlierWriter(unsigned position, uint64_t hourKey) const;
     // The hourly naming owner of the session at position. It refers to this object.
     HourlyNameOwner ownerFor(unsigned position) const;
 
 private:
-    std::unordered_map<uint32_t, unsigned> firstWriter_;
+    std::unordered_map<uint64_t, unsigned> firstWriter_;
     std::vector<std::string> names_;   // by position
 };

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "input/audio_map.h"
+#include "input/audio_time.h"
 
 namespace {
 
 // Times below are counted in tenths of a second, the level records' step.
-constexpr uint64_t kTicksPerTenth = kTicksPerSecond / 10;
-constexpr uint64_t kTenthsPerHour = 36000;
+constexpr uint64_t kTenthsPerHour = 3600 * kRecordsPerSecond;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 // Record stamps a..b: the records after a up to and including b.
@@ -24,10 +24,10 @@ struct structStretch {
 std::vector<structStretch> audioStretches(const structSession& session)
 {
     std::vector<structStretch> stretches;
-    const AudioMap map(session, session.preRecordSeconds);
+    const AudioMap map(session);
     for (const auto& f : map.files()) {
-        const uint64_t after = (f.start + kTicksPerTenth - 1) / kTicksPerTenth;
-        const uint64_t last = f.end() / kTicksPerTenth;
+        const uint64_t after = (f.start + kTicksPerRecord - 1) / kTicksPerRecord;
+        const uint64_t last = f.end() / kTicksPerRecord;
         if (last > after)
             stretches.push_back(structStretch{after, last});
     }
@@ -39,18 +39,13 @@ bool tenthsOf(const structCalendarTime& calendar, uint64_t& tenths)
     FileTime time = 0;
     if (!calendarToFileTime(calendar, time))
         return false;
-    tenths = time / kTicksPerTenth;
+    tenths = time / kTicksPerRecord;
     return true;
 }
 
 } // namespace
 
-uint32_t clockHourKey(uint32_t year, uint32_t month, uint32_t day, uint32_t hour)
-{
-    return ((year * 100 + month) * 100 + day) * 100 + hour;
-}
-
-std::vector<uint32_t> hourlyFileHours(const structSession& session)
+std::vector<uint64_t> hourlyFileHours(const structSession& session)
 {
     const bool triggered = session.triggerOn != 0;
     std::vector<structStretch> stretches = audioStretches(session);
@@ -68,14 +63,14 @@ std::vector<uint32_t> hourlyFileHours(const structSession& session)
         }
     }
 
-    std::vector<uint32_t> hours;
+    std::vector<uint64_t> hours;
     for (const structStretch& s : stretches) {
         const uint64_t last = s.last;
         if (last <= s.after)
             continue;
         for (uint64_t h = (s.after + 1) / kTenthsPerHour; h <= last / kTenthsPerHour; ++h) {
             structCalendarTime c;
-            if (fileTimeToCalendar(h * kTenthsPerHour * kTicksPerTenth, c))
+            if (fileTimeToCalendar(h * kTenthsPerHour * kTicksPerRecord, c))
                 hours.push_back(clockHourKey(c.year, c.month, c.day, c.hour));
         }
     }

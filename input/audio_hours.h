@@ -9,10 +9,7 @@
 
 #include "input/session.h"
 
-// A clock hour as one number, yyyymmddhh.
-uint32_t clockHourKey(uint32_t year, uint32_t month, uint32_t day, uint32_t hour);
-
-// The clock hours, ascending, whose hourly level file the session writes.
+// The clock hours (clockHourKey), ascending, whose hourly level file the session writes.
 //
 // A level record is stamped with the end of its 100 ms, so audio from s to e gives the records
 // s + 0.1 s to e, and the record e belongs to the hour of e: audio that ends on the hour still
@@ -24,4 +21,4 @@ uint32_t clockHourKey(uint32_t year, uint32_t month, uint32_t day, uint32_t hour
 // The audio of a session that is not triggered is taken to hold level records wherever it
 // lies, as the logger writes them; where level records are missing while audio is not, or an
 // audio file cannot be read, the hours can differ from what the run writes.
-std::vector<uint32_t> hourlyFileHours(const structSession& session);
+std::vector<uint64_t> hourlyFileHours(const structSession& session);

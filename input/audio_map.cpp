@@ -18,11 +18,15 @@ uint32_t le32(const unsigned char* p)
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-std::string joinPath(const std::string& directory, const std::string& entry)
+// The directory made absolute against the current directory when relative.
+std::string fixedDirectory(const std::string& directory)
 {
-    if (directory.empty())
-        return entry;
-    return directory.back() == '/' ? directory + entry : directory + "/" + entry;
+    if (directory.empty() || directory[0] == '/')
+        return directory;
+    std::string current;
+    if (!getCurrentDirectory(current).isOk())
+        return directory;
+    return (current.empty() || current.back() != '/' ? current + "/" : current) + directory;
 }
 
 // Reads count bytes at offset; the bytes read (fewer at the end of the file or on an error).
@@ -37,7 +41,7 @@ uint64_t readAt(FileHandle file, uint64_t offset, unsigned char* buffer, uint64_
 
 bool structWaveLayout::usable() const
 {
-    return sampleRateHz == kAudioMapSampleRateHz && avgBytesPerSecond != 0 && channels == 1 && bitsPerSample == 16;
+    return sampleRateHz == kAudioSampleRateHz && avgBytesPerSecond != 0 && channels == 1 && bitsPerSample == 16;
 }
 
 bool readWaveLayout(FileHandle file, structWaveLayout& layout)
@@ -66,48 +70,40 @@ bool readWaveLayout(FileHandle file, structWaveLayout& layout)
     return seekFileRelative(file, static_cast<int64_t>(layout.dataOffset) - got).isOk();
 }
 
-uint64_t samplesBetween(FileTime from, FileTime to)
-{
-    if (to <= from)
-        return 0;
-    // 48,000 samples in 10^7 ticks: 3 samples in 625 ticks.
-    const uint64_t ticks = to - from;
-    return ticks / 625 * 3 + ticks % 625 * 3 / 625;
-}
-
-FileTime timeAfterSamples(FileTime t, uint64_t count)
-{
-    return t + count / 3 * 625 + (count % 3 * 625 + 2) / 3;
-}
-
 FileTime structAudioFileSpan::end() const
 {
     return timeAfterSamples(start, samples);
 }
 
-AudioMap::AudioMap(const structSession& session, uint32_t preRecordSeconds) : directory_(session.directory)
+AudioMap::AudioMap(const structSession& session) : directory_(fixedDirectory(session.directory))
 {
     // Each file's place from its name, in list order (a continuation file follows the files of
     // its recording listed before it)...
-    AudioTimes times(preRecordSeconds);
+    AudioTimes times(session.preRecordSeconds);
     uint32_t recording = 0;
     bool anyRecording = false;
     std::vector<structAudioFileSpan> placed;
+    entries_.reserve(session.audioFiles.size());
     for (const auto& entry : session.audioFiles) {
+        structAudioListEntry& listed = entries_.emplace_back();
+        listed.entry = entry;
         FileHandle file = kInvalidHandle;
         structWaveLayout layout;
-        const bool read = openFile(joinPath(directory_, entry).c_str(), FileAccess::Read, file).isOk() &&
+        listed.readable = openFile(joinPath(directory_, entry).c_str(), FileAccess::Read, file).isOk() &&
                           readWaveLayout(file, layout);
         static_cast<void>(closeFile(file));   // read only: nothing to lose
-        if (!read || !layout.usable())
+        listed.sizeMismatch = layout.sizeMismatch;
+        listed.usable = listed.readable && layout.usable();
+        if (!listed.usable)
             continue;
-        FileTime start = 0;
+        listed.lengthSeconds = layout.dataBytes / layout.avgBytesPerSecond;
         const size_t slash = entry.rfind('/');
         FileTime named = 0;
         bool first = false;
         if (!readAudioName(slash == std::string::npos ? entry : entry.substr(slash + 1), named, first) ||
-            !times.audioFileStartTime(entry, layout.dataBytes / layout.avgBytesPerSecond, start))
+            !times.audioFileStartTime(entry, listed.lengthSeconds, listed.start))
             continue;
+        listed.timed = true;
         if (first && anyRecording)
             ++recording;
         anyRecording = true;
@@ -115,7 +111,7 @@ AudioMap::AudioMap(const structSession& session, uint32_t preRecordSeconds) : di
         span.entry = entry;
         span.dataOffset = layout.dataOffset;
         span.recording = recording;
-        span.start = start;
+        span.start = listed.start;
         span.samples = layout.dataBytes / 2;
         placed.push_back(std::move(span));
     }

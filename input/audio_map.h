@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "input/audio_time.h"
 #include "input/session.h"
 #include "platform/calendar.h"
 #include "platform/files.h"
-
-constexpr uint32_t kAudioMapSampleRateHz = 48000;
 
 // What the wave header of an audio file says, read as the logger writes it: its LIST chunk
 // always holds 20 bytes, whatever its size field says, and the samples run from the end of the
@@ -33,6 +32,18 @@ struct structWaveLayout {
 // False when it is no wave file of the logger's layout.
 bool readWaveLayout(FileHandle file, structWaveLayout& layout);
 
+// An entry of the session's audio file list, in list order, as its wave header and name give it.
+struct structAudioListEntry {
+    std::string entry;             // as in the session's list
+    bool readable = false;         // opened, and its header is a wave header of the logger's layout
+    bool sizeMismatch = false;     // the data chunk's size field does not say the file's size
+    bool usable = false;           // 48 kHz, one channel of 16-bit samples
+    bool timed = false;            // usable, and its name gives its start
+    FileTime start = 0;            // its named start less the pre-record (continuation: where its
+                                   // recording's files so far end), before any overlap is taken off
+    uint64_t lengthSeconds = 0;    // whole seconds of audio it holds
+};
+
 // One audio file's share of the time line.
 struct structAudioFileSpan {
     std::string entry;             // as in the session's list ("data.000/20260305_143000.wav")
@@ -47,11 +58,13 @@ struct structAudioFileSpan {
 class AudioMap {
 public:
     AudioMap() = default;
-    // Reads the wave header of every audio file of the session (never a sample). A file that
-    // cannot be opened, is no usable wave file or has no valid time in its name holds no place;
-    // where files overlap, the one that starts first keeps the overlap, wherever the list puts
-    // it. Prints nothing.
-    AudioMap(const structSession& session, uint32_t preRecordSeconds);
+    // Reads the wave header of every audio file of the session once (never a sample); the
+    // session's pre-record is taken off every file's start. A relative session directory is fixed
+    // to the current directory now, so that a later change of directory cannot misdirect the
+    // reads. A file that cannot be opened, is no usable wave file or has no valid time in its
+    // name holds no place; where files overlap, the one that starts first keeps the overlap,
+    // wherever the list puts it. Prints nothing.
+    explicit AudioMap(const structSession& session);
 
     // Fills count samples from the time from on (true time) into out; samples that no file
     // holds, or that cannot be read, are zero. Returns how many samples files held and gave.
@@ -66,6 +79,8 @@ public:
     bool recordingAt(FileTime t, FileTime& start, FileTime& end) const;
     // The files that hold a place, in time order.
     const std::vector<structAudioFileSpan>& files() const { return files_; }
+    // Every entry of the session's list, in list order.
+    const std::vector<structAudioListEntry>& entries() const { return entries_; }
 
 private:
     // The first file whose audio ends after t.
@@ -73,9 +88,5 @@ private:
 
     std::string directory_;
     std::vector<structAudioFileSpan> files_;
+    std::vector<structAudioListEntry> entries_;
 };
-
-// Samples between two times (to later than from), rounded down: 4,800 for one record's 100 ms.
-uint64_t samplesBetween(FileTime from, FileTime to);
-// The time count samples after t.
-FileTime timeAfterSamples(FileTime t, uint64_t count);

@@ -1,100 +1,57 @@
 #include "input/audio_reader.h"
 
-#include <string>
-
+#include "input/audio_time.h"
 #include "platform/console.h"
-#include "platform/files.h"
 
-namespace {
+AudioReader::AudioReader(const AudioMap& map, bool triggerOn) : map_(map), triggerOn_(triggerOn) {}
 
-// The session with its directory fixed to the current directory when relative, so that a later
-// change of directory cannot misdirect the reads.
-structSession withFixedDirectory(structSession session)
+bool AudioReader::takeUpNextFile()
 {
-    std::string& directory = session.directory;
-    if (!directory.empty() && directory[0] != '/') {
-        std::string current;
-        if (getCurrentDirectory(current).isOk())
-            directory = (current.empty() || current.back() != '/' ? current + "/" : current) + directory;
-    }
-    return session;
-}
-
-} // namespace
-
-std::string AudioReader::pathOf(const std::string& entry) const
-{
-    if (directory_.empty())
-        return entry;
-    return directory_.back() == '/' ? directory_ + entry : directory_ + "/" + entry;
-}
-
-AudioReader::AudioReader(const structSession& session, uint32_t preRecordSeconds)
-    : entries_(session.audioFiles), triggerOn_(session.triggerOn), times_(preRecordSeconds)
-{
-    const structSession fixed = withFixedDirectory(session);
-    directory_ = fixed.directory;
-    map_ = AudioMap(fixed, preRecordSeconds);
-}
-
-bool AudioReader::openNextAudioFile()
-{
-    if (current_)
+    const std::vector<structAudioListEntry>& entries = map_.entries();
+    if (current_ || nextEntry_ >= entries.size())
         return true;
-    if (nextEntry_ >= entries_.size())
-        return true;
-    const std::string& entry = entries_[nextEntry_++];
+    const structAudioListEntry& listed = entries[nextEntry_++];
     // An unreadable last entry does not switch the audio off (nothing follows it), but it is said.
-    const bool last = nextEntry_ == entries_.size();
+    const bool last = nextEntry_ == entries.size();
     auto unreadable = [&]() {
         if (last)
-            consolePrint("ERR: Unreadable PCM Data file %s - skipped\r\n", entry.c_str());
+            consolePrint("ERR: Unreadable PCM Data file %s - skipped\r\n", listed.entry.c_str());
         return last;
     };
 
-    FileHandle file = kInvalidHandle;
-    if (!openFile(pathOf(entry).c_str(), FileAccess::Read, file).isOk())
+    if (!listed.readable)
         return unreadable();
-    structWaveLayout layout;
-    const bool read = readWaveLayout(file, layout);
-    static_cast<void>(closeFile(file));   // read only: nothing to lose
-    if (!read)
-        return unreadable();
-    if (layout.sizeMismatch)
-        consolePrint("\rERR: File size mismatch on %s\r\n", entry.c_str());
+    if (listed.sizeMismatch)
+        consolePrint("\rERR: File size mismatch on %s\r\n", listed.entry.c_str());
     // Only what the level meter is built for: 48 kHz, one channel of 16-bit samples.
-    if (!layout.usable())
+    if (!listed.usable)
         return false;
-    uint64_t skipSeconds = 0;   // the overlap with the file before stays that file's (the map's rule)
-    if (!times_.announceAudioFile(entry, layout.dataBytes / layout.avgBytesPerSecond, skipSeconds))
+    if (!listed.timed)
         return unreadable();
+    times_.announceAudioFile(listed.entry, listed.start, listed.start + listed.lengthSeconds * kTicksPerSecond);
     current_ = true;
     return true;
 }
 
-bool AudioReader::checkAudioBlock(const structLevelFileHeader& header, const structLevelRecord& record,
-                                  structClockTime& blockTime, bool& stretchEnded)
+bool AudioReader::advanceToRecord(const structLevelFileHeader& header, const structLevelRecord& record,
+                                  bool& stretchEnded)
 {
     stretchEnded = false;
     FileTime time = 0;
     const bool timed = recordFileTime(header, record.minute, record.second, record.tenth, time);
     // A file whose audio the records have passed is done with: the next one is taken up. A
     // triggered file's end ends its stretch first (the session run then moves on).
-    if (!triggerOn_ && current_ && timed && time > times_.currentAudioEnd() && nextEntry_ < entries_.size())
+    if (!triggerOn_ && current_ && timed && time > times_.currentAudioEnd() && nextEntry_ < map_.entries().size())
         current_ = false;
     // A file that cannot be used holds no place in the map: its records find no audio, as in a
-    // gap, and the next check takes up the file after it.
-    const bool audioOk = openNextAudioFile();
+    // gap, and the next record takes up the file after it.
+    const bool audioOk = takeUpNextFile();
     if (!audioOk)
         consolePrint("Raw Data Disabled - Error Opening PCM Data file\r\n");
     const bool inRange =
         !triggerOn_ || times_.isRecordInAudioRange(header, record.minute, record.second, record.tenth);
     // The record's 100 ms end at its time stamp: a file must hold all of them.
-    const bool held = timed && time >= kTicksPerSecond / 10 && map_.covers(time - kTicksPerSecond / 10, time);
-    blockTime = header.time;
-    blockTime.minute = record.minute;
-    blockTime.second = record.second;
-    blockTime.tenth = record.tenth;
+    const bool held = timed && time >= kTicksPerRecord && map_.covers(time - kTicksPerRecord, time);
     if (audioOk && inRange && held) {
         inside_ = true;
         return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/audio_time.h"
 #include "input/information_file.h"
 #include "platform/console.h"
 #include "platform/directory.h"
@@ -34,13 +35,6 @@ void explainSearchPath(const char* path)
     else
         consolePrint("MSG: Search path \"%s\" cannot be reached (%s) - No sessions will be found there\r\n", path,
                      errorText(error).c_str());
-}
-
-std::string joinPath(const std::string& dir, const std::string& name)
-{
-    if (dir.empty())
-        return name;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 // The full path of a search path: made absolute against the current directory, with "." and

@@ -83,19 +83,14 @@ bool AudioTimes::audioFileStartTime(const std::string& entry, uint64_t lengthSec
     return true;
 }
 
-bool AudioTimes::announceAudioFile(const std::string& entry, uint64_t lengthSeconds, uint64_t& skipSeconds)
+void AudioTimes::announceAudioFile(const std::string& entry, FileTime start, FileTime end)
 {
-    FileTime start = 0;
-    if (!audioFileStartTime(entry, lengthSeconds, start))
-        return false;
     audioStart_ = start;
+    audioEnd_ = end;
     consolePrint("%s - ", fileNameOf(entry).c_str());
     printCalendar(start, " -> ");
-    skipSeconds = start < previousEnd_ ? (previousEnd_ - start) / kTicksPerSecond : 0;
-    audioEnd_ = previousEnd_ = start + lengthSeconds * kTicksPerSecond;
-    printCalendar(audioEnd_, "\r\n");
+    printCalendar(end, "\r\n");
     inRange_ = false;
-    return true;
 }
 
 bool recordFileTime(const structLevelFileHeader& header, uint16_t minute, uint16_t second, uint16_t tenth,

@@ -1,5 +1,5 @@
 // Time arithmetic that ties a session's level records to its audio files: audio start and end
-// times from the file names, the overlap to skip, the trigger range test and the record clock.
+// times from the file names, the trigger range test and the record clock.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,8 @@ bool readAudioName(const std::string& name, FileTime& start, bool& firstOfRecord
 bool recordFileTime(const structLevelFileHeader& header, uint16_t minute, uint16_t second, uint16_t tenth,
                     FileTime& time);
 
-// The times of one session's audio files: where each starts and ends, the overlap to skip and
-// whether a level record lies inside the file.
+// The times of one session's audio files: where each starts (the audio map's rule), and for the
+// current file whether a level record lies inside it.
 class AudioTimes {
 public:
     // Seconds subtracted from every audio file start (the pre-record of a triggered recording).
@@ -32,17 +32,15 @@ public:
     // its recording so far end. False, with nothing changed, when the name holds no valid date and
     // time ('-' after a number, or not a calendar time).
     bool audioFileStartTime(const std::string& entry, uint64_t lengthSeconds, FileTime& start);
-    // Makes the file the current audio file: prints "<name> - <start> -> <end>\r\n" and gives the
-    // whole seconds at its start that overlap the previous file (to be skipped). False (nothing
-    // printed, nothing changed) when the name is unreadable as for audioFileStartTime.
-    bool announceAudioFile(const std::string& entry, uint64_t lengthSeconds, uint64_t& skipSeconds);
+    // Makes the file of list entry, from start to end, the current audio file and prints
+    // "<name> - <start> -> <end>\r\n".
+    void announceAudioFile(const std::string& entry, FileTime start, FileTime end);
     // Whether the level record at minute, second, tenth of the header's hour lies inside the
     // current audio file: entered strictly after the start, left strictly after the end.
     bool isRecordInAudioRange(const structLevelFileHeader& header, uint16_t minute, uint16_t second,
                               uint16_t tenth);
 
-    // The current audio file's start and end (after announceAudioFile).
-    FileTime currentAudioStart() const { return audioStart_; }
+    // The current audio file's end (after announceAudioFile).
     FileTime currentAudioEnd() const { return audioEnd_; }
 
 private:
@@ -50,7 +48,6 @@ private:
     uint64_t continuationSeconds_ = 0;   // length of the audio files of the current recording so far
     FileTime audioStart_ = 0;
     FileTime audioEnd_ = 0;
-    FileTime previousEnd_ = 0;
     bool inRange_ = false;
 };
 

@@ -1,14 +1,16 @@
 // The logger's audio file layout, written: a RIFF wave header ("RIFF", optionally the logger's
 // 20-byte LIST chunk, "fmt ", "data") and little-endian 16-bit samples. The one writer of the
-// tools that make sessions and of the tests; the readers are the audio reader and the audio map.
+// tools that make sessions and of the tests; the reader is the audio map.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "input/audio_time.h"
+
 struct structWaveSpec {
-    uint32_t sampleRateHz = 48000;
+    uint32_t sampleRateHz = kAudioSampleRateHz;
     uint16_t channels = 1;
     uint16_t bitsPerSample = 16;
     int64_t avgBytesPerSecond = -1;   // -1: rate * channels * bits / 8

@@ -97,8 +97,3 @@ bool fileTimeToCalendar(FileTime time, structCalendarTime& c)
     c.milliseconds = static_cast<uint16_t>(time % kTicksPerSecond / 10'000ULL);
     return true;
 }
-
-int compareFileTime(FileTime a, FileTime b)
-{
-    return a < b ? -1 : (a > b ? 1 : 0);
-}

@@ -61,5 +61,3 @@ bool calendarToFileTime(const structCalendarTime& calendar, FileTime& time);
 bool clockToFileTime(const structClockTime& clock, FileTime& time);
 // Fails for a time of 2^63 ticks or more. Fills in the day of week.
 bool fileTimeToCalendar(FileTime time, structCalendarTime& calendar);
-// -1, 0 or 1 as a is earlier than, equal to or later than b.
-int compareFileTime(FileTime a, FileTime b);

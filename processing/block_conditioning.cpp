@@ -50,15 +50,15 @@ void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, con
     const uint64_t records = item.samples.size() / kSamplesPerRecord;
     // Conditioning goes sample by sample, so one block is converted at a time: a second of
     // floats instead of a chunk's.
-    std::vector<float> buffer(static_cast<size_t>(kSamplesPerSecond));
+    std::vector<float> buffer(static_cast<size_t>(kAudioSampleRateHz));
     auto condition = [&](const int16_t* samples, uint64_t n, const int32_t* flags) {
         meter.preCondition(samples, buffer.data(), flags, n, r, g);
         return buffer.data();
     };
 
     const auto& warm = item.warmUpSamples;
-    for (size_t p = 0; p < warm.size(); p += kSamplesPerSecond) {
-        const size_t n = std::min<size_t>(kSamplesPerSecond, warm.size() - p);
+    for (size_t p = 0; p < warm.size(); p += kAudioSampleRateHz) {
+        const size_t n = std::min<size_t>(kAudioSampleRateHz, warm.size() - p);
         meter.warmUp(condition(warm.data() + p, n, nullptr), static_cast<unsigned>(n));
     }
 
@@ -72,8 +72,8 @@ void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, con
         chunkRecords = std::min(chunkRecords, records - firstRecord);
         const uint64_t first = firstRecord * kSamplesPerRecord;
         const uint64_t length = chunkRecords * kSamplesPerRecord;
-        for (uint64_t p = 0; p < length; p += kSamplesPerSecond) {
-            const uint64_t n = std::min(kSamplesPerSecond, length - p);
+        for (uint64_t p = 0; p < length; p += kAudioSampleRateHz) {
+            const uint64_t n = std::min(kAudioSampleRateHz, length - p);
             const int16_t* samples = item.samples.data() + first + p;
             const float* x = condition(samples, n, item.recordFlags.data() + firstRecord + p / kSamplesPerRecord);
             meter.addSamples(x, static_cast<unsigned>(n), static_cast<unsigned>(n / 10),
@@ -84,8 +84,8 @@ void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, con
         chunkRecords = kRecordsPerChunk;
     }
     const auto& next = item.lookaheadSamples;
-    for (size_t p = 0; p < next.size(); p += kSamplesPerSecond) {
-        const size_t n = std::min<size_t>(kSamplesPerSecond, next.size() - p);
+    for (size_t p = 0; p < next.size(); p += kAudioSampleRateHz) {
+        const size_t n = std::min<size_t>(kAudioSampleRateHz, next.size() - p);
         meter.closeStepsWith(condition(next.data() + p, n, nullptr), static_cast<unsigned>(n));
     }
 }
@@ -98,7 +98,6 @@ uint64_t firstPieceRecords(uint64_t records)
 
 std::vector<structPiecePlan> planPieces(const std::vector<structAudioStretch>& stretches)
 {
-    constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
     std::vector<structPiecePlan> plans;
     uint64_t itemRecord = 0;
     for (const auto& stretch : stretches) {
@@ -185,7 +184,7 @@ std::vector<int16_t> settledWarmUp(const std::vector<int16_t>& samples)
     const uint64_t n = samples.size();
     if (n < 8 * kCoarse)   // too little to find a loop in: the start reversed
         return std::vector<int16_t>(samples.rbegin(), samples.rend());
-    const uint64_t match = std::min(kSamplesPerSecond, n / 4);
+    const uint64_t match = std::min(kAudioSampleRateHz, n / 4);
     const uint64_t longest = std::min(kPieceWarmUpSamples, n - match);
     const uint64_t shortest = longest / 2;
 

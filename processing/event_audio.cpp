@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <opus/opusenc.h>
 
-#include "input/audio_map.h"
+#include "input/audio_time.h"
 #include "platform/files.h"
 
 namespace {
-
-constexpr uint64_t kSampleRateHz = 48000;
 
 // The encoder's output goes through the platform's file calls.
 struct structClipSink {
@@ -40,7 +38,7 @@ structClipSpan eventClipSpan(const structNoiseEvent& event, FileTime limitStart,
     const FileTime longest = kClipLongestSeconds * kTicksPerSecond;
     if (event.end - event.start > longest) {
         // The LAmax record's 100 ms in the middle.
-        const FileTime centre = event.lmaxTime - kTicksPerSecond / 20;
+        const FileTime centre = event.lmaxTime - kTicksPerRecord / 2;
         from = std::clamp(centre - longest / 2, event.start, event.end - longest);
         to = from + longest;
     }
@@ -62,7 +60,7 @@ bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t co
     OggOpusComments* comments = ope_comments_create();
     int error = OPE_OK;
     OggOpusEnc* encoder = comments != nullptr
-                              ? ope_encoder_create_callbacks(&callbacks, &sink, comments, kSampleRateHz, 1, 0, &error)
+                              ? ope_encoder_create_callbacks(&callbacks, &sink, comments, kAudioSampleRateHz, 1, 0, &error)
                               : nullptr;
     if (encoder == nullptr) {
         reason = comments == nullptr ? "out of memory" : ope_strerror(error);
@@ -84,8 +82,8 @@ bool encodeOpusClip(const std::string& path, const int16_t* samples, uint64_t co
     ope_encoder_ctl(encoder, OPUS_SET_VBR_CONSTRAINT(1));
     ope_encoder_ctl(encoder, OPUS_SET_EXPERT_FRAME_DURATION(OPUS_FRAMESIZE_120_MS));
     // In whole seconds: the encoder takes an int count.
-    for (uint64_t p = 0; p < count && error == OPE_OK; p += kSampleRateHz) {
-        const auto n = static_cast<int>(std::min(kSampleRateHz, count - p));
+    for (uint64_t p = 0; p < count && error == OPE_OK; p += kAudioSampleRateHz) {
+        const auto n = static_cast<int>(std::min(kAudioSampleRateHz, count - p));
         error = ope_encoder_write(encoder, samples + p, n);
     }
     if (error == OPE_OK)

@@ -59,10 +59,10 @@ private:
     Status failure_;                           // the first hourly file that could not be written
     float gain_ = 1.0F;
     float rangeMultiplier_ = 1.0F;
-    Sonalib::FWeight weightA_{48000};
-    Sonalib::FWeight weightC_{48000};
-    Sonalib::TWeight timeA_{Sonalib::TWeight::F, 48000, 48000};
-    Sonalib::TWeight timeC_{Sonalib::TWeight::F, 48000, 48000};
+    Sonalib::FWeight weightA_{kAudioSampleRateHz};
+    Sonalib::FWeight weightC_{kAudioSampleRateHz};
+    Sonalib::TWeight timeA_{Sonalib::TWeight::F, kAudioSampleRateHz, kAudioSampleRateHz};
+    Sonalib::TWeight timeC_{Sonalib::TWeight::F, kAudioSampleRateHz, kAudioSampleRateHz};
     std::vector<structHourlyFileHeader> headers_;
     std::vector<structHourlyRow> rows_;        // rows of the hour being gathered
     uint32_t rowsHeader_ = 0;                  // header of the level file of the first row

@@ -37,16 +37,16 @@ unsigned firstMeterBand(BandSet bandSet)
 
 std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item)
 {
-    auto meter = std::make_unique<Sonalib::Sonameter>(48000, 1, 48000);
+    auto meter = std::make_unique<Sonalib::Sonameter>(kAudioSampleRateHz, 1, kAudioSampleRateHz);
     const unsigned bankTime = meterCode(item.octave.timeWeighting);
     const unsigned bankWeighting = meterCode(item.octave.frequencyWeighting);
     if (item.octave.bandSet == BandSet::ThirdOctave)
-        meter->initThirdOct(bankTime, bankWeighting, 48000, 1);
+        meter->initThirdOct(bankTime, bankWeighting, kAudioSampleRateHz, 1);
     else if (item.octave.bandSet == BandSet::Octave)
-        meter->initFullOct(bankTime, bankWeighting, 48000, 1);
+        meter->initFullOct(bankTime, bankWeighting, kAudioSampleRateHz, 1);
     if (item.aux.filterType != FilterType::None)
         meter->initAuxCh(item.aux.filterType, item.aux.edges, meterCode(item.aux.timeWeighting),
-                         meterCode(item.aux.frequencyWeighting), 48000);
+                         meterCode(item.aux.frequencyWeighting), kAudioSampleRateHz);
     meter->setPercentiles(item.percentiles);
     meter->resetAll();
     return meter;

@@ -39,10 +39,10 @@ structRatingMeasure measureRating(const structWorkPiece& piece, const structWork
     const float r = settings.rangeMultiplier;
     const float g = settings.calibrationGain;
     RatingTap rating;
-    std::vector<float> buffer(static_cast<size_t>(kSamplesPerSecond));
+    std::vector<float> buffer(static_cast<size_t>(kAudioSampleRateHz));
     auto feed = [&](const std::vector<int16_t>& samples, bool counted) {
-        for (size_t p = 0; p < samples.size(); p += kSamplesPerSecond) {
-            const size_t n = std::min<size_t>(kSamplesPerSecond, samples.size() - p);
+        for (size_t p = 0; p < samples.size(); p += kAudioSampleRateHz) {
+            const size_t n = std::min<size_t>(kAudioSampleRateHz, samples.size() - p);
             Sonalib::conditionSamples(samples.data() + p, buffer.data(), n, r, g);
             rating.tap(buffer.data(), nullptr, static_cast<unsigned>(n), counted);
         }

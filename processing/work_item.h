@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "input/audio_time.h"
 #include "platform/calendar.h"
 #include "sonalib/meter_settings.h"
 #include "statistics/band_statistics.h"
 
-constexpr uint64_t kSamplesPerRecord = 4800;
-constexpr uint64_t kSamplesPerSecond = 48000;
 constexpr uint64_t kRecordsPerChunk = 600;            // a worker conditions at most 60 s at once
-constexpr uint64_t kWarmUpSamples = 5 * kSamplesPerSecond;
+constexpr uint64_t kWarmUpSamples = 5 * kAudioSampleRateHz;
 // A work item is measured in pieces of at most this many records (5 minutes), each on a worker
 // of its own, whatever the statistics interval: the audio held at once stays small, and the
 // pieces of a long interval run in parallel.
@@ -22,7 +21,7 @@ constexpr uint64_t kRecordsPerPiece = 5 * kRecordsPerChunk;
 // A piece after the first warms up on this much of the item's audio before it, or a little more
 // (kDecimationCycle): the bank's half-band decimators ring for seconds at the lowest levels, and
 // after 10 s even a band 100 dB below the loudest reads as the whole item's.
-constexpr uint64_t kPieceWarmUpSamples = 10 * kSamplesPerSecond;
+constexpr uint64_t kPieceWarmUpSamples = 10 * kAudioSampleRateHz;
 // The filter bank halves the rate level by level, at most 12 times: its decimation phases repeat
 // every 4,096 input samples. A piece whose meter has seen the same input count modulo this cycle
 // as the item's meter would have at that point samples its low bands at the same instants.

@@ -25,7 +25,7 @@ int32_t wholePercentile(float p)
 } // namespace
 
 WorkQueue::WorkQueue(unsigned limit, const structWorkerSettings& settings, const std::vector<float>& percentiles,
-                     const structOctaveSettings& octave, const structAuxSettings& aux, AudioReader& audio,
+                     const structOctaveSettings& octave, const structAuxSettings& aux, const AudioMap& audio,
                      structBandOutputs outputs)
     : limit_(std::max(1U, limit)), settings_(settings), audio_(audio), outputs_(outputs), itemOctave_(octave),
       itemAux_(aux), itemRating_(outputs.rating != nullptr)
@@ -469,18 +469,17 @@ void WorkQueue::chooseWarmUp(structWorkItem& piece, const structPiecePlan& plan,
     }
     piece.startsAudio = true;
     // Whole groups of 3 samples (625 ticks), so the read starts on the sample the audio holds.
-    uint64_t before = audio_.audioBefore(plan.audioStart, kWarmUpSamples);
+    uint64_t before = audio_.contiguousBefore(plan.audioStart, kWarmUpSamples);
     before -= before % 3;
     if (before == kWarmUpSamples) {
         piece.warmUpSamples.resize(kWarmUpSamples);
-        audio_.readAudioAt(plan.audioStart - timeAfterSamples(0, kWarmUpSamples), kWarmUpSamples,
-                           piece.warmUpSamples.data());
+        audio_.read(plan.audioStart - timeAfterSamples(0, kWarmUpSamples), kWarmUpSamples, piece.warmUpSamples.data());
         piece.warmUpRecorded = true;
     } else {
         piece.warmUpSamples = settledWarmUp(piece.samples);
         piece.recordedBefore.resize(static_cast<size_t>(before));
         if (before != 0)
-            audio_.readAudioAt(plan.audioStart - timeAfterSamples(0, before), before, piece.recordedBefore.data());
+            audio_.read(plan.audioStart - timeAfterSamples(0, before), before, piece.recordedBefore.data());
     }
     stretchWarmUp = piece.warmUpSamples.size();
 }
@@ -508,7 +507,7 @@ bool WorkQueue::readPiece(structWorkPiece& piece, const structPiecePlan& plan, u
     if (piece.samples.capacity() < length + lookahead)
         piece.samples.clear();   // grown from empty: nothing stale is copied
     piece.samples.resize(length + lookahead);
-    const bool read = audio_.readAudioAt(plan.audioStart, length + lookahead, piece.samples.data()) > 0;
+    const bool read = audio_.read(plan.audioStart, length + lookahead, piece.samples.data()) > 0;
     piece.lookaheadSamples.assign(piece.samples.end() - static_cast<std::ptrdiff_t>(lookahead), piece.samples.end());
     piece.samples.resize(length);
     if (read)
@@ -520,7 +519,7 @@ bool WorkQueue::readPiece(structWorkPiece& piece, const structPiecePlan& plan, u
 void WorkQueue::rememberAudioEnd(const structWorkPiece& piece, const structPiecePlan& plan)
 {
     keepWarmUpTail(piece);
-    previousEnd_ = plan.audioStart + plan.count * (kTicksPerSecond / 10);
+    previousEnd_ = plan.audioStart + plan.count * kTicksPerRecord;
     previousRead_ = true;
 }
 

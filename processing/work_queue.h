@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "input/audio_reader.h"
+#include "input/audio_map.h"
 #include "processing/block_conditioning.h"
 #include "processing/processing_setup.h"
 #include "processing/work_item.h"
@@ -55,7 +55,7 @@ public:
     // At most limit pieces processed at once, by as many worker threads. New items copy the percentiles (truncated to whole
     // numbers), octave and extra channel settings given here.
     WorkQueue(unsigned limit, const structWorkerSettings& settings, const std::vector<float>& percentiles,
-              const structOctaveSettings& octave, const structAuxSettings& aux, AudioReader& audio,
+              const structOctaveSettings& octave, const structAuxSettings& aux, const AudioMap& audio,
               structBandOutputs outputs);
     // Waits for every item, writes what is left and stops the workers (finish).
     ~WorkQueue();
@@ -142,7 +142,7 @@ private:
 
     const unsigned limit_;
     const structWorkerSettings settings_;
-    AudioReader& audio_;
+    const AudioMap& audio_;
     structBandOutputs outputs_;
 
     // What new items copy; run thread only.

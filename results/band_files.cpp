@@ -10,6 +10,7 @@ BandFiles::BandFiles(BandSet bandSet)
 Status BandFiles::open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting,
                        uint32_t statisticsInterval, TimeWeighting timeWeighting)
 {
+    createSessionFolder(naming);
     const std::string prefix = resultNamePrefix(naming);
     for (uint32_t i = 0; i < files_.size(); ++i) {
         std::string name = prefix;

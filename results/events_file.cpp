@@ -44,6 +44,7 @@ std::string formatTenthTime(FileTime time)
 
 Status EventsFile::open(const structOutputNaming& naming, const structEventSettings& settings, BandSet bandSet)
 {
+    createSessionFolder(naming);
     const std::string prefix = resultNamePrefix(naming);
     const std::string settingsName = eventSettingsName(settings);
     const std::string bandTag = bandSetFileTag(bandSet);

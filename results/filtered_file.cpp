@@ -18,6 +18,7 @@ unsigned edgeHz(float edge)
 
 Status FilteredFile::open(const structOutputNaming& naming, const structAuxSettings& aux, uint32_t statisticsInterval)
 {
+    createSessionFolder(naming);
     std::string name = resultNamePrefix(naming);
     if (naming.binMode) {
         // Low- and high-pass filters have one edge, band-pass and band-stop two, all-pass none;

@@ -5,6 +5,7 @@
 Status GeneralFile::open(const structOutputNaming& naming, FrequencyWeighting frequencyWeighting,
                        uint32_t statisticsInterval, TimeWeighting generalTimeWeighting)
 {
+    createSessionFolder(naming);
     std::string name = resultNamePrefix(naming);
     if (naming.binMode)
         appendFormat(name, "GEN_%s_%u_%s%s", shortName(frequencyWeighting),

@@ -34,13 +34,15 @@ uint32_t printedInterval(uint32_t interval)
 
 std::string resultNamePrefix(const structOutputNaming& naming)
 {
-    std::string prefix = naming.outputDirectory + safeSessionName(naming.sessionName);
-    if (naming.binMode) {
-        prefix += '/';
-        // An existing directory is fine; opening the files reports the rest.
-        static_cast<void>(createDirectory(prefix.c_str()));
-    }
-    return prefix;
+    const std::string prefix = naming.outputDirectory + safeSessionName(naming.sessionName);
+    return naming.binMode ? prefix + '/' : prefix;
+}
+
+void createSessionFolder(const structOutputNaming& naming)
+{
+    // An existing directory is fine; opening the files reports the rest.
+    if (naming.binMode)
+        static_cast<void>(createDirectory(resultNamePrefix(naming).c_str()));
 }
 
 std::string formatHeaderBlock(const structHeaderInfo& header, const structHeaderLines& lines)

@@ -52,8 +52,11 @@ std::string safeSessionName(const std::string& sessionName);
 uint32_t printedInterval(uint32_t interval);
 
 // Start of every result file name of the session: "<out><name>" without bin mode; with bin mode
-// "<out><name>/", the session sub-directory, created here (it may exist already).
+// "<out><name>/", the session sub-directory.
 std::string resultNamePrefix(const structOutputNaming& naming);
+// In bin mode, creates the session sub-directory that holds the session's result files (it may
+// exist already); each writer calls it as it opens its file. Nothing without bin mode.
+void createSessionFolder(const structOutputNaming& naming);
 
 // The twenty header lines (title line, eighteen key lines, one empty line: kHeaderBlockLines).
 std::string formatHeaderBlock(const structHeaderInfo& header, const structHeaderLines& lines);

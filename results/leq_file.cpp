@@ -11,6 +11,7 @@ constexpr uint32_t kHeaderLines = kHeaderBlockLines + 1;   // header block and t
 std::string leqFileName(const structOutputNaming& naming, const char* suffix, uint32_t leqInterval,
                         FrequencyWeighting frequencyWeighting, TimeWeighting timeWeighting)
 {
+    createSessionFolder(naming);
     std::string name = resultNamePrefix(naming);
     if (naming.binMode)
         appendFormat(name, "%s%s_%s_%u_%s%s", kLeqTag, suffix, shortName(frequencyWeighting),

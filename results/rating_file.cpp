@@ -4,6 +4,7 @@
 
 Status RatingFile::open(const structOutputNaming& naming, uint32_t statisticsInterval)
 {
+    createSessionFolder(naming);
     std::string name = resultNamePrefix(naming);
     if (naming.binMode)
         appendFormat(name, "%s_%u%s", kRatingTag, printedInterval(statisticsInterval), kCsvExtension);

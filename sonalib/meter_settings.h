@@ -49,7 +49,6 @@ struct structOctaveSettings {
     FrequencyWeighting frequencyWeighting = FrequencyWeighting::A;   // ahead of the band filters
     TimeWeighting timeWeighting = TimeWeighting::F;                  // of the band levels
     BandSet bandSet = BandSet::None;
-    float sampleRate = 0.0F;           // Hz, set at every session start
     unsigned bandCount() const { return ::bandCount(bandSet); }
 };
 
@@ -57,7 +56,5 @@ struct structAuxSettings {
     FrequencyWeighting frequencyWeighting = FrequencyWeighting::Z;   // A or C once the channel is set
     TimeWeighting timeWeighting = TimeWeighting::N;
     FilterType filterType = FilterType::None;
-    float sampleRate = 0.0F;           // Hz, set at every session start
     float edges[2] = {0.0F, 0.0F};     // Hz: cut-off (low-, high-pass) or lower and upper edge (band-pass, -stop)
-    uint32_t bandIndex[2] = {0, 0};    // positions of the edges' nominal frequencies (0..29)
 };

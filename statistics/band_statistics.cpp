@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "input/audio_time.h"
 #include "platform/console.h"
 #include "sonalib/dsp.h"
-
-namespace {
-constexpr uint64_t kSamplesPerRecordForLeq = 4800;     // one 100 ms level record
-constexpr uint64_t kSamplesPerSecondForLeq = 48000;   // one short Leq
-} // namespace
 
 std::vector<structBandStats> bandStatisticsOf(const std::vector<Sonalib::structBandTotals>& totals,
                                               const std::vector<int32_t>& percents, const structItemFacts& facts)
@@ -150,9 +146,9 @@ std::vector<uint64_t> blockEndSamples(const std::vector<uint64_t>& pieceRecords)
         uint64_t chunkStart = pieceStart;
         for (uint64_t first = 0, count = records % 600 != 0 ? records % 600 : 600; first < records;
              first += count, count = 600) {
-            const uint64_t length = std::min(count, records - first) * kSamplesPerRecordForLeq;
-            for (uint64_t p = 0; p < length; p += kSamplesPerSecondForLeq)
-                ends.push_back(chunkStart + std::min(p + kSamplesPerSecondForLeq, length));
+            const uint64_t length = std::min(count, records - first) * kSamplesPerRecord;
+            for (uint64_t p = 0; p < length; p += kAudioSampleRateHz)
+                ends.push_back(chunkStart + std::min(p + kAudioSampleRateHz, length));
             chunkStart += length;
         }
         pieceStart = chunkStart;
@@ -178,7 +174,7 @@ std::vector<uint64_t> blockEndsOf(const std::vector<structAudioStretch>& stretch
 // stretch that holds it: stretchEnd, its last record's time, at stretchEndSample.
 FileTime timeOfSample(FileTime stretchEnd, uint64_t stretchEndSample, uint64_t sample)
 {
-    return stretchEnd - (stretchEndSample - sample) / kSamplesPerRecordForLeq * (kTicksPerSecond / 10);
+    return stretchEnd - (stretchEndSample - sample) / kSamplesPerRecord * kTicksPerRecord;
 }
 
 // The seconds [first, first + count) of a stretch that ends before the item's end time (a gap,
@@ -193,7 +189,7 @@ void appendGroupsBeforeGap(unsigned leqSeconds, FileTime stretchEnd, uint64_t st
     const FileTime step = static_cast<FileTime>(leqSeconds) * kTicksPerSecond;
     auto stepEnd = [&](size_t j) {
         // 4,800 samples (one record) are 1,000,000 ticks; both ends lie on record boundaries.
-        const uint64_t blockEnd = j < blockEnds.size() ? blockEnds[j] : (j + 1) * kSamplesPerSecondForLeq;
+        const uint64_t blockEnd = j < blockEnds.size() ? blockEnds[j] : (j + 1) * kAudioSampleRateHz;
         const FileTime secondEnd = timeOfSample(stretchEnd, stretchEndSample, std::min(stretchEndSample, blockEnd));
         return (secondEnd + step - 1) / step * step;
     };
@@ -233,7 +229,7 @@ std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
     size_t first = 0;
     uint64_t stretchEndSample = 0;
     for (size_t k = 0; k < cutStretches && first < count; ++k) {
-        stretchEndSample += stretches[k].records * kSamplesPerRecordForLeq;
+        stretchEndSample += stretches[k].records * kSamplesPerRecord;
         size_t owned = 0;
         if (k + 1 == stretches.size())
             owned = count - first;
@@ -242,7 +238,7 @@ std::vector<structLeqRow> bandLeqRows(unsigned leqSeconds, FileTime end,
         // The next stretch's first record, which stands for the 100 ms ending at its time.
         const FileTime nextStart =
             k + 1 < stretches.size()
-                ? stretches[k + 1].lastRecord - (std::max<uint64_t>(stretches[k + 1].records, 1) - 1) * (kTicksPerSecond / 10)
+                ? stretches[k + 1].lastRecord - (std::max<uint64_t>(stretches[k + 1].records, 1) - 1) * kTicksPerRecord
                 : 0;
         appendGroupsBeforeGap(leqSeconds, stretches[k].lastRecord, stretchEndSample, nextStart, blockEnds, first,
                               owned, builder);
@@ -264,11 +260,11 @@ std::vector<structBandSecond> bandSeconds(const std::vector<structAudioStretch>&
             return seconds;
     seconds.reserve(blockEnds.size());
     size_t k = 0;
-    uint64_t stretchEndSample = stretches.empty() ? 0 : stretches[0].records * kSamplesPerRecordForLeq;
+    uint64_t stretchEndSample = stretches.empty() ? 0 : stretches[0].records * kSamplesPerRecord;
     uint64_t blockStart = 0;
     for (size_t j = 0; j < blockEnds.size(); ++j) {
         while (blockEnds[j] > stretchEndSample && k + 1 < stretches.size())
-            stretchEndSample += stretches[++k].records * kSamplesPerRecordForLeq;
+            stretchEndSample += stretches[++k].records * kSamplesPerRecord;
         if (blockEnds[j] > stretchEndSample)
             return {};   // more audio than records: the blocks cannot be placed
         structBandSecond second;

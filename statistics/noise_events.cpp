@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "input/audio_time.h"
 #include "input/level_file.h"
 #include "input/timestamps.h"
 #include "sonalib/stats.h"
 
 namespace {
 
-constexpr FileTime kTicksPerRecord = kTicksPerSecond / 10;
-constexpr FileTime kTicksPerTenthSecond = kTicksPerSecond / 10;
 constexpr double kSpanDb = 10.0;   // the span that sound exposure is integrated over: LAmax - 10 dB
 
 double energyOf(float levelDb)
@@ -21,11 +20,6 @@ double energyOf(float levelDb)
 double levelOf(double energy)
 {
     return 10.0 * std::log10(energy);
-}
-
-uint64_t hourKeyOf(const structLevelFileHeader& h)
-{
-    return ((uint64_t{h.time.year} * 100 + h.time.month) * 100 + h.time.day) * 100 + h.time.hour;
 }
 
 } // namespace
@@ -48,7 +42,7 @@ void NoiseEventDetector::addRecord(const structLevelFileHeader& header, const st
         step(r, static_cast<float>(settings_.thresholdTenths / 10.0));
         return;
     }
-    const uint64_t key = hourKeyOf(header);
+    const uint64_t key = clockHourKey(header.time.year, header.time.month, header.time.day, header.time.hour);
     if (!hour_.empty() && key != hourKey_)
         judgeHour();
     hourKey_ = key;
@@ -71,8 +65,7 @@ std::vector<structNoiseEvent> NoiseEventDetector::takeEvents()
 
 FileTime NoiseEventDetector::undecidedFrom() const
 {
-    constexpr FileTime kRecord = kTicksPerSecond / 10;
-    auto startOf = [](FileTime record) { return record > kRecord ? record - kRecord : 0; };
+    auto startOf = [](FileTime record) { return record > kTicksPerRecord ? record - kTicksPerRecord : 0; };
     if (open_)
         return startOf(event_.first);
     if (!hour_.empty())
@@ -126,7 +119,7 @@ void NoiseEventDetector::step(const structEventRecord& r, float threshold)
         return;
     }
     event_.held.push_back(r);
-    if (r.time - event_.last >= uint64_t{settings_.holdTenths} * kTicksPerTenthSecond)
+    if (r.time - event_.last >= uint64_t{settings_.holdTenths} * kTicksPerRecord)
         closeEvent(false);
 }
 
@@ -188,7 +181,7 @@ void NoiseEventDetector::closeEvent(bool cut)
     const structOpenEvent& e = event_;
     const FileTime start = e.first - kTicksPerRecord;
     const FileTime span = e.last - start;
-    if (span < uint64_t{settings_.minimumTenths} * kTicksPerTenthSecond)
+    if (span < uint64_t{settings_.minimumTenths} * kTicksPerRecord)
         return;
     structNoiseEvent out;
     out.number = ++eventCount_;

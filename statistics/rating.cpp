@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "input/audio_time.h"
 #include "sonalib/fweight.h"
 #include "sonalib/narrow_band.h"
 #include "sonalib/octave_filter.h"
 
 namespace {
 
-constexpr double kSampleRateHz = 48000.0;
 constexpr double kLpafStepSeconds = 0.01;
 constexpr double kOnsetSlopeDbPerSecond = 10.0;
 constexpr double kToneOverNoiseDb = 6.0;
@@ -104,7 +104,7 @@ void appendRatingMeasure(structRatingMeasure& all, structRatingMeasure&& next, b
 
 double ratingLineHz()
 {
-    return kSampleRateHz / Sonalib::NarrowBandSpectrum::kPoints;
+    return static_cast<double>(kAudioSampleRateHz) / Sonalib::NarrowBandSpectrum::kPoints;
 }
 
 std::vector<double> thirdOctaveLevels(const std::vector<double>& linePower, double lineHz, unsigned firstBand,
@@ -249,7 +249,7 @@ structRatingRow ratingRowOf(const structRatingMeasure& measure, double laeqDb, c
     structRatingRow row;
     row.time = time;
     row.laeqDb = laeqDb;
-    row.audioSeconds = static_cast<double>(measure.audioSamples) / kSampleRateHz;
+    row.audioSeconds = static_cast<double>(measure.audioSamples) / static_cast<double>(kAudioSampleRateHz);
     if (measure.frames > 0) {
         const double lineHz = ratingLineHz();
         std::vector<double> mean(measure.powerSum.size());
@@ -257,7 +257,7 @@ structRatingRow ratingRowOf(const structRatingMeasure& measure, double laeqDb, c
             mean[k] = measure.powerSum[k] / static_cast<double>(measure.frames);
         row.tonalBands = screenTonalBands(thirdOctaveLevels(mean, lineHz, kScreenFirstBand, kScreenLastBand));
         // The spectrum of the A-weighted audio: each line times the meter's A response there.
-        Sonalib::FWeight weighting(48000);
+        Sonalib::FWeight weighting(kAudioSampleRateHz);
         for (size_t k = 1; k < mean.size(); ++k)
             mean[k] *= std::pow(10.0, weighting.responseDb(Sonalib::FWeight::A, static_cast<double>(k) * lineHz) / 10.0);
         mean[0] = 0.0;

@@ -15,10 +15,10 @@ float calibrationGainOf(float calibrationDb)
 }
 
 SynthLevelMeter::SynthLevelMeter(TimeWeighting timeWeighting, float rangeMultiplier, float calibrationGain)
-    : rangeMultiplier_(rangeMultiplier), gain_(calibrationGain), weighting_(48000),
-      timeA_(meterCode(timeWeighting), 48000, 48000), timeC_(meterCode(timeWeighting), 48000, 48000)
+    : rangeMultiplier_(rangeMultiplier), gain_(calibrationGain), weighting_(kAudioSampleRateHz),
+      timeA_(meterCode(timeWeighting), kAudioSampleRateHz, kAudioSampleRateHz), timeC_(meterCode(timeWeighting), kAudioSampleRateHz, kAudioSampleRateHz)
 {
-    weighting_.init(FWeight::All, 48000);
+    weighting_.init(FWeight::All, kAudioSampleRateHz);
 }
 
 void SynthLevelMeter::measure(const int16_t* samples, unsigned records, structSynthLevels* out)

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "input/audio_time.h"
 #include "sonalib/meter_settings.h"
 
-constexpr unsigned kSamplesPerRecord = 4800;
 constexpr int kOverloadMagnitude = 27600;
 
 struct structSynthLevels {

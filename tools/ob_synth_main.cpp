@@ -40,6 +40,6 @@ int main(int argc, char** argv)
         consolePrint("%s: %u level file(s), %llu record(s), %u audio file(s), %.1f s of audio\r\n",
                      summary.directory.c_str(), summary.levelFiles, static_cast<unsigned long long>(summary.records),
                      summary.audioFiles,
-                     static_cast<double>(summary.audioSamples) / static_cast<double>(kSynthSampleRateHz));
+                     static_cast<double>(summary.audioSamples) / static_cast<double>(kAudioSampleRateHz));
     return ok ? 0 : 1;
 }

@@ -7,12 +7,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include "input/audio_time.h"
 #include "platform/console.h"
 
 namespace {
 
 constexpr uint64_t kTenthsPerDay = 24ULL * 3600ULL * kTenthsPerSecond;
-constexpr double kSampleRateHz = 48000.0;
+constexpr double kSampleRateHz = static_cast<double>(kAudioSampleRateHz);
 
 bool readNumber(const char* word, double& value)
 {

@@ -206,8 +206,8 @@ bool planAudioFiles(const structSynthOptions& o, std::vector<structAudioFilePlan
                 structAudioFilePlan f;
                 f.name = i == 0 ? stamp + ".wav" : stamp + formatted("_%03u.wav", static_cast<unsigned>(i));
                 const uint64_t first = p.startTenth + i * fileTenths;
-                f.firstSample = first * kSamplesPerTenth;
-                f.sampleCount = (std::min(first + fileTenths, p.endTenth()) - first) * kSamplesPerTenth;
+                f.firstSample = first * kSamplesPerRecord;
+                f.sampleCount = (std::min(first + fileTenths, p.endTenth()) - first) * kSamplesPerRecord;
                 files.push_back(f);
             }
         }
@@ -328,7 +328,7 @@ int writeSynthSession(const structSynthOptions& o, structSynthSummary& summary)
                 if (!audioFile.open(data + f.name))
                     return 0;
                 structWaveSpec wave;
-                wave.sampleRateHz = static_cast<uint32_t>(kSynthSampleRateHz);
+                wave.sampleRateHz = static_cast<uint32_t>(kAudioSampleRateHz);
                 wave.listChunk = o.listChunk;
                 wave.software = "ob_synth";
                 audioFile.buffer() = formatWaveHeader(wave, f.sampleCount * 2);

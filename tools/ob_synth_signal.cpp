@@ -11,7 +11,7 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kRate = static_cast<double>(kSynthSampleRateHz);
+constexpr double kRate = static_cast<double>(kAudioSampleRateHz);
 // How far either side of its passing a vehicle is heard: 10 half-widths, 20 dB down.
 constexpr double kVehicleReach = 10.0;
 
@@ -229,9 +229,9 @@ struct ImpulseGenerator : SynthSignal::structGenerator {
 } // namespace
 
 SynthSignal::SynthSignal(const structSynthOptions& options, double samplePerX)
-    : options_(options), samplePerX_(samplePerX), sum_(kSynthSampleRateHz)
+    : options_(options), samplePerX_(samplePerX), sum_(kAudioSampleRateHz)
 {
-    const uint64_t sessionSamples = options.durationTenths * kSamplesPerTenth;
+    const uint64_t sessionSamples = options.durationTenths * kSamplesPerRecord;
     uint64_t index = 0;
     for (const auto& p : options.parts) {
         // Every random part has its own generator, seeded from the seed and its place.
@@ -247,16 +247,16 @@ SynthSignal::SynthSignal(const structSynthOptions& options, double samplePerX)
             break;
         case SynthPartKind::Burst:
             generators_.push_back(std::make_unique<BurstGenerator>(a * std::numbers::sqrt2, p.frequencyHz,
-                                                                   p.startTenth * kSamplesPerTenth,
-                                                                   (p.startTenth + p.lengthTenths) * kSamplesPerTenth));
+                                                                   p.startTenth * kSamplesPerRecord,
+                                                                   (p.startTenth + p.lengthTenths) * kSamplesPerRecord));
             break;
         case SynthPartKind::Vehicle:
-            generators_.push_back(std::make_unique<VehicleGenerator>(a, p.startTenth * kSamplesPerTenth,
+            generators_.push_back(std::make_unique<VehicleGenerator>(a, p.startTenth * kSamplesPerRecord,
                                                                      p.halfWidthSeconds, sessionSamples, seed));
             break;
         case SynthPartKind::Impulses:
             generators_.push_back(std::make_unique<ImpulseGenerator>(a, p.perHour, p.riseMs, p.decayMs,
-                                                                     p.startTenth * kSamplesPerTenth, seed));
+                                                                     p.startTenth * kSamplesPerRecord, seed));
             break;
         }
     }
@@ -278,7 +278,7 @@ void SynthSignal::render(uint64_t firstSample, unsigned count, int16_t* out)
         g->add(firstSample, count, sum);
     for (const auto& c : options_.clips) {
         unsigned b = 0, e = 0;
-        if (overlap(firstSample, count, c.startTenth * kSamplesPerTenth, c.endTenth() * kSamplesPerTenth, b, e)) {
+        if (overlap(firstSample, count, c.startTenth * kSamplesPerRecord, c.endTenth() * kSamplesPerRecord, b, e)) {
             const double gain = amplitudeOf(c.gainDb);
             for (unsigned i = b; i < e; ++i)
                 sum[i] *= gain;
@@ -292,7 +292,7 @@ void SynthSignal::render(uint64_t firstSample, unsigned count, int16_t* out)
     }
     for (const auto& s : options_.silences) {
         unsigned b = 0, e = 0;
-        if (overlap(firstSample, count, s.startTenth * kSamplesPerTenth, s.endTenth() * kSamplesPerTenth, b, e))
+        if (overlap(firstSample, count, s.startTenth * kSamplesPerRecord, s.endTenth() * kSamplesPerRecord, b, e))
             std::fill(out + b, out + e, int16_t{0});
     }
 }

@@ -8,10 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "input/audio_time.h"
 #include "tools/ob_synth_options.h"
-
-constexpr uint64_t kSynthSampleRateHz = 48000;
-constexpr uint64_t kSamplesPerTenth = kSynthSampleRateHz / 10;
 
 // xoshiro256** seeded through splitmix64: fast, and the same numbers on every platform.
 class SynthRandom {

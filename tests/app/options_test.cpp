@@ -333,18 +333,17 @@ TEST_F(OptionsTest, ExtraFilterSettings)
         std::vector<std::string> words;
         FilterType type;
         float edge0, edge1;
-        unsigned index0, index1;
     };
     const Case cases[] = {
-        {{"-lpf", "1000", "A", "F"}, FilterType::LowPass, 1122.018F, 0.0F, 16, 0},
-        {{"-hpf", "1000", "A", "F"}, FilterType::HighPass, 891.251F, 0.0F, 16, 0},
-        {{"-bpf", "100", "1000", "C", "F"}, FilterType::BandPass, 89.125F, 1122.018F, 6, 16},
-        {{"-bsf", "25", "20000", "A", "S"}, FilterType::BandStop, 22.387F, 22387.211F, 0, 29},
-        {{"-lpf", "1000", "A", "F", "-hpf", "50", "A", "F"}, FilterType::HighPass, 44.668F, 0.0F, 3, 0},
+        {{"-lpf", "1000", "A", "F"}, FilterType::LowPass, 1122.018F, 0.0F},
+        {{"-hpf", "1000", "A", "F"}, FilterType::HighPass, 891.251F, 0.0F},
+        {{"-bpf", "100", "1000", "C", "F"}, FilterType::BandPass, 89.125F, 1122.018F},
+        {{"-bsf", "25", "20000", "A", "S"}, FilterType::BandStop, 22.387F, 22387.211F},
+        {{"-lpf", "1000", "A", "F", "-hpf", "50", "A", "F"}, FilterType::HighPass, 44.668F, 0.0F},
         {{"-bpf", "100", "1000", "C", "F", "-lpf", "1000", "A", "F"},
-         FilterType::LowPass, 1122.018F, 1122.018F, 16, 16},
-        {{"-apf", "C", "N"}, FilterType::AllPass, 0.0F, 0.0F, 0, 0},
-        {{"-lpf", "1000", "Z", "F"}, FilterType::None, 0.0F, 0.0F, 0, 0},
+         FilterType::LowPass, 1122.018F, 1122.018F},
+        {{"-apf", "C", "N"}, FilterType::AllPass, 0.0F, 0.0F},
+        {{"-lpf", "1000", "Z", "F"}, FilterType::None, 0.0F, 0.0F},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -354,8 +353,6 @@ TEST_F(OptionsTest, ExtraFilterSettings)
         EXPECT_EQ(options_.aux.filterType, c.type) << c.words[0];
         EXPECT_NEAR(options_.aux.edges[0], c.edge0, 0.001F) << c.words[0];
         EXPECT_NEAR(options_.aux.edges[1], c.edge1, 0.001F) << c.words[0];
-        EXPECT_EQ(options_.aux.bandIndex[0], c.index0) << c.words[0];
-        EXPECT_EQ(options_.aux.bandIndex[1], c.index1) << c.words[0];
         EXPECT_EQ(search_.audio, c.type != FilterType::None);
     }
 }

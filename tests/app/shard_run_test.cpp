@@ -37,16 +37,16 @@ RunResult runSharded(std::optional<std::string> index, std::optional<std::string
 
 // The hours of the files named YYYYMMDD_HH.csv below directory, as yyyymmddhh.
 // The hours of the logger-named hourly files in directory and its session folders, each once.
-std::vector<uint32_t> hourlyFilesIn(const std::string& directory)
+std::vector<uint64_t> hourlyFilesIn(const std::string& directory)
 {
-    std::vector<uint32_t> hours;
+    std::vector<uint64_t> hours;
     for (std::string file : listFilesRecursive(directory)) {
         file = file.substr(file.find_last_of('/') + 1);
         const bool hourly = file.size() == 15 && file[8] == '_' && file.compare(11, 4, ".csv") == 0 &&
                             file.find_first_not_of("0123456789", 0) == 8 &&
                             file.find_first_not_of("0123456789", 9) == 11;
         if (hourly)
-            hours.push_back(static_cast<uint32_t>(std::stoul(file.substr(0, 8) + file.substr(9, 2))));
+            hours.push_back(static_cast<uint64_t>(std::stoull(file.substr(0, 8) + file.substr(9, 2))));
     }
     std::sort(hours.begin(), hours.end());
     hours.erase(std::unique(hours.begin(), hours.end()), hours.end());
@@ -57,7 +57,7 @@ struct HourCase {
     const char* what;
     std::vector<std::string> synth;     // after -o and -name
     std::vector<std::string> options;   // ob_cmd options besides -s, -d and -csv
-    std::vector<uint32_t> hours;        // worked out by hand from the record stamps
+    std::vector<uint64_t> hours;        // worked out by hand from the record stamps
 };
 
 // Records are stamped with the end of their 100 ms; every record with audio reaches the hourly
@@ -205,7 +205,7 @@ TEST_F(ShardContractTest, ShardsTogetherWriteWhatOneRunWrites)
         const auto expected = contents(one / "out");
         // Hours 12 to 16 are written, 13, 14 and 15 by more than one session.
         ASSERT_EQ(hourlyFilesIn(one / "out"),
-                  (std::vector<uint32_t>{2026030512, 2026030513, 2026030514, 2026030515, 2026030516}));
+                  (std::vector<uint64_t>{2026030512, 2026030513, 2026030514, 2026030515, 2026030516}));
         // With -bin the same files are shared (the hourly files, the folder of s2): one count below
         // and one above the number of sessions suffice.
         const std::vector<unsigned> counts = bin ? std::vector<unsigned>{3, 9} : std::vector<unsigned>{1, 2, 3, 9};

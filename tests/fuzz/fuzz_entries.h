@@ -209,6 +209,7 @@ inline std::string runAudioReader(const uint8_t* data, size_t size)
     structSession session;
     session.directory = dir;
     session.triggerOn = (options & 1U) != 0;
+    session.preRecordSeconds = (options & 4U) != 0 ? 10U : 0U;
     const std::string first = "data.000/" + name + ".wav";
     writeBytes(dir + "/" + first, data + at, size - at);
     session.audioFiles.push_back(first);
@@ -231,17 +232,17 @@ inline std::string runAudioReader(const uint8_t* data, size_t size)
     {
         LevelReader levels;
         levels.open(dir + "/level.csv");
-        AudioReader audio(session, (options & 4U) != 0 ? 10U : 0U);
+        const AudioMap map(session);
+        AudioReader audio(map, session.triggerOn);
         const uint64_t count = 1 + (static_cast<uint64_t>(options >> 4) * 3001U);
         std::vector<int16_t> buffer(count);
         structLevelRecord record;
         while (levels.takeRecord(record)) {
-            structClockTime blockTime;
             bool stretchEnded = false;
             FileTime time = 0;
-            if (audio.checkAudioBlock(levels.header(), record, blockTime, stretchEnded) &&
+            if (audio.advanceToRecord(levels.header(), record, stretchEnded) &&
                 recordFileTime(levels.header(), record.minute, record.second, record.tenth, time) &&
-                audio.readAudioAt(time - kTicksPerSecond / 10, count, buffer.data()) > count)
+                map.read(time - kTicksPerRecord, count, buffer.data()) > count)
                 broken = "more samples read than asked for";
         }
     }

@@ -41,7 +41,7 @@ TEST(AudioMap, PlacesEveryRecordWithTheSoundOfItsOwnTime)
     session.audioFiles = {"data.000/20260305_140000.wav", "data.000/20260305_140000_001.wav",
                           "data.000/20260305_140010.wav", "data.000/20260305_140011.wav",
                           "data.000/20260305_140020.wav"};
-    const AudioMap map(session, 0);
+    const AudioMap map(session);
     ASSERT_EQ(map.files().size(), 4U);
 
     struct Case {
@@ -102,7 +102,7 @@ TEST(AudioMap, TheFileThatStartsFirstKeepsTheOverlapWhateverTheListOrder)
         structSession session;
         session.directory = dir.path();
         session.audioFiles = order;
-        const AudioMap map(session, 0);
+        const AudioMap map(session);
         ASSERT_EQ(map.files().size(), 2U);
         // 14:00:10.0-12.0 from the earlier file, 12.0-13.0 the rest of the later one.
         std::vector<int16_t> out(30 * kRecord);

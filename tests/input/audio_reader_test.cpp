@@ -19,11 +19,13 @@ constexpr size_t kSecond = 48000;
 
 class AudioReaderTest : public ::testing::Test {
 protected:
-    // A fresh reader for the session, as every session run makes one.
-    void open(const structSession& s, uint32_t preRecordSeconds = 0)
+    // A fresh map and reader for the session, as every session run makes them.
+    void open(structSession s, uint32_t preRecordSeconds = 0)
     {
         reader_.reset();
-        reader_ = std::make_unique<AudioReader>(s, preRecordSeconds);
+        s.preRecordSeconds = preRecordSeconds;
+        map_ = std::make_unique<AudioMap>(s);
+        reader_ = std::make_unique<AudioReader>(*map_, s.triggerOn);
     }
 
     structSession session(const TempDir& dir, std::vector<std::string> audio, bool triggerOn = false)
@@ -35,7 +37,7 @@ protected:
         return s;
     }
 
-    // checkAudioBlock with its printed text, for the record hh:mm:ss.t of 2026-03-05.
+    // advanceToRecord with its printed text, for the record hh:mm:ss.t of 2026-03-05.
     int check(std::string& printed, bool& ended, unsigned hour = 14, unsigned minute = 0, unsigned second = 0,
               unsigned tenth = 1)
     {
@@ -47,9 +49,8 @@ protected:
         record_.minute = static_cast<uint16_t>(minute);
         record_.second = static_cast<uint16_t>(second);
         record_.tenth = static_cast<uint16_t>(tenth);
-        structClockTime blockTime;
         beginConsoleCapture();
-        const int rc = reader_->checkAudioBlock(header, record_, blockTime, ended) ? 1 : 0;
+        const int rc = reader_->advanceToRecord(header, record_, ended) ? 1 : 0;
         printed = endConsoleCapture();
         return rc;
     }
@@ -62,12 +63,13 @@ protected:
                                               static_cast<uint16_t>(second), static_cast<uint16_t>(tenth * 100)},
                            t);
         std::vector<int16_t> buffer(count, 12345);
-        reader_->readAudioAt(t, count, buffer.data());
+        map_->read(t, count, buffer.data());
         return buffer;
     }
 
     LevelReader levels_;
     structLevelRecord record_;
+    std::unique_ptr<AudioMap> map_;
     std::unique_ptr<AudioReader> reader_;
 };
 
@@ -261,20 +263,12 @@ TEST_F(AudioReaderTest, TriggeredRecordingHasAudioOnlyInsideItsRange)
     for (const auto& s : steps) {
         structLevelRecord record;
         ASSERT_TRUE(levels_.takeRecord(record));
-        structClockTime blockTime;
         bool ended = !s.ended;
         beginConsoleCapture();
-        EXPECT_EQ(reader_->checkAudioBlock(levels_.header(), record, blockTime, ended) ? 1 : 0, s.available)
+        EXPECT_EQ(reader_->advanceToRecord(levels_.header(), record, ended) ? 1 : 0, s.available)
             << s.minute << ":" << s.second << "." << s.tenth;
         const std::string printed = endConsoleCapture();
         EXPECT_EQ(ended, s.ended) << s.minute << ":" << s.second << "." << s.tenth;
-        EXPECT_EQ(blockTime.year, 2026);
-        EXPECT_EQ(blockTime.month, 3);
-        EXPECT_EQ(blockTime.day, 5);
-        EXPECT_EQ(blockTime.hour, 14);
-        EXPECT_EQ(blockTime.minute, s.minute);
-        EXPECT_EQ(blockTime.second, s.second);
-        EXPECT_EQ(blockTime.tenth, s.tenth);
         if (&s == &steps[0]) {
             EXPECT_EQ(printed, "20260305_143010.wav - 2026-03-05 14:30:00.00 -> 2026-03-05 14:30:01.00\r\n");
         }

@@ -12,11 +12,15 @@ using testsupport::TempDir;
 
 class TimestampsTest : public ::testing::Test {
 protected:
-    // announceAudioFile's printed line and skip.
-    std::string announce(const std::string& entry, uint64_t seconds, uint64_t& skip, bool expected = true)
+    // The line announceAudioFile prints for the entry, placed by the start time rule.
+    std::string announce(const std::string& entry, uint64_t seconds, bool expected = true)
     {
         beginConsoleCapture();
-        EXPECT_EQ(times_.announceAudioFile(entry, seconds, skip), expected) << entry;
+        FileTime start = 0;
+        const bool named = times_.audioFileStartTime(entry, seconds, start);
+        EXPECT_EQ(named, expected) << entry;
+        if (named)
+            times_.announceAudioFile(entry, start, start + seconds * kTicksPerSecond);
         return endConsoleCapture();
     }
 
@@ -63,9 +67,7 @@ TEST_F(TimestampsTest, AudioStartAndEndFromTheFileName)
     };
     for (const auto& c : cases) {
         times_ = AudioTimes(c.preRecord);
-        uint64_t skip = 99;
-        EXPECT_EQ(announce(c.entry, 600, skip), c.line);
-        EXPECT_EQ(skip, 0U);
+        EXPECT_EQ(announce(c.entry, 600), c.line);
     }
 }
 
@@ -82,12 +84,9 @@ TEST_F(TimestampsTest, UnreadableNamesAreRefusedWithoutTrace)
         "data.000/20180906",
         "data.000/",
     };
+    for (const char* name : names)
+        EXPECT_EQ(announce(name, 600, false), "") << name;
     FileTime start = 0;
-    for (const char* name : names) {
-        uint64_t skip = 7;
-        EXPECT_EQ(announce(name, 600, skip, false), "") << name;
-        EXPECT_FALSE(times_.audioFileStartTime(name, 600, start)) << name;
-    }
     // A pre-record longer than the time since 1601 cannot be taken off.
     times_ = AudioTimes(10);
     EXPECT_FALSE(times_.audioFileStartTime("data.000/16010101_000005.wav", 1, start));
@@ -95,31 +94,15 @@ TEST_F(TimestampsTest, UnreadableNamesAreRefusedWithoutTrace)
 
 TEST_F(TimestampsTest, ContinuationFilesFollowTheirRecording)
 {
-    uint64_t skip = 0;
-    announce("data.000/20180906_143000.wav", 600, skip);
-    EXPECT_EQ(announce("data.000/20180906_143000_1.wav", 300, skip),
+    announce("data.000/20180906_143000.wav", 600);
+    EXPECT_EQ(announce("data.000/20180906_143000_1.wav", 300),
               "20180906_143000_1.wav - 2018-09-06 14:40:00.00 -> 2018-09-06 14:45:00.00\r\n");
-    EXPECT_EQ(skip, 0U);
-    EXPECT_EQ(announce("data.000/20180906_143000_2.wav", 60, skip),
+    EXPECT_EQ(announce("data.000/20180906_143000_2.wav", 60),
               "20180906_143000_2.wav - 2018-09-06 14:45:00.00 -> 2018-09-06 14:46:00.00\r\n");
     // A new recording starts its own count.
-    announce("data.000/20180906_150000.wav", 10, skip);
-    EXPECT_EQ(announce("data.000/20180906_150000_1.wav", 10, skip),
+    announce("data.000/20180906_150000.wav", 10);
+    EXPECT_EQ(announce("data.000/20180906_150000_1.wav", 10),
               "20180906_150000_1.wav - 2018-09-06 15:00:10.00 -> 2018-09-06 15:00:20.00\r\n");
-}
-
-TEST_F(TimestampsTest, OverlapWithThePreviousFileIsSkippedWithinASessionOnly)
-{
-    uint64_t skip = 0;
-    announce("data.000/20180906_143000.wav", 600, skip);
-    announce("data.000/20180906_143955.wav", 600, skip);
-    EXPECT_EQ(skip, 5U);
-    announce("data.000/20180906_140000.wav", 60, skip);   // wholly before the end at 14:49:55
-    EXPECT_EQ(skip, 2995U);
-    // A new session forgets where the last one ended.
-    times_ = AudioTimes();
-    announce("data.000/20180906_143000.wav", 600, skip);
-    EXPECT_EQ(skip, 0U);
 }
 
 TEST_F(TimestampsTest, TriggerRangeIsEnteredAfterTheStartAndLeftAfterTheEnd)
@@ -129,8 +112,7 @@ TEST_F(TimestampsTest, TriggerRangeIsEnteredAfterTheStartAndLeftAfterTheEnd)
     LevelReader levels;
     ASSERT_TRUE(levels.open(dir / "h.csv"));
     const structLevelFileHeader& h = levels.header();
-    uint64_t skip = 0;
-    announce("data.000/20180906_143000.wav", 600, skip);
+    announce("data.000/20180906_143000.wav", 600);
     struct Step {
         uint16_t minute, second, tenth;
         bool inRange;
@@ -143,7 +125,7 @@ TEST_F(TimestampsTest, TriggerRangeIsEnteredAfterTheStartAndLeftAfterTheEnd)
         EXPECT_EQ(times_.isRecordInAudioRange(h, s.minute, s.second, s.tenth), s.inRange)
             << s.minute << ":" << s.second << "." << s.tenth;
     // Once inside, only the end counts; a new file clears the flag again.
-    announce("data.000/20180906_144500.wav", 60, skip);
+    announce("data.000/20180906_144500.wav", 60);
     EXPECT_FALSE(times_.isRecordInAudioRange(h, 45, 0, 0));
     EXPECT_TRUE(times_.isRecordInAudioRange(h, 45, 0, 1));
     EXPECT_TRUE(times_.isRecordInAudioRange(h, 44, 0, 0));

@@ -95,11 +95,4 @@ TEST(CalendarTest, TimesFromTwoToTheSixtyThreeDoNotConvert)
     EXPECT_TRUE(fileTimeToCalendar((1ULL << 63) - 1, c));
 }
 
-TEST(CalendarTest, CompareOrdersTimes)
-{
-    EXPECT_EQ(compareFileTime(1, 2), -1);
-    EXPECT_EQ(compareFileTime(2, 2), 0);
-    EXPECT_EQ(compareFileTime(3, 2), 1);
-}
-
 } // namespace

@@ -350,7 +350,7 @@ TEST(PiecesTest, SettledWarmUpRunsSteadyTonesOnIntoTheAudio)
         ASSERT_EQ(warmUp.size(), kPieceWarmUpSamples) << c.seconds;
         // Its last second against the tones' own past.
         double error = 0.0, signal = 0.0;
-        for (uint64_t k = 1; k <= kSamplesPerSecond; ++k) {
+        for (uint64_t k = 1; k <= kAudioSampleRateHz; ++k) {
             const double past = x(-static_cast<double>(k));
             error += std::pow(warmUp[kPieceWarmUpSamples - k] - past, 2.0);
             signal += past * past;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "input/wave_format.h"
+#include "input/audio_map.h"
 #include "input/audio_reader.h"
 #include "input/level_file.h"
 #include "platform/console.h"
@@ -33,7 +34,8 @@ structQueueRun runThreeItems(const TempDir& dir, const structOctaveSettings& oct
     structSession session;
     session.directory = dir.path();
     session.audioFiles = {"data.000/20260305_140000.wav"};
-    AudioReader audio(session, 0);
+    const AudioMap audio(session);
+    AudioReader reader(audio, false);
     BandFiles bands(octave.bandSet);
     FilteredFile filtered;
     structLeqPartNumbers parts;
@@ -60,7 +62,10 @@ structQueueRun runThreeItems(const TempDir& dir, const structOctaveSettings& oct
                 record.second = static_cast<uint16_t>(second + tenth / 10);
                 record.tenth = tenth % 10;
                 bool ended = false;
-                EXPECT_TRUE(audio.checkAudioBlock(levelHeader, record, item->blockTime, ended));
+                EXPECT_TRUE(reader.advanceToRecord(levelHeader, record, ended));
+                item->blockTime = levelHeader.time;
+                item->blockTime.second = record.second;
+                item->blockTime.tenth = record.tenth;
                 item->recordFlags.push_back(0);
             }
             EXPECT_TRUE(queue.queueWorkItem(item, 20.0F));
@@ -79,7 +84,6 @@ TEST(WorkQueueTest, AWorkerFailureIsSaidOnceAndTheQueueGoesOn)
                            formatWave(std::vector<int16_t>(48000 * 60, 1000)));
     structOctaveSettings good;
     good.bandSet = BandSet::Octave;
-    good.sampleRate = 48000.0F;
     structOctaveSettings bad = good;
     // A code the meter does not know: every item's meter fails to configure.
     bad.timeWeighting = static_cast<TimeWeighting>(7);

@@ -93,8 +93,9 @@ inline std::vector<structWalkedRecord> walkSession(const structSession& s, std::
 {
     std::vector<structWalkedRecord> out;
     LevelReader levels;
-    AudioReader audio(s, s.preRecordSeconds);
-    std::vector<int16_t> buffer(4800);
+    const AudioMap map(s);
+    AudioReader audio(map, s.triggerOn);
+    std::vector<int16_t> buffer(kSamplesPerRecord);
     beginConsoleCapture();
     for (const auto& entry : s.levelFiles) {
         if (!levels.open(s.directory + "/" + entry))
@@ -104,25 +105,24 @@ inline std::vector<structWalkedRecord> walkSession(const structSession& s, std::
             structWalkedRecord w;
             w.hour = levels.header().time.hour;
             w.record = record;
-            structClockTime blockTime;
             bool ended = false;
             FileTime time = 0;
             const bool timed = recordFileTime(levels.header(), record.minute, record.second, record.tenth, time);
-            bool available = audio.checkAudioBlock(levels.header(), record, blockTime, ended);
+            bool available = audio.advanceToRecord(levels.header(), record, ended);
             // As the session run does: a triggered file the records have passed gives way to the next.
-            if (!available && timed && s.triggerOn && audio.audioFileOpen() && time > audio.times().currentAudioEnd()) {
+            if (!available && timed && s.triggerOn && audio.audioFileOpen() && time > audio.currentAudioEnd()) {
                 audio.close();
-                available = audio.checkAudioBlock(levels.header(), record, blockTime, ended);
+                available = audio.advanceToRecord(levels.header(), record, ended);
             }
             if (available && timed &&
-                audio.readAudioAt(time - kTicksPerSecond / 10, 4800, buffer.data()) == 4800) {
+                map.read(time - kTicksPerRecord, kSamplesPerRecord, buffer.data()) == kSamplesPerRecord) {
                 w.audio = true;
                 double sum = 0.0;
                 for (int16_t v : buffer) {
                     sum += static_cast<double>(v) * v;
                     w.peak = std::max(w.peak, std::abs(static_cast<int>(v)));
                 }
-                w.meanSquare = sum / 4800.0;
+                w.meanSquare = sum / static_cast<double>(kSamplesPerRecord);
             }
             out.push_back(w);
         }
