@@ -10,9 +10,6 @@
 
 using nlohmann::json;
 
-namespace {
-
-// "YYYY-MM-DD hh:mm:ss[.t]".
 bool parseIsoClock(const std::string& text, double& t)
 {
     int y = 0;
@@ -27,8 +24,6 @@ bool parseIsoClock(const std::string& text, double& t)
     t = static_cast<double>(clockFromCivil(y, mo, d, 0, 0, 0)) + sec;
     return true;
 }
-
-} // namespace
 
 std::vector<structExclusion> parseExclusionText(const std::string& fileName, const std::string& text,
                                                 const std::multimap<std::string, structSessionTimes>& sessions,
@@ -153,8 +148,14 @@ std::vector<structSecondSpan> excludedSeconds(const std::vector<structExclusion>
 json exclusionList(const std::vector<structExclusion>& exclusions)
 {
     json list = json::array();
-    for (const structExclusion& x : exclusions)
-        list.push_back({{"from", clockText(x.start)}, {"to", clockText(x.end)}, {"fromT", clockJson(x.start)},
-                        {"toT", clockJson(x.end)}, {"reason", x.reason}, {"source", "line " + std::to_string(x.line)}});
+    for (const structExclusion& x : exclusions) {
+        json item = {{"from", clockText(x.start)}, {"to", clockText(x.end)}, {"fromT", clockJson(x.start)},
+                     {"toT", clockJson(x.end)}, {"reason", x.reason}, {"source", "line " + std::to_string(x.line)}};
+        if (!x.source.empty()) {
+            item["source"] = x.source;
+            item["file"] = true;
+        }
+        list.push_back(item);
+    }
     return list;
 }
