@@ -1111,11 +1111,12 @@
   // Every session's assessment rows on the survey page.
   function surveyAssessment(sessions) {
     show('assessment-card');
-    var rows = [];
+    var rows = [], shown = [];
     sessions.forEach(function (s) {
       ((s.assessment && s.assessment.rows) || []).forEach(function (r) {
         if (r.leq === null && !r.intervals) return;
         var f = ratingLevel(r.leq, r.kt, r.ki, r.background);
+        shown.push(r);
         rows.push([s.name, r.day, r.period, fmt(r.leq, 1), fmt(r.background, 0), String(r.intervals), fmt(r.kt, 1), fmt(r.ki, 1),
                    fmt(f.lar, 1), fmt(f.minusBackground, 1)]);
       });
@@ -1123,6 +1124,9 @@
     var t = table(['Session', 'Assessment day', 'Period', 'LAeq, dB', 'Background LA90, dB', 'Intervals', 'Kt, dB', 'KI, dB',
                    'LAr, dB', 'LAr − background, dB'], rows, null, 3);
     t.classList.add('periods');
+    // The L90 classes beside each background, as on the session pages.
+    var trs = t.querySelectorAll('tbody tr');
+    shown.forEach(function (r, i) { if (r.counts && r.counts.length) trs[i].children[4].appendChild(classBars(r)); });
     var div = el('div', { 'class': 'scroll' });
     div.appendChild(t);
     document.getElementById('assessment').appendChild(div);
