@@ -22,6 +22,12 @@ struct structExclusion {
     std::string source;          // where it comes from when not the exclusion file ("weather.csv lines 4-6")
 };
 
+// The lines after the header of a CSV file written by hand (exclusions, weather): fields trimmed,
+// blank lines left out. The first line must be header (its fields joined by commas); a wrong or
+// missing header is named in problems as "<file> line <n>: ...".
+std::vector<structCsvLine> readHandWrittenCsv(const std::string& fileName, const std::string& text, const std::string& header,
+                                              std::vector<std::string>& problems);
+
 // "YYYY-MM-DD hh:mm:ss[.t]" as clock seconds with tenths; false when it is no such time.
 bool parseIsoClock(const std::string& text, double& t);
 

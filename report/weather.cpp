@@ -48,20 +48,8 @@ std::vector<structWeatherReading> parseWeatherText(const std::string& fileName, 
     auto bad = [&](size_t line, const std::string& what) {
         problems.push_back(fileName + " line " + std::to_string(line) + ": " + what);
     };
-    bool headerSeen = false;
-    for (const structCsvLine& line : readCsvLines(text)) {
-        std::vector<std::string> f = line.fields;
-        for (std::string& s : f)
-            s = trimField(s);
-        if (f.empty() || (f.size() == 1 && f[0].empty()))
-            continue;
-        if (!headerSeen) {
-            headerSeen = true;
-            if (f.size() == 3 && f[0] == "Time" && f[1] == "Wind m/s" && f[2] == "Rain mm")
-                continue;
-            bad(line.line, "the first line must be the header Time,Wind m/s,Rain mm");
-            continue;
-        }
+    for (const structCsvLine& line : readHandWrittenCsv(fileName, text, "Time,Wind m/s,Rain mm", problems)) {
+        const std::vector<std::string>& f = line.fields;
         if (!line.complete || f.size() != 3) {
             bad(line.line, "is not a CSV line of three fields (Time,Wind m/s,Rain mm)");
             continue;
@@ -88,9 +76,7 @@ std::vector<structWeatherReading> parseWeatherText(const std::string& fileName, 
         }
         out.push_back(r);
     }
-    if (!headerSeen)
-        problems.push_back(fileName + " line 1: the file is empty; the header Time,Wind m/s,Rain mm is missing");
-    else if (problems.size() == before && out.size() < 2)
+    if (problems.size() == before && out.size() < 2)
         problems.push_back(fileName + ": one reading alone does not say how long it holds; at least two are needed");
     if (problems.size() != before) {
         out.clear();
