@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "report/report_time.h"
+
 namespace {
 
 bool parseNumber(const std::string& text, double& value)
@@ -17,16 +19,9 @@ bool parseNumber(const std::string& text, double& value)
     return end && *end == '\0' && std::isfinite(value);
 }
 
-double tenths(double value) { return std::round(value * 10.0) / 10.0; }
-
-// A period level to 0.1 dB as the period tables give it: from its 0.01 dB figure (that of
-// _periods.csv), halves up, so one period never reads 45.9 in one table and 45.8 in the next.
-double periodTenths(double value)
-{
-    const long long hundredths = std::llround(value * 100.0);
-    const long long t = hundredths >= 0 ? (hundredths + 5) / 10 : -((-hundredths + 4) / 10);
-    return static_cast<double>(t) / 10.0;
-}
+// To 0.1 dB, halves up, as the page rounds (Math.round): rounded once from the unrounded figure,
+// a period reads the same here and in the page's period table.
+double tenths(double value) { return std::floor(value * 10.0 + 0.5) / 10.0; }
 
 std::string figure(double value)
 {
@@ -55,7 +50,7 @@ structRatingRead parseRatingText(const std::string& text)
         return file;
     }
     file.read = true;
-    constexpr size_t kToneHz = 4, kKt = 8, kKI = 13;
+    constexpr size_t kToneHz = 4, kKt = 8, kImpulseTime = 9, kKI = 13;
     for (++at; at < lines.size(); ++at) {
         const structCsvLine& line = lines[at];
         if (line.fields.size() == 1 && trimField(line.fields[0]).empty())
@@ -71,6 +66,17 @@ structRatingRead parseRatingText(const std::string& text)
         if (!parseNumber(trimField(line.fields[kToneHz]), row.toneHz))
             row.toneHz = std::nan("");
         row.end = clockSeconds(c);
+        // "'hh:mm:ss.t" within the interval, which may have begun the day before.
+        std::string onset = trimField(line.fields[kImpulseTime]);
+        if (!onset.empty() && onset[0] == '\'')
+            onset.erase(0, 1);
+        double secondOfDay = 0.0;
+        row.impulseTime = std::nan("");
+        if (parseTimeOfDay(onset, secondOfDay)) {
+            row.impulseTime = static_cast<double>(row.end - row.end % kSecondsPerDay) + secondOfDay;
+            if (row.impulseTime > static_cast<double>(row.end))
+                row.impulseTime -= static_cast<double>(kSecondsPerDay);
+        }
         file.rows.push_back(row);
     }
     return file;
@@ -143,6 +149,7 @@ std::vector<structAssessmentRow> assessPeriods(const std::vector<structPeriodRow
             if (!row.hasRating || r->second->kiDb > row.kiDb) {
                 row.kiDb = r->second->kiDb;
                 row.kiEnd = g.endTime;
+                row.kiImpulseTime = r->second->impulseTime;
             }
             row.hasRating = true;
         }
@@ -157,7 +164,7 @@ structAssessmentFigures assessmentFigures(const structAssessmentRow& row)
     const double nan = std::nan("");
     structAssessmentFigures f{nan, nan, nan, nan, nan, nan};
     if (row.hasLeq)
-        f.leqDb = periodTenths(row.leqDb);
+        f.leqDb = tenths(row.leqDb);
     if (row.hasRating) {
         f.ktDb = tenths(row.ktDb);
         f.kiDb = tenths(row.kiDb);

@@ -17,6 +17,7 @@ struct structRatingInterval {
     double ktDb = 0.0;
     double kiDb = 0.0;
     double toneHz = 0.0;                        // the most audible tone; NaN when none stands out
+    double impulseTime = 0.0;                   // clock seconds of its most prominent onset; NaN when none
 };
 struct structRatingRead {
     bool read = false;                          // the column header was found
@@ -50,6 +51,7 @@ struct structAssessmentRow {
     double ktDb = 0.0, kiDb = 0.0;
     ClockSeconds ktEnd = 0, kiEnd = 0;          // the end of the interval each comes from
     double ktToneHz = 0.0;                      // the tone of the Kt interval; NaN when none
+    double kiImpulseTime = 0.0;                 // the onset of the KI interval; NaN when none
 };
 
 // The rows per period of the periods given (composite rows left out). An interval (a general row)
@@ -60,7 +62,8 @@ std::vector<structAssessmentRow> assessPeriods(const std::vector<structPeriodRow
                                                const structRatingRead* rating);
 
 // Each of LAeq, Kt and KI to 0.1 dB and LAr their sum, so the printed row adds up; NaN where a
-// figure is missing. LAeq is the period level of the period table to 0.1 dB (from its 0.01 dB figure).
+// figure is missing. LAeq is the period's unrounded level rounded once, as the page's period table
+// rounds it.
 struct structAssessmentFigures {
     double leqDb, ktDb, kiDb, larDb, backgroundDb, larMinusBackgroundDb;
 };

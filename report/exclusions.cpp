@@ -10,9 +10,32 @@
 
 using nlohmann::json;
 
-namespace {
+std::vector<structCsvLine> readHandWrittenCsv(const std::string& fileName, const std::string& text, const std::string& header,
+                                              std::vector<std::string>& problems)
+{
+    std::vector<structCsvLine> rows;
+    bool headerSeen = false;
+    for (structCsvLine line : readCsvLines(text)) {
+        for (std::string& s : line.fields)
+            s = trimField(s);
+        if (line.fields.empty() || (line.fields.size() == 1 && line.fields[0].empty()))
+            continue;
+        if (headerSeen) {
+            rows.push_back(std::move(line));
+            continue;
+        }
+        headerSeen = true;
+        std::string first;
+        for (const std::string& s : line.fields)
+            first += (first.empty() ? "" : ",") + s;
+        if (first != header)
+            problems.push_back(fileName + " line " + std::to_string(line.line) + ": the first line must be the header " + header);
+    }
+    if (!headerSeen)
+        problems.push_back(fileName + " line 1: the file is empty; the header " + header + " is missing");
+    return rows;
+}
 
-// "YYYY-MM-DD hh:mm:ss[.t]".
 bool parseIsoClock(const std::string& text, double& t)
 {
     int y = 0;
@@ -28,8 +51,6 @@ bool parseIsoClock(const std::string& text, double& t)
     return true;
 }
 
-} // namespace
-
 std::vector<structExclusion> parseExclusionText(const std::string& fileName, const std::string& text,
                                                 const std::multimap<std::string, structSessionTimes>& sessions,
                                                 std::vector<std::string>& problems)
@@ -39,21 +60,8 @@ std::vector<structExclusion> parseExclusionText(const std::string& fileName, con
     auto bad = [&](size_t line, const std::string& what) {
         problems.push_back(fileName + " line " + std::to_string(line) + ": " + what);
     };
-    const std::vector<structCsvLine> lines = readCsvLines(text);
-    bool headerSeen = false;
-    for (const structCsvLine& line : lines) {
-        std::vector<std::string> f = line.fields;
-        for (std::string& s : f)
-            s = trimField(s);
-        if (f.empty() || (f.size() == 1 && f[0].empty()))
-            continue;
-        if (!headerSeen) {
-            headerSeen = true;
-            if (f.size() == 4 && f[0] == "Session" && f[1] == "Start" && f[2] == "End" && f[3] == "Reason")
-                continue;
-            bad(line.line, "the first line must be the header Session,Start,End,Reason");
-            continue;
-        }
+    for (const structCsvLine& line : readHandWrittenCsv(fileName, text, "Session,Start,End,Reason", problems)) {
+        const std::vector<std::string>& f = line.fields;
         if (!line.complete) {
             bad(line.line, "a quoted field is not closed");
             continue;
@@ -98,8 +106,6 @@ std::vector<structExclusion> parseExclusionText(const std::string& fileName, con
         }
         out.push_back(x);
     }
-    if (!headerSeen)
-        problems.push_back(fileName + " line 1: the file is empty; the header Session,Start,End,Reason is missing");
     if (problems.size() != before)
         out.clear();
     return out;
@@ -153,8 +159,14 @@ std::vector<structSecondSpan> excludedSeconds(const std::vector<structExclusion>
 json exclusionList(const std::vector<structExclusion>& exclusions)
 {
     json list = json::array();
-    for (const structExclusion& x : exclusions)
-        list.push_back({{"from", clockText(x.start)}, {"to", clockText(x.end)}, {"fromT", clockJson(x.start)},
-                        {"toT", clockJson(x.end)}, {"reason", x.reason}, {"source", "line " + std::to_string(x.line)}});
+    for (const structExclusion& x : exclusions) {
+        json item = {{"from", clockText(x.start)}, {"to", clockText(x.end)}, {"fromT", clockJson(x.start)},
+                     {"toT", clockJson(x.end)}, {"reason", x.reason}, {"source", "line " + std::to_string(x.line)}};
+        if (!x.source.empty()) {
+            item["source"] = x.source;
+            item["file"] = true;
+        }
+        list.push_back(item);
+    }
     return list;
 }

@@ -19,7 +19,17 @@ struct structExclusion {
     double end = 0.0;
     std::string reason;
     size_t line = 0;             // its line in the exclusion file
+    std::string source;          // where it comes from when not the exclusion file ("weather.csv lines 4-6")
 };
+
+// The lines after the header of a CSV file written by hand (exclusions, weather): fields trimmed,
+// blank lines left out. The first line must be header (its fields joined by commas); a wrong or
+// missing header is named in problems as "<file> line <n>: ...".
+std::vector<structCsvLine> readHandWrittenCsv(const std::string& fileName, const std::string& text, const std::string& header,
+                                              std::vector<std::string>& problems);
+
+// "YYYY-MM-DD hh:mm:ss[.t]" as clock seconds with tenths; false when it is no such time.
+bool parseIsoClock(const std::string& text, double& t);
 
 // Reads an exclusion file ("Session,Start,End,Reason", times "YYYY-MM-DD hh:mm:ss[.t]"). sessions
 // holds each session's name with its start and stop. Every bad line is named in problems as
@@ -48,5 +58,6 @@ void addKept(structHourSums& sums, ClockSeconds start, ClockSeconds end, double 
 // excluded with it.
 std::vector<structSecondSpan> excludedSeconds(const std::vector<structExclusion>& exclusions,
                                               std::vector<structReportEvent>& events);
-// The spans as the page lists them: "from", "to" (with tenths), "fromT", "toT", "reason", "source".
+// The spans as the page lists them: "from", "to" (with tenths), "fromT", "toT", "reason", "source"
+// ("line <n>" of the exclusion file, or the file and lines of another source, with "file": true).
 nlohmann::json exclusionList(const std::vector<structExclusion>& exclusions);

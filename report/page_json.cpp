@@ -32,6 +32,11 @@ json pageLevel(double value, double perDb)
     return std::round(value * perDb) / perDb;
 }
 
+json unroundedLevel(double value)
+{
+    return std::isfinite(value) ? json(value) : json(nullptr);
+}
+
 json clockJson(double t)
 {
     return std::round(t * 10.0) / 10.0;

@@ -16,6 +16,9 @@
 // Levels are printed with one decimal in the result files; computed means keep two (perDb 100).
 // Not a number gives null.
 nlohmann::json pageLevel(double value, double perDb = 10.0);
+// A computed level as it is, for the page to round once where it prints it (a figure rounded to
+// 0.01 dB and then to 0.1 dB can read 0.1 dB high); not a number gives null.
+nlohmann::json unroundedLevel(double value);
 // Clock seconds with tenths: the number to a tenth, and "2026-03-05 14:00:00.3".
 nlohmann::json clockJson(double t);
 std::string clockText(double t);

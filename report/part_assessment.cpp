@@ -66,6 +66,10 @@ json assessmentData(const structReportSession& session, const structResultFile& 
             item["ktTone"] = figureJson(row.ktToneHz);
             item["kiAt"] = intervalText(row.kiEnd, general.intervalSeconds);
             item["kiT"] = {row.kiEnd - general.intervalSeconds, row.kiEnd};
+            if (std::isfinite(row.kiImpulseTime)) {
+                item["kiOnsetT"] = clockJson(row.kiImpulseTime);
+                item["kiOnset"] = clockText(row.kiImpulseTime).substr(11);
+            }
         }
         list.push_back(item);
     }

@@ -91,7 +91,7 @@ json hourlyTable(const structResultFile& general, const std::vector<structLevelS
     for (const structHourRow& h : computeHourly(hours, general, spans))
         hourly.push_back({{"hour", formatClock(h.hour)},
                           {"minutes", pageLevel(static_cast<double>(h.measuredSeconds) / 60.0)},
-                          {"leq", pageLevel(h.leqDb, 100.0)},
+                          {"leq", unroundedLevel(h.leqDb)},
                           {"lmax", pageLevel(h.lmaxDb)},
                           {"l90Low", pageLevel(h.l90LowDb)},
                           {"l90High", pageLevel(h.l90HighDb)}});
@@ -107,10 +107,10 @@ json periodsTable(const std::vector<structPeriodRow>& rows)
                            {"composite", p.kind == PeriodKind::Den},
                            {"start", formatClock(p.start)},
                            {"end", formatClock(p.end)},
-                           {"leq", p.hasLevel ? pageLevel(p.leqDb, 100.0) : json(nullptr)},
+                           {"leq", p.hasLevel ? unroundedLevel(p.leqDb) : json(nullptr)},
                            {"measured", p.measuredMinutes},
                            {"length", p.periodMinutes},
-                           {"leqKept", p.hasKeptLevel ? pageLevel(p.keptLeqDb, 100.0) : json(nullptr)},
+                           {"leqKept", p.hasKeptLevel ? unroundedLevel(p.keptLeqDb) : json(nullptr)},
                            {"excludedMin", pageLevel(static_cast<double>(p.excludedSeconds) / 60.0)}});
     return periods;
 }

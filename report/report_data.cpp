@@ -3,6 +3,7 @@
 #include "report/report_data.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "report/session_parts.h"
 
@@ -70,7 +71,7 @@ json indexEntry(const structReportSession& session, const json& data, const std:
         survey.push_back({{"period", p.name},
                           {"composite", p.composite},
                           {"days", p.days},
-                          {"leq", p.hasLevel ? pageLevel(p.leqDb, 100.0) : json(nullptr)},
+                          {"leq", p.hasLevel ? unroundedLevel(p.leqDb) : json(nullptr)},
                           {"measured", p.measuredMinutes},
                           {"length", p.periodMinutes}});
     summary["survey"] = survey;
@@ -110,10 +111,21 @@ structSessionReport buildSessionReport(const structReportSession& session, const
         data["intervalMinutes"] = general.intervalSeconds / 60;
     }
 
-    // Events, and what is left out: the exclusion file's spans and the events marked Exclude.
+    // Events, and what is left out: the exclusion file's spans, the intervals the weather
+    // readings touch and the events marked Exclude.
     structEventsPart events = readEventFiles(session, log);
     report.hasEvents = events.events.read;
-    const std::vector<structSecondSpan> excluded = excludedSeconds(options.exclusions, events.events.events);
+    std::vector<structExclusion> exclusions = options.exclusions;
+    if (!options.weather.empty()) {
+        std::vector<ClockSeconds> intervalEnds;
+        for (const structResultRow& row : general.rows)
+            intervalEnds.push_back(row.endTime);
+        const std::string fileName = std::filesystem::path(options.weatherFile).filename().string();
+        for (structExclusion& x : weatherExclusions(options.weather, options.windLimitMs, fileName, session.name,
+                                                    intervalEnds, general.intervalSeconds))
+            exclusions.push_back(std::move(x));
+    }
+    const std::vector<structSecondSpan> excluded = excludedSeconds(exclusions, events.events.events);
 
     structLeqPart leq = readLeqSeries(session, general, excluded, sink, log);
     ClockSeconds resultsEnd = leq.resultsEnd;
@@ -168,9 +180,9 @@ structSessionReport buildSessionReport(const structReportSession& session, const
     if (report.hasEvents)
         data["events"] = eventsPageData(session, events, report.periods, options.aboveLevels, report.above);
     const std::vector<structReportEvent>& list = events.events.events;
-    if (!options.exclusionFile.empty() || !options.exclusions.empty() ||
+    if (!options.exclusionFile.empty() || !exclusions.empty() ||
         std::any_of(list.begin(), list.end(), [](const structReportEvent& e) { return e.excluded; }))
-        data["exclusions"] = {{"file", options.exclusionFile}, {"spans", exclusionList(options.exclusions)}};
+        data["exclusions"] = {{"file", options.exclusionFile}, {"spans", exclusionList(exclusions)}};
     report.summary = indexEntry(session, data, report.periods);
     return report;
 }

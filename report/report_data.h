@@ -14,12 +14,16 @@
 #include "report/periods.h"
 #include "report/series_out.h"
 #include "report/session_scan.h"
+#include "report/weather.h"
 
 // The events and exclusions asked for on the command line.
 struct structEventOptions {
     std::vector<double> aboveLevels = {60.0, 65.0, 70.0, 75.0, 80.0};
     std::vector<structExclusion> exclusions;  // this session's spans (by its name or "*")
     std::string exclusionFile;                // as given with -exclude; empty without one
+    std::vector<structWeatherReading> weather;  // -weather: readings that leave intervals out
+    std::string weatherFile;
+    double windLimitMs = 5.0;                 // -wind: wind above it leaves an interval out
 };
 
 struct structSessionReport {

@@ -222,10 +222,38 @@ std::vector<structExclusion> readExclusions(const std::string& excludeFile, cons
     return exclusions;
 }
 
+// The weather file, checked whole before anything of it is used, as the exclusion file is.
+std::vector<structWeatherReading> readWeather(const std::string& weatherFile, std::vector<std::string>& problems)
+{
+    std::vector<structWeatherReading> readings;
+    if (weatherFile.empty())
+        return readings;
+    std::string text;
+    if (!readWholeText(weatherFile, text))
+        problems.push_back(weatherFile + ": the file cannot be opened");
+    else
+        readings = parseWeatherText(weatherFile, text, problems);
+    for (const std::string& problem : problems)
+        consolePrint("ERROR - %s\r\n", problem.c_str());
+    if (!problems.empty())
+        consolePrint("ERROR - nothing of %s was applied\r\n", weatherFile.c_str());
+    return readings;
+}
+
+// What the run refused: the problems of the exclusion and weather files, each said on every page.
+struct structRefusedFiles {
+    std::vector<std::string> exclusionProblems;
+    std::vector<std::string> weatherProblems;
+    bool any() const { return !exclusionProblems.empty() || !weatherProblems.empty(); }
+};
+constexpr const char* kExclusionsRefused = " (nothing of the exclusion file was applied)";
+constexpr const char* kWeatherRefused = " (nothing of the weather file was applied)";
+
 // One session's page, data script, day files and CSV files; its entry goes into sessions of the
 // index. False when a file could not be written.
 bool writeSessionPage(const structReportSession& session, const structReportOptions& options,
-                      const std::vector<structExclusion>& exclusions, const std::vector<std::string>& exclusionProblems,
+                      const std::vector<structExclusion>& exclusions, const std::vector<structWeatherReading>& weather,
+                      const structRefusedFiles& refused,
                       const nlohmann::json& resultSets, ReportFolder& folder, std::set<std::string>& periodFiles,
                       nlohmann::json& sessions)
 {
@@ -250,13 +278,18 @@ bool writeSessionPage(const structReportSession& session, const structReportOpti
     structEventOptions eventOptions;
     eventOptions.aboveLevels = options.aboveLevels;
     eventOptions.exclusionFile = options.excludeFile;
+    eventOptions.weather = weather;
+    eventOptions.weatherFile = options.weatherFile;
+    eventOptions.windLimitMs = options.windLimitMs;
     for (const structExclusion& x : exclusions)
         if (x.session == "*" || x.session == session.name)
             eventOptions.exclusions.push_back(x);
     structSessionReport report = buildSessionReport(session, options.periods, &sink, &eventOptions);
-    for (const std::string& problem : exclusionProblems)
-        report.data["problems"].push_back(problem + " (nothing of the exclusion file was applied)");
-    // The index counts the refused exclusion file among the session's problems too.
+    for (const std::string& problem : refused.exclusionProblems)
+        report.data["problems"].push_back(problem + kExclusionsRefused);
+    for (const std::string& problem : refused.weatherProblems)
+        report.data["problems"].push_back(problem + kWeatherRefused);
+    // The index counts a refused exclusion or weather file among the session's problems too.
     report.summary["problems"] = report.data["problems"].size();
     written = !report.chunksFailed && written;
     if (!session.resultSet.empty()) {
@@ -283,9 +316,12 @@ bool writeSessionPage(const structReportSession& session, const structReportOpti
         written = folder.write(csvName.substr(0, csvName.size() - 12) + "_assessment.csv",
                                formatAssessmentCsv(report.assessment, report.intervalSeconds)) && written;
     }
-    for (const auto& problem : report.data["problems"])
-        if (problem.get<std::string>().find("(nothing of the exclusion file was applied)") == std::string::npos)
-            consolePrint("%s: %s\r\n", session.name.c_str(), problem.get<std::string>().c_str());
+    // The refused files were said once already.
+    for (const auto& problem : report.data["problems"]) {
+        const std::string& text = problem.get<std::string>();
+        if (text.find(kExclusionsRefused) == std::string::npos && text.find(kWeatherRefused) == std::string::npos)
+            consolePrint("%s: %s\r\n", session.name.c_str(), text.c_str());
+    }
     sessions.push_back(report.summary);
     return written;
 }
@@ -295,12 +331,18 @@ bool writeSessionPage(const structReportSession& session, const structReportOpti
 void printReportUsage()
 {
     consolePrint("Usage: ob_report <results dir> [-periods <day start> <evening start> <night start>]\r\n"
-                 "                 [-penalties <day> <evening> <night>] [-above <dB> ...] [-exclude <file>] [-pdf]\r\n"
+                 "                 [-penalties <day> <evening> <night>] [-above <dB> ...] [-exclude <file>]\r\n"
+                 "                 [-weather <file> [-wind <m/s>]] [-pdf]\r\n"
                  "Writes <results dir>/report/index.html and one page per session from the result files of ob_cmd.\r\n"
                  "  -periods    start hours of the day, evening and night periods (default 7 19 23)\r\n"
                  "  -penalties  dB added to each period in Lden (default 0 5 10)\r\n"
                  "  -above      count the noise events whose LAmax exceeds each level (default 60 65 70 75 80)\r\n"
                  "  -exclude    a CSV file Session,Start,End,Reason of spans left out of the period levels\r\n"
+                 "  -weather    a CSV file Time,Wind m/s,Rain mm (times YYYY-MM-DD hh:mm[:ss], in time order); each\r\n"
+                 "              reading holds until the next, the last for the median time between readings;\r\n"
+                 "              every statistics interval a reading of wind above the limit or of rain above\r\n"
+                 "              0 mm touches is left out whole; an empty cell is not measured\r\n"
+                 "  -wind       the wind limit of -weather in m/s (default 5)\r\n"
                  "  -pdf        also report/<session>.pdf and report/index.pdf, printed by headless Chromium\r\n");
 }
 
@@ -353,6 +395,18 @@ bool parseReportOptions(int argc, char** argv, structReportOptions& options)
                 return false;
             }
             options.excludeFile = argv[++i];
+        } else if (arg == "-weather") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                consolePrint("ERROR - -weather needs the name of a weather file\r\n");
+                return false;
+            }
+            options.weatherFile = argv[++i];
+        } else if (arg == "-wind") {
+            if (i + 1 >= argc || !parsePenalty(argv[i + 1], options.windLimitMs) || options.windLimitMs < 0.0) {
+                consolePrint("ERROR - -wind needs a wind speed in m/s of 0 or more\r\n");
+                return false;
+            }
+            ++i;
         } else if (arg == "-pdf") {
             options.pdf = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -395,8 +449,9 @@ int writeReport(const structReportOptions& options)
     ReportFolder folder(reportDir);
     bool written = true;
 
-    std::vector<std::string> exclusionProblems;
-    const std::vector<structExclusion> exclusions = readExclusions(options.excludeFile, sessions, exclusionProblems);
+    structRefusedFiles refused;
+    const std::vector<structExclusion> exclusions = readExclusions(options.excludeFile, sessions, refused.exclusionProblems);
+    const std::vector<structWeatherReading> weather = readWeather(options.weatherFile, refused.weatherProblems);
     for (const char* asset : {"report.css", "report.js", "echarts.min.js", "echarts-LICENSE.txt",
                               "echarts-NOTICE.txt", "echarts-LICENSE-d3.txt", "echarts-LICENSE-zrender.txt"})
         written = folder.write(asset, reportAsset(asset)) && written;
@@ -412,7 +467,7 @@ int writeReport(const structReportOptions& options)
     index["sessions"] = nlohmann::json::array();
     std::set<std::string> periodFiles;
     for (const structReportSession& session : sessions)
-        written = writeSessionPage(session, options, exclusions, exclusionProblems, resultSets[session.name], folder,
+        written = writeSessionPage(session, options, exclusions, weather, refused, resultSets[session.name], folder,
                                    periodFiles, index["sessions"]) && written;
     written = folder.write("index.data.js", dataScript("obIndex", index)) && written;
     written = folder.write("index.html",
@@ -434,5 +489,5 @@ int writeReport(const structReportOptions& options)
     }
     folder.removeStale();
     consolePrint("Report of %zu session(s): %s\r\n", sessions.size(), (reportDir / "index.html").string().c_str());
-    return written && exclusionProblems.empty() ? 0 : 1;
+    return written && !refused.any() ? 0 : 1;
 }

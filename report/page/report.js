@@ -22,8 +22,12 @@
 
   function show(id) { document.getElementById(id).hidden = false; }
 
+  // A figure rounded once, halves up, as the report's CSV files round it: the page is given
+  // computed levels unrounded, so 45.849 reads 45.8 here and in the assessment alike.
   function fmt(v, digits) {
-    return v === null || v === undefined ? '' : Number(v).toFixed(digits === undefined ? 1 : digits);
+    if (v === null || v === undefined) return '';
+    var scale = Math.pow(10, digits === undefined ? 1 : digits);
+    return (Math.round(Number(v) * scale) / scale).toFixed(digits === undefined ? 1 : digits);
   }
 
   // A table with numbers right-aligned; the first textColumns columns (default 1) hold text.
@@ -464,7 +468,7 @@
     return {
       trigger: 'axis',
       axisPointer: { type: 'line', snap: false },
-      valueFormatter: function (v) { return v === null || v === undefined ? '–' : Number(v).toFixed(1) + ' dB'; }
+      valueFormatter: function (v) { return v === null || v === undefined ? '–' : fmt(v, 1) + ' dB'; }
     };
   }
 
@@ -826,15 +830,22 @@
         return [x.day, fmt(x.lamax), x.at ? x.at.slice(11) : ''];
       }), null, 1));
     }
-    if (d.exclusions) {
-      target.appendChild(el('h3', null, 'Left out of the assessment'));
-      var ul = el('ul', { 'class': 'left-out' });
-      d.exclusions.spans.forEach(function (x) { ul.appendChild(el('li', null, x.from + ' – ' + x.to + ': ' + (x.reason || 'no reason given') + ' (' + (d.exclusions.file || '') + ' ' + x.source + ')')); });
-      E.list.forEach(function (e) { if (e.excluded) ul.appendChild(el('li', null, 'Event ' + e.n + ' at ' + e.start + ' (' + fmt(e.duration) + ' s)')); });
-      if (!ul.children.length) ul.appendChild(el('li', null, 'nothing'));
-      target.appendChild(ul);
-    }
+    if (d.exclusions) leftOutList(d, target);
     eventsTable(d, target);
+  }
+
+  // What is left out of the assessment: the exclusion file's spans, the intervals the weather
+  // readings left out (each with its file and lines) and the events marked to be left out.
+  function leftOutList(d, target) {
+    target.appendChild(el('h3', null, 'Left out of the assessment'));
+    var ul = el('ul', { 'class': 'left-out' });
+    d.exclusions.spans.forEach(function (x) {
+      ul.appendChild(el('li', null, x.from + ' – ' + x.to + ': ' + (x.reason || 'no reason given') + ' (' +
+        (x.file ? x.source : (d.exclusions.file || '') + ' ' + x.source) + ')'));
+    });
+    (d.events ? d.events.list : []).forEach(function (e) { if (e.excluded) ul.appendChild(el('li', null, 'Event ' + e.n + ' at ' + e.start + ' (' + fmt(e.duration) + ' s)')); });
+    if (!ul.children.length) ul.appendChild(el('li', null, 'nothing'));
+    target.appendChild(ul);
   }
 
   // The table of events, sortable, with a player for each clip.
@@ -951,7 +962,7 @@
       coverageText(d)));
     var div = el('div', { 'class': 'scroll' });
     if (left) target.appendChild(el('p', { 'class': 'hint' },
-      'Each level is given twice: measured, and without what was left out (the spans and events listed with the events), ' +
+      'Each level is given twice: measured, and without what was left out (' + (d.events ? 'the spans and events listed with the events' : 'the spans listed below') + '), ' +
       (d.coverage && d.coverage.resolution === 1 ? 'left out exactly, to the second, from ' + d.coverage.source + '.'
         : 'left out from ' + (d.coverage ? d.coverage.source : 'the statistics rows') +
           ' by their share of time: a value partly left out keeps its level over the rest (a span is widened to whole seconds).')));
@@ -961,6 +972,7 @@
     periodTable.classList.add('periods');
     div.appendChild(periodTable);
     target.appendChild(div);
+    if (left && !d.events) leftOutList(d, target);
   }
 
   // The modal class of a histogram of 1 dB classes (counts[i] of class low + i): the class held by
@@ -1017,6 +1029,29 @@
       (band >= 0 ? ', its tone at ' + fmt(r.ktTone, 0) + ' Hz in the ' + sp.bands[band] + ' band (marked)' : ', no tone stands out');
   }
 
+  // The interval of a period's largest KI in the time history: its 1 s levels from the Leq series
+  // (shown if the reader had hidden them), the impulse's onset marked, and a note of what is drawn.
+  function impulseLevels(d, r) {
+    if (!historyZoom) return;
+    historyZoom.zoomTo(r.kiT[0] * 1000, r.kiT[1] * 1000);
+    var leq = d.leq ? 'L' + (d.leq.weighting || d.weighting || '') + 'eq,' + d.leq.seconds + 's' : null;
+    if (leq) historyZoom.dispatchAction({ type: 'legendSelect', name: leq });
+    historyZoom.setOption({ series: [{ id: 'impulse', name: 'Impulse onset (KI)', type: 'line', data: [], color: '#6b2fa0',
+      markLine: { symbol: 'none', silent: true, lineStyle: { color: '#6b2fa0', type: 'dashed', width: 1.5 },
+                  label: { formatter: 'KI ' + fmt(r.ki, 1) + ' dB', color: '#6b2fa0' },
+                  data: r.kiOnsetT !== undefined ? [{ xAxis: r.kiOnsetT * 1000 }] : [] } }] });
+    var what = !d.leq ? 'there is no Leq series for this session (ob_cmd -leq 1 writes one), so only the interval\'s statistics (Leq, Lmax, L10, L90) are drawn'
+      : d.leq.seconds === 1 ? 'its 1 s levels (' + leq + ') are drawn'
+      : 'there is no 1 s series: its ' + d.leq.seconds + ' s levels (' + leq + ') are drawn, coarser than the impulse';
+    var note = document.getElementById('ki-note');
+    if (!note) {
+      note = el('p', { id: 'ki-note', 'class': 'hint screen-only' });
+      document.getElementById('history-card').insertBefore(note, document.getElementById('chart-history'));
+    }
+    note.textContent = 'The interval ' + r.kiAt + ' of KI ' + fmt(r.ki, 1) + ' dB: ' + what +
+      (r.kiOnset ? '; its most prominent onset at ' + r.kiOnset + ' is marked.' : '; the rating file gives no onset time.');
+  }
+
   // "03-05 23:15-23:30" of "2026-03-05 23:15-23:30".
   function shortInterval(text) { return text ? text.slice(5) : ''; }
 
@@ -1032,7 +1067,7 @@
       'drawn beside it. The standards ask for 15-minute values at night and 1-hour values by day; these results have ' + length + ' values. ' +
       'LAr = LAeq + Kt + KI with the largest Kt and KI of the period\'s intervals. An interval that a left-out span reaches into counts for nothing here.');
     if (a.rating) hint.appendChild(el('span', { 'class': 'screen-only' }, ' Click a Kt or KI figure to zoom the time history to its interval ' +
-      '(a Kt figure also draws that interval\'s spectrum with its tone marked).'));
+      '(a Kt figure also draws that interval\'s spectrum with its tone marked, a KI figure its 1 s levels with the impulse marked).'));
     target.appendChild(hint);
     if (!a.hasL90) target.appendChild(el('p', { 'class': 'warn', id: 'assessment-no-l90' },
       'The general statistics file has no L90 column, so there is no background: run ob_cmd with L90 among its percentiles.'));
@@ -1061,7 +1096,8 @@
         var td = trs[i].children[c[0]];
         td.classList.add('link');
         td.addEventListener('click', function () {
-          historyZoom.zoomTo(c[1][0] * 1000, c[1][1] * 1000);
+          if (c[1] === r.kiT) impulseLevels(d, r);
+          else historyZoom.zoomTo(c[1][0] * 1000, c[1][1] * 1000);
           if (c[1] === r.ktT) toneSpectrum(d, r);
           document.getElementById('history-card').scrollIntoView();
         });
@@ -1075,11 +1111,12 @@
   // Every session's assessment rows on the survey page.
   function surveyAssessment(sessions) {
     show('assessment-card');
-    var rows = [];
+    var rows = [], shown = [];
     sessions.forEach(function (s) {
       ((s.assessment && s.assessment.rows) || []).forEach(function (r) {
         if (r.leq === null && !r.intervals) return;
         var f = ratingLevel(r.leq, r.kt, r.ki, r.background);
+        shown.push(r);
         rows.push([s.name, r.day, r.period, fmt(r.leq, 1), fmt(r.background, 0), String(r.intervals), fmt(r.kt, 1), fmt(r.ki, 1),
                    fmt(f.lar, 1), fmt(f.minusBackground, 1)]);
       });
@@ -1087,6 +1124,9 @@
     var t = table(['Session', 'Assessment day', 'Period', 'LAeq, dB', 'Background LA90, dB', 'Intervals', 'Kt, dB', 'KI, dB',
                    'LAr, dB', 'LAr − background, dB'], rows, null, 3);
     t.classList.add('periods');
+    // The L90 classes beside each background, as on the session pages.
+    var trs = t.querySelectorAll('tbody tr');
+    shown.forEach(function (r, i) { if (r.counts && r.counts.length) trs[i].children[4].appendChild(classBars(r)); });
     var div = el('div', { 'class': 'scroll' });
     div.appendChild(t);
     document.getElementById('assessment').appendChild(div);
@@ -1546,7 +1586,7 @@
       tooltip: { trigger: 'axis', formatter: function (items) {
         return items.map(function (it) {
           var v = it.data && it.data.value !== undefined ? it.data.value : null;
-          return it.marker + it.seriesName + ': ' + (v === null ? '–' : Number(v).toFixed(1) + ' ' + unit +
+          return it.marker + it.seriesName + ': ' + (v === null ? '–' : fmt(v, 1) + ' ' + unit +
             (it.data.coverage < 1 ? ' (' + Math.round(100 * it.data.coverage) + ' % measured)' : ''));
         }).join('<br>');
       } },
@@ -1628,7 +1668,7 @@
     });
   });
   // The page's pure logic, for the tests that run it without a browser (node --test).
-  window.obPageLogic = { axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrumName: spectrumName, boxHeight: boxHeight, scrollToShow: scrollToShow, emptyColumns: emptyColumns, splitBySpans: splitBySpans, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit, modalClass: modalClass, ratingLevel: ratingLevel, bandOfFrequency: bandOfFrequency };
+  window.obPageLogic = { fmt: fmt, axisLimits: axisLimits, legendRows: legendRows, barFloor: barFloor, coverageShare: coverageShare, spectrumName: spectrumName, boxHeight: boxHeight, scrollToShow: scrollToShow, emptyColumns: emptyColumns, splitBySpans: splitBySpans, spectrogramGrid: spectrogramGrid, roundAtLeast: roundAtLeast, levelUnit: levelUnit, modalClass: modalClass, ratingLevel: ratingLevel, bandOfFrequency: bandOfFrequency };
   document.addEventListener('DOMContentLoaded', function () {
     if (printMode) document.documentElement.classList.add('print');
     if (window.obReport) sessionPage(window.obReport);

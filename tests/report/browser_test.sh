@@ -3,14 +3,16 @@
 # opens the index and the session page from file:// in headless Chromium. Checks that the page's
 # marker says every chart has drawn, that every chart holds a canvas, that the console stayed
 # silent, that the page asked for nothing but file:// URLs, and that the screenshot is not blank.
-# Then a messy two-position survey (gaps, error records, an alarm, a clipped burst; one position
-# with audio, one of levels only, ending mid-interval): the survey page's per-day table against
+# Then a messy survey (gaps, error records, an alarm, a clipped burst; one position with audio, one
+# of levels only, ending mid-interval, one with audio only when triggered; short nights; a weather
+# file with a windy reading): the survey page's legends, floor, hatched short nights and
+# assessment, a session page's Kt and KI clicks, the survey page's per-day table against
 # each session's _periods.csv, a session page zoomed to the alarm (every 1 s value drawn, the
 # spectrogram's scale reaching the alarm), the PDFs of ob_report -pdf read back with poppler
 # (every hourly row printed), and a three-day 1 s series whose day files load when zoomed in.
 # The events of the example session: a row click zooms to the event, a clip plays to its end.
 # The screenshots of the README (survey page, session page zoomed to an event, the events table
-# of the example after a row click) come from here.
+# of the example after a row click, the assessment after a KI click) come from here.
 # Usage: browser_test.sh <build dir> <source dir> <work dir>. Exit 77: no browser to test with.
 build=$1
 source=$2
@@ -100,8 +102,8 @@ echo "screenshot: $work/session-page.png ($size bytes)"
 grep -q '"events":{' "$report/${page%.html}.data.js" || fail "the session page has no events"
 [ -s "$report/Example Site_events_per_period.csv" ] || fail "no _events_per_period.csv"
 head -1 "$report/Example Site_events_per_period.csv" | grep -q "^Day,Period,Above,Count" || fail "_events_per_period.csv header"
-cp "$source/tests/report/events_driver.js" "$report/events_driver.js"
-sed 's#</body>#<script src="events_driver.js"></script></body>#' "$report/$page" >"$report/events-test.html"
+cp "$source/tests/report/page_driver.js" "$report/page_driver.js"
+sed 's#</body>#<script src="page_driver.js"></script></body>#' "$report/$page" >"$report/events-test.html"
 # The clip plays in real time, so the page is held open over the browser's debugging pipe until
 # it says the audio ended or failed (virtual time does not move media).
 timeout -k 5 120 python3 "$source/tests/report/cdp_wait.py" 60 data-test-audio,data-test-result \
@@ -137,9 +139,9 @@ run_browser shot-events "file://$report/events-test.html" --window-size=1400,200
     fail "screenshot of the events"
 size=$(wc -c <"$work/events-page.png" 2>/dev/null || echo 0)
 [ "$size" -gt 60000 ] || fail "the screenshot of the events looks blank ($size bytes)"
-rm -f "$report/events_driver.js" "$report/events-test.html"
+rm -f "$report/page_driver.js" "$report/events-test.html"
 
-# ---- A messy survey of two positions ----
+# ---- A messy survey of three positions ----
 survey="$work/survey"
 synth="$build/tools/ob_synth"
 mkdir -p "$survey"
@@ -148,10 +150,17 @@ mkdir -p "$survey"
     fail "ob_synth North: $(tail -3 "$survey/north.log")"
 "$synth" -o "$survey/sessions" -name South -serial KS0102 -seed 4 -start 2026-03-09T21:00:00 -dur 2h50m -pink 55 -noaudio \
     -gap 21:50:00 25m -error 23:05:00 5m >"$survey/south.log" 2>&1 || fail "ob_synth South: $(tail -3 "$survey/south.log")"
+# A third position recorded audio only when triggered: a minute from 23:05 with a 2 kHz tone.
+"$synth" -o "$survey/sessions" -name East -serial KS0103 -seed 5 -start 2026-03-09T22:45:00 -dur 45m -pink 45 \
+    -trigger 23:05:00 60 -pre 5 -burst 23:05:10 20 2000 75 >"$survey/east.log" 2>&1 || fail "ob_synth East: $(tail -3 "$survey/east.log")"
 "$build/ob_cmd" -s "$survey/sessions" -d "$survey/results" -i 15 -oct 3 A F -leq 1 -csv -rating >"$survey/cmd.log" 2>&1 ||
     fail "ob_cmd on the survey: $(tail -3 "$survey/cmd.log")"
 command -v pdftotext >/dev/null 2>&1 || sh "$source/tools/install-deps.sh" >/dev/null 2>&1
-"$build/report/ob_report" "$survey/results" -pdf >"$survey/report.log" 2>&1 ||
+# Wind of 6.2 m/s from 23:15 leaves out every position's interval 23:15-23:30; CRLF and an empty
+# rain cell as weather stations write them.
+printf 'Time,Wind m/s,Rain mm\r\n2026-03-09 22:30,2.0,0\r\n2026-03-09 22:45,2.5,\r\n2026-03-09 23:00,3.0,0\r\n2026-03-09 23:15,6.2,0\r\n2026-03-09 23:30,1.0,0\r\n' \
+    >"$survey/weather.csv"
+"$build/report/ob_report" "$survey/results" -weather "$survey/weather.csv" -pdf >"$survey/report.log" 2>&1 ||
     fail "ob_report -pdf on the survey: $(cat "$survey/report.log")"
 report="$survey/results/report"
 check_page survey-index index.html 2
@@ -187,8 +196,12 @@ for col, name in enumerate(head[2:], 2):
         row = [r for r in rows if r[0] == line["Day"] and r[1] == labels[line["Period"]]]
         assert len(row) == 1, (session, line)
         cell = row[0][col]
-        want = "%.1f" % float(line["Leq"]) if line["Leq"] else "–"
-        assert cell.split(" ")[0] == want, (session, line, cell)
+        # The page rounds the unrounded level once: where the CSV's 0.01 dB figure ends in 5,
+        # either neighbour is right (45.85 is 45.849 or 45.851).
+        want = ["%.1f" % float(line["Leq"])] if line["Leq"] else ["–"]
+        if line["Leq"].endswith("5"):
+            want = ["%.1f" % (float(line["Leq"]) + d) for d in (-0.005, 0.005)]
+        assert cell.split(" ")[0] in want, (session, line, cell)
         if line["Leq"] and int(line["Measured min"]) < int(line["Period min"]):
             assert "(%s of %s min)" % (line["Measured min"], line["Period min"]) in cell, (session, line, cell)
         checked += 1
@@ -230,6 +243,46 @@ for session in ("North", "South"):
 assert checked >= 3, checked
 print("survey assessment: %d rows equal _assessment.csv, each on one line of the PDFs" % checked)
 PY
+# The survey page: no paged legend, the bars' floor stated, the short nights pale and hatched, the
+# assessment per period with its L90 classes. On North's page the wind's interval is listed as left
+# out, a Kt click zooms to its interval and draws its spectrum with the tone marked, a KI click
+# zooms to its interval and says which levels are drawn around the impulse.
+cp "$source/tests/report/page_driver.js" "$report/page_driver.js"
+for p in index North; do
+    sed 's#</body>#<script src="page_driver.js"></script></body>#' "$report/$p.html" >"$report/driven-$p.html"
+    run_browser "driven-$p" "file://$report/driven-$p.html" --dump-dom >"$work/driven-$p.dom.html" ||
+        fail "driven-$p: the browser did not finish"
+done
+# The README's assessment screenshot: North's time history and assessment after the KI click.
+sed 's#</head>#<style>main section.card:not(\#history-card):not(\#periods-card):not(\#assessment-card) { display: none; }</style></head>#' \
+    "$report/driven-North.html" >"$report/driven-shot.html"
+run_browser shot-assessment "file://$report/driven-shot.html" --window-size=1400,1250 \
+    --screenshot="$work/assessment.png" >/dev/null || fail "screenshot of the assessment"
+rm -f "$report/page_driver.js" "$report"/driven-*.html
+test_attr() { sed -n "s/.* data-test-$2=\"\([^\"]*\)\".*/\1/p" "$work/driven-$1.dom.html" | head -1; }
+[ -z "$(test_attr index result)$(test_attr North result)" ] || fail "survey driver: $(test_attr index result) $(test_attr North result)"
+legends=$(test_attr index legends)
+[ -n "$legends" ] && ! echo "$legends" | grep -q ':scroll' || fail "a paged legend on the survey page: $legends"
+case $(test_attr index floor) in "Bars rise from "[0-9]*" dB"*) ;; *) fail "the days chart states no floor: $(test_attr index floor)" ;; esac
+hatched=$(test_attr index hatched)
+for s in North South East; do
+    echo "$hatched" | grep -q "$s: Lnight@2026-03-09" || fail "$s's short night is not pale and hatched: $hatched"
+done
+assessment=$(test_attr index assessment)
+case $assessment in "0 rows"*|*" 0 with L90 classes") fail "the survey's assessment: $assessment" ;; esac
+[ "${assessment%% *}" = "$(echo "$assessment" | sed 's/.*, \([0-9]*\) with.*/\1/')" ] ||
+    fail "not every assessment row has its L90 classes: $assessment"
+grep -q '2026-03-09 23:15:00.0 – 2026-03-09 23:30:00.0: wind 6.2 m/s (weather.csv line 5)' "$work/driven-North.dom.html" ||
+    fail "North does not list the windy interval as left out"
+[ "$(test_attr North kt-zoom)" = "$(test_attr North kt-expected)" ] ||
+    fail "North: the Kt click zoomed to $(test_attr North kt-zoom), not $(test_attr North kt-expected)"
+case $(test_attr North kt-heading) in *"its tone at "*" Hz in the "*" band (marked)") ;; *) fail "North: Kt spectrum: $(test_attr North kt-heading)" ;; esac
+[ "$(test_attr North ki-zoom)" = "$(test_attr North ki-expected)" ] ||
+    fail "North: the KI click zoomed to $(test_attr North ki-zoom), not $(test_attr North ki-expected)"
+case $(test_attr North ki-note) in *"its 1 s levels (LAeq,1s) are drawn"*) ;; *) fail "North: KI note: $(test_attr North ki-note)" ;; esac
+echo "survey page: legends $legends; hatched $hatched; assessment $assessment"
+echo "North: Kt click: $(test_attr North kt-heading); KI click: $(test_attr North ki-note)"
+
 # A session without a rating file says how to get one.
 if [ ! -f "$survey/results/South_RATING.csv" ]; then
     grep -q 'id="assessment-no-rating"' "$work/survey-south.dom.html" || fail "South has no rating file and its page does not say so"
@@ -272,7 +325,7 @@ run_browser shot-survey "file://$report/index.html" --window-size=1400,1500 --sc
     fail "screenshot of the survey page"
 run_browser shot-event "file://$report/North.html#from=2026-03-09T23:05:00&to=2026-03-09T23:15:00" \
     --window-size=1400,1800 --screenshot="$work/session-event.png" >/dev/null || fail "screenshot of the zoomed page"
-for shot in survey-page session-event; do
+for shot in survey-page session-event assessment; do
     size=$(wc -c <"$work/$shot.png" 2>/dev/null || echo 0)
     [ "$size" -gt 60000 ] || fail "the screenshot $shot looks blank ($size bytes)"
 done

@@ -155,3 +155,9 @@ test('a tone is marked in the band nearest its frequency', () => {
   assert.strictEqual(logic.bandOfFrequency(bands, 1130), 4);
   assert.strictEqual(logic.bandOfFrequency(bands, null), -1);
 });
+
+test('a level is rounded once, halves up, as the CSV files round it', () => {
+  // The period table is given 45.849 unrounded: 45.8, not 45.85 and then 45.9.
+  const cases = [[45.849, 1, '45.8'], [45.85, 1, '45.9'], [-3.45, 1, '-3.4'], [41.5, 0, '42'], [null, 1, '']];
+  for (const [v, digits, want] of cases) assert.strictEqual(logic.fmt(v, digits), want, String(v));
+});

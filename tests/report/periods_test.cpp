@@ -1,5 +1,6 @@
 // Day, evening and night levels against values worked out by hand from the rows' levels and
 // interval lengths: Leq = 10 log10(sum(t_i 10^(L_i/10)) / sum(t_i)).
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -246,6 +247,17 @@ TEST(Periods, SurveySummaryIsTheEnergyMeanWeightedByTheTimeMeasured)
     EXPECT_NEAR(summary[2].leqDb, 40.0, kLevelTolDb);
     EXPECT_TRUE(summary[3].composite);
     EXPECT_EQ(summary[3].days, 1);    // Lden only where every period holds data
+
+    // A night of 30 minutes at 60 dB and a full night at 40 dB: 30 of 510 minutes at 60 dB.
+    GeneralFile n(at(5, 23, 0), 15);
+    n.rows(at(5, 23, 15), at(5, 23, 30), 60.0);
+    n.rows(at(6, 23, 15), at(7, 7, 0), 40.0);
+    const auto nights = summarisePeriods(n.periods());
+    const auto night = std::find_if(nights.begin(), nights.end(), [](const structPeriodSummary& p) { return p.name == "night"; });
+    ASSERT_NE(night, nights.end());
+    EXPECT_EQ(night->days, 2);
+    EXPECT_EQ(night->measuredMinutes, 30 + 480);
+    EXPECT_NEAR(night->leqDb, 10.0 * std::log10((30 * 1e6 + 480 * 1e4) / 510.0), kLevelTolDb);
 }
 
 } // namespace
