@@ -39,7 +39,7 @@ public:
     // that on the start of the sound reversed in time, so its first rows read neither a meter
     // being switched on nor later sound.
     // An hour's file is written as soon as a row of a later hour arrives.
-    void computeHourlyRows(const structWorkPiece& item, bool audioRead);
+    void computeHourlyRows(const structWorkPiece& piece, bool audioRead);
     // Writes the last, partial hour of the session. The first hourly file of the session that
     // could not be written, or ok.
     Status finish()

@@ -10,11 +10,6 @@ float calibrationGain(float calibrationDb)
     return static_cast<float>(std::pow(10.0, static_cast<double>(exponent)));
 }
 
-unsigned countProcessors()
-{
-    return logicalProcessorCount();
-}
-
 uint64_t processWorkingSetSize()
 {
     return residentSetBytes();
