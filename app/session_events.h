@@ -17,7 +17,7 @@
 #include "processing/worker_pool.h"
 #include "results/events_file.h"
 #include "results/header_info.h"
-#include "sonalib/meter_settings.h"
+#include "results/meter_vocabulary.h"
 #include "statistics/band_statistics.h"
 #include "statistics/noise_events.h"
 

@@ -89,8 +89,8 @@ HourlySummary::HourlySummary(structHourlyNaming naming, float calibrationDb, flo
     : naming_(std::move(naming)), gain_(calibrationGain(calibrationDb)),
       rangeMultiplier_(rangeMultiplier)
 {
-    weightA_.init(Sonalib::FWeight::A, 48000);
-    weightC_.init(Sonalib::FWeight::C, 48000);
+    weightA_.init(FrequencyWeighting::A, 48000);
+    weightC_.init(FrequencyWeighting::C, 48000);
 }
 
 uint32_t HourlySummary::registerLevelFileHeader(const structHourlyFileHeader& header)

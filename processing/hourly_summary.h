@@ -61,8 +61,8 @@ private:
     float rangeMultiplier_ = 1.0F;
     Sonalib::FWeight weightA_{48000};
     Sonalib::FWeight weightC_{48000};
-    Sonalib::TWeight timeA_{Sonalib::TWeight::F, 48000, 48000};
-    Sonalib::TWeight timeC_{Sonalib::TWeight::F, 48000, 48000};
+    Sonalib::TWeight timeA_{TimeWeighting::F, 48000, 48000};
+    Sonalib::TWeight timeC_{TimeWeighting::F, 48000, 48000};
     std::vector<structHourlyFileHeader> headers_;
     std::vector<structHourlyRow> rows_;        // rows of the hour being gathered
     uint32_t rowsHeader_ = 0;                  // header of the level file of the first row

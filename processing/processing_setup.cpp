@@ -30,19 +30,11 @@ unsigned firstMeterBand(BandSet bandSet)
                                       : Sonalib::Sonameter::kFirstThirdOctaveBand;
 }
 
-std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item)
+std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item, Sonalib::Status& status)
 {
     auto meter = std::make_unique<Sonalib::Sonameter>(48000, 1, 48000);
-    const unsigned bankTime = meterCode(item.octave.timeWeighting);
-    const unsigned bankWeighting = meterCode(item.octave.frequencyWeighting);
-    if (item.octave.bandSet == BandSet::ThirdOctave)
-        meter->initThirdOct(bankTime, bankWeighting, 48000, 1);
-    else if (item.octave.bandSet == BandSet::Octave)
-        meter->initFullOct(bankTime, bankWeighting, 48000, 1);
-    if (item.aux.filterType != FilterType::None)
-        meter->initAuxCh(item.aux.filterType, item.aux.edges, meterCode(item.aux.timeWeighting),
-                         meterCode(item.aux.frequencyWeighting), 48000);
-    meter->setPercentiles(item.percentiles);
-    meter->resetAll();
+    status = meter->configure(Sonalib::structMeterSettings{item.octave, item.aux, item.percentiles});
+    if (!status.isOk())
+        meter.reset();
     return meter;
 }

@@ -30,6 +30,6 @@ structWorkerSettings workerSettingsFor(uint32_t leqSeconds, float calibrationDb,
 // The level meter's number of the lowest band of a set (its bands follow in order).
 unsigned firstMeterBand(BandSet bandSet);
 
-// A level meter configured from the item's settings; throws std::exception when the
-// configuration cannot be made (the caller reports it).
-std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item);
+// A level meter configured from the item's settings; null, with status saying why, when they
+// cannot be used (the caller reports it).
+std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item, Sonalib::Status& status);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/calendar.h"
-#include "sonalib/meter_settings.h"
+#include "results/meter_vocabulary.h"
 #include "statistics/band_statistics.h"
 
 constexpr uint64_t kSamplesPerRecord = 4800;

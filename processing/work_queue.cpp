@@ -195,16 +195,13 @@ bool WorkQueue::measureItemPiece(const structWorkPiece& piece, structPieceResult
             results.rating = measureRating(piece, settings_);
         return true;   // the rating alone
     }
-    std::unique_ptr<Sonalib::Sonameter> meter;
-    try {
-        meter = configureSonameter(item);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
+    Sonalib::Status configured;
+    const std::unique_ptr<Sonalib::Sonameter> meter = configureSonameter(item, configured);
+    if (!configured.isOk()) {
         if (item.rating)
             results.rating = measureRating(piece, settings_);
         std::lock_guard<CheckedMutex> lock(resultsMutex_);
-        reportFailure(e.what(), true);
+        reportFailure(configured.message().c_str(), true);
         return false;
     }
     // The rating takes its audio from the meter's feed, and LpAF from the meter's A weighting

@@ -14,9 +14,9 @@ float calibrationGainOf(float calibrationDb)
     return static_cast<float>(std::pow(10.0, static_cast<double>(calibrationDb * 0.05f)));
 }
 
-SynthLevelMeter::SynthLevelMeter(TimeWeighting timeWeighting, float rangeMultiplier, float calibrationGain)
+SynthLevelMeter::SynthLevelMeter(Sonalib::TimeWeighting timeWeighting, float rangeMultiplier, float calibrationGain)
     : rangeMultiplier_(rangeMultiplier), gain_(calibrationGain), weighting_(48000),
-      timeA_(meterCode(timeWeighting), 48000, 48000), timeC_(meterCode(timeWeighting), 48000, 48000)
+      timeA_(timeWeighting, 48000, 48000), timeC_(timeWeighting, 48000, 48000)
 {
     weighting_.init(FWeight::All, 48000);
 }

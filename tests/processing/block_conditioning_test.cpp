@@ -53,6 +53,15 @@ TEST(OverloadTest, ThresholdIsSixteenBitTwentySevenSixHundredInConditionedUnits)
     EXPECT_EQ(flags, std::vector<int32_t>{1});
 }
 
+// A meter configured for the item; the configuration must be taken.
+std::unique_ptr<Sonalib::Sonameter> meterFor(const structWorkItem& item)
+{
+    Sonalib::Status status;
+    auto meter = configureSonameter(item, status);
+    EXPECT_TRUE(status.isOk()) << status.message();
+    return meter;
+}
+
 // The one piece of an item of the given records of a 1 kHz sine with one overloaded second.
 std::shared_ptr<structWorkPiece> sinePiece(unsigned records)
 {
@@ -81,7 +90,7 @@ TEST(ProcessWorkItemTest, BlocksPerChunkAndOverloadFlags)
     const Case cases[] = {{45, 5}, {1250, 125}, {600, 60}};
     for (const auto& c : cases) {
         const auto piece = sinePiece(c.records);
-        auto meter = configureSonameter(*piece->item);
+        auto meter = meterFor(*piece->item);
         std::vector<int32_t> flags;
         structWorkerSettings settings;
         settings.leqSeconds = 10;
@@ -99,7 +108,7 @@ TEST(ProcessWorkItemTest, BlocksPerChunkAndOverloadFlags)
 TEST(ProcessWorkItemTest, NoBandSeriesMeansNoFlagsAndNoShortLeqs)
 {
     const auto piece = sinePiece(45);
-    auto meter = configureSonameter(*piece->item);
+    auto meter = meterFor(*piece->item);
     std::vector<int32_t> flags;
     processWorkItem(*piece, *meter, structWorkerSettings{}, flags);
     EXPECT_TRUE(flags.empty());
@@ -212,7 +221,7 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
                                   audio.begin() + static_cast<std::ptrdiff_t>(warm));
         structWorkerSettings settings;
         settings.leqSeconds = 10;
-        auto meter = configureSonameter(whole);
+        auto meter = meterFor(whole);
         structPieceResults one = measurePiece(*all, *meter, settings);
 
         // The queue's own cut of the item: one run of records ending at the item's end.
@@ -236,7 +245,7 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
             if (!plan.lastOfItem)
                 piece->lookaheadSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(end),
                                                audio.begin() + static_cast<std::ptrdiff_t>(end + kStepLookaheadSamples));
-            auto pieceMeter = configureSonameter(whole);
+            auto pieceMeter = meterFor(whole);
             appendPiece(merged, measurePiece(*piece, *pieceMeter, settings));
         }
         ASSERT_EQ(merged.overloadFlags, one.overloadFlags);
