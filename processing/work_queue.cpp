@@ -388,8 +388,10 @@ void WorkQueue::runWorkPiece(structWorkPiece& piece)
 // limit_ pieces are pending.
 void WorkQueue::handOver(std::shared_ptr<structWorkPiece> piece)
 {
+    // Made before it counts as pending: a job that could not be made is none to wait for.
+    std::function<void()> job = [this, piece = std::move(piece)] { runWorkPiece(*piece); };
     pending_.fetch_add(1);
-    pool_.submit([this, piece = std::move(piece)] { runWorkPiece(*piece); });
+    pool_.submit(std::move(job));
 }
 
 // Blocks until another item may be read and handed over: fewer than the limit pending, and the

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cfenv>
-#include <system_error>
+#include <exception>
 
 #include "platform/checks.h"
 
@@ -40,11 +40,12 @@ void WorkerPool::start()
 {
     started_ = true;
     submitter_ = std::this_thread::get_id();
-    threads_.reserve(size_);
     try {
+        threads_.reserve(size_);
         while (threads_.size() < size_)
             threads_.emplace_back(&WorkerPool::workerLoop, this);
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
+        // No more threads (or none): the ones there are do the work.
     }
 }
 
