@@ -108,6 +108,9 @@ int runProgram(int argc, char** argv)
         if (options.hourlySummary && !options.binMode)
             owners.build(search);
         structLeqPartNumbers leqParts;   // part file numbers run on from session to session
+        // One piece per processor at once: pieces are short whatever the interval, so hour-long
+        // intervals keep every core busy too.
+        WorkerPool workers(logicalProcessorCount());
         // From here on Ctrl-C or SIGTERM ends the session in progress cleanly and the run
         // after it; the interrupted session does not count as processed.
         installInterruptHandlers();
@@ -123,7 +126,7 @@ int runProgram(int argc, char** argv)
             if (!takes[walked])
                 continue;
             if (search.getSession(walked, session)) {
-                structSessionContext context{pipe, leqParts, {}};
+                structSessionContext context{pipe, leqParts, {}, workers};
                 if (options.hourlySummary && !options.binMode)
                     context.hourlyOwner = owners.ownerFor(walked);
                 if (!runSession(options, session, context).isOk())

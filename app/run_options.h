@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/status.h"
-#include "sonalib/meter_settings.h"
+#include "results/meter_vocabulary.h"
 #include "statistics/noise_events.h"
 
 enum class TriggerHandling : uint32_t { Split = 0, Continual = 1 };

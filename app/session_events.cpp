@@ -45,10 +45,10 @@ bool endsWith(const std::string& text, const std::string& tail)
 
 SessionEvents::SessionEvents(const structEventSettings& settings, const structOutputNaming& naming,
                              const structSession& session, const AudioMap& audio, const structOctaveSettings& octave,
-                             unsigned workerLimit)
+                             WorkerPool& workers)
     : settings_(settings), naming_(naming), octave_(octave), triggered_(session.triggerOn),
       audio_(audio), haveAudio_(!audio_.files().empty()),
-      workerLimit_(std::max(1U, workerLimit)), clipDirectory_(eventClipDirectory(naming)), detector_(settings),
+      workers_(workers), clipDirectory_(eventClipDirectory(naming)), detector_(settings),
       spectra_(octave.bandSet != BandSet::None && haveAudio_)
 {
     fileOpen_ = file_.open(naming_, settings_, octave_.bandSet).isOk();
@@ -77,14 +77,9 @@ void SessionEvents::removeEarlierClips()
 
 SessionEvents::~SessionEvents()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        jobs_.clear();
-    }
-    changed_.notify_all();
-    for (std::thread& t : workers_)
-        t.join();
+    std::unique_lock<std::mutex> lock(mutex_);
+    skipClips_ = true;
+    changed_.wait(lock, [this] { return done_ == queued_; });
 }
 
 void SessionEvents::addRecord(const structLevelFileHeader& header, const structLevelRecord& record)
@@ -93,14 +88,14 @@ void SessionEvents::addRecord(const structLevelFileHeader& header, const structL
     takeDecided();
     if (spectra_ && ++recordsSinceUpdate_ >= kRecordsPerUpdate) {
         recordsSinceUpdate_ = 0;
-        std::lock_guard<std::mutex> lock(secondsMutex_);
+        std::lock_guard<CheckedMutex> lock(secondsMutex_);
         undecidedFrom_ = detector_.undecidedFrom();
     }
 }
 
 void SessionEvents::addBandSeconds(std::vector<structBandSecond>&& seconds)
 {
-    std::lock_guard<std::mutex> lock(secondsMutex_);
+    std::lock_guard<CheckedMutex> lock(secondsMutex_);
     for (structBandSecond& second : seconds)
         seconds_.push_back(std::move(second));
     resolveSpectra(false);
@@ -109,9 +104,10 @@ void SessionEvents::addBandSeconds(std::vector<structBandSecond>&& seconds)
 
 // The spectra of the waiting events whose blocks have all come (the blocks come in time order:
 // once one ends at or after an event's end, the event has every block it will get), or, at the
-// end, of all of them.
+// end, of all of them. Caller holds secondsMutex_.
 void SessionEvents::resolveSpectra(bool final)
 {
+    OB_CHECK_HELD(secondsMutex_);
     const FileTime reached = seconds_.empty() ? 0 : seconds_.back().end;
     std::erase_if(waiting_, [&](structEntry* entry) {
         if (!final && reached < entry->event.end)
@@ -122,8 +118,10 @@ void SessionEvents::resolveSpectra(bool final)
 }
 
 // Drops the blocks that end before every waiting event and every event still to be decided.
+// Caller holds secondsMutex_.
 void SessionEvents::dropUnneededSeconds()
 {
+    OB_CHECK_HELD(secondsMutex_);
     FileTime needed = undecidedFrom_;
     for (const structEntry* entry : waiting_)
         needed = std::min(needed, entry->event.start);
@@ -131,7 +129,7 @@ void SessionEvents::dropUnneededSeconds()
         seconds_.pop_front();
 }
 
-// Events just decided: kept for the files, and their sound handed to the workers.
+// Events just decided: kept for the files, and their clips handed to the pool.
 void SessionEvents::takeDecided()
 {
     std::vector<structNoiseEvent> decided = detector_.takeEvents();
@@ -142,7 +140,7 @@ void SessionEvents::takeDecided()
         if (!haveAudio_ || !fileOpen_)
             continue;   // no clip or spectrum without a file to name it
         if (spectra_) {
-            std::lock_guard<std::mutex> lock(secondsMutex_);
+            std::lock_guard<CheckedMutex> lock(secondsMutex_);
             waiting_.push_back(&entries_.back());
             resolveSpectra(false);
         }
@@ -152,36 +150,34 @@ void SessionEvents::takeDecided()
             static_cast<void>(createDirectory(clipDirectory_.c_str()));
             clipDirectoryMade_ = true;
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            jobs_.push_back(&entries_.back());
-            ++queued_;
-        }
-        changed_.notify_one();
-        if (workers_.size() < workerLimit_)
-            workers_.emplace_back([this] { work(); });
+        structEntry* entry = &entries_.back();
+        workers_.submit([this, entry] { runClipJob(*entry); });
+        // Counted once handed over (a job that could not be made is none to wait for); the job
+        // may have been counted done already.
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++queued_;
     }
 }
 
-void SessionEvents::work()
+// A clip job on the pool: the clip, unless the session ends without its files; counted done
+// whatever happens.
+void SessionEvents::runClipJob(structEntry& entry)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty())
-            return;
-        structEntry* entry = jobs_.front();
-        jobs_.pop_front();
-        lock.unlock();
-        try {
-            writeClip(*entry);
-        } catch (const std::exception& e) {
-            consolePrint("ERR: Event %u - no clip - %s\r\n", entry->event.number, e.what());
-        }
-        lock.lock();
-        ++done_;
-        changed_.notify_all();
+    bool skip = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        skip = skipClips_;
     }
+    if (!skip) {
+        try {
+            writeClip(entry);
+        } catch (const std::exception& e) {
+            consolePrint("ERR: Event %u - no clip - %s\r\n", entry.event.number, e.what());
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++done_;
+    changed_.notify_all();
 }
 
 // The event's clip, from the audio that covers it, encoded under its temporary name.
@@ -228,15 +224,10 @@ Status SessionEvents::finish(const std::string& sessionName, const structHeaderI
     {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return done_ == queued_; });
-        stopping_ = true;
     }
-    changed_.notify_all();
-    for (std::thread& t : workers_)
-        t.join();
-    workers_.clear();
     {
         // The work queue has finished: every block has come.
-        std::lock_guard<std::mutex> lock(secondsMutex_);
+        std::lock_guard<CheckedMutex> lock(secondsMutex_);
         resolveSpectra(true);
         seconds_.clear();
     }

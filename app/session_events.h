@@ -1,5 +1,5 @@
 // The noise events of one session run: found in the level records as they are read, their clips
-// made from the audio on worker threads of their own, their band spectra taken from the one-second
+// made from the audio by the run's worker pool, their band spectra taken from the one-second
 // band Leqs that the work queue measures anyway, and the events files written with the console
 // line at the session's end. Only with -events.
 #pragma once
@@ -9,14 +9,15 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "input/audio_map.h"
 #include "input/session.h"
+#include "platform/checks.h"
+#include "processing/worker_pool.h"
 #include "results/events_file.h"
 #include "results/header_info.h"
-#include "sonalib/meter_settings.h"
+#include "results/meter_vocabulary.h"
 #include "statistics/band_statistics.h"
 #include "statistics/noise_events.h"
 
@@ -31,7 +32,8 @@ public:
     // No filter bank: no spectra (spectra() false). A session without audio gets no clips and no
     // spectra.
     SessionEvents(const structEventSettings& settings, const structOutputNaming& naming, const structSession& session,
-                  const AudioMap& audio, const structOctaveSettings& octave, unsigned workerLimit);
+                  const AudioMap& audio, const structOctaveSettings& octave, WorkerPool& workers);
+    // Waits for the clips handed to the pool (those not started are skipped).
     ~SessionEvents();
     SessionEvents(const SessionEvents&) = delete;
     SessionEvents& operator=(const SessionEvents&) = delete;
@@ -40,7 +42,7 @@ public:
     // to addBandSeconds.
     bool spectra() const { return spectra_; }
 
-    // One level record, in order; an event decided by it goes to the workers.
+    // One level record, in order; the clip of an event decided by it goes to the pool.
     void addRecord(const structLevelFileHeader& header, const structLevelRecord& record);
     // The one-second blocks of a work item, items in time order (from the work queue's workers):
     // the spectra of the events they complete. Kept only as long as an event may still need them.
@@ -60,7 +62,7 @@ private:
 
     void removeEarlierClips();
     void takeDecided();
-    void work();
+    void runClipJob(structEntry& entry);
     void writeClip(structEntry& entry);
     // Caller holds secondsMutex_.
     void resolveSpectra(bool final);
@@ -72,7 +74,7 @@ private:
     const bool triggered_;                 // clips stay inside the recording that holds them
     const AudioMap& audio_;
     const bool haveAudio_;
-    const unsigned workerLimit_;
+    WorkerPool& workers_;
     const std::string clipDirectory_;
     NoiseEventDetector detector_;
     EventsFile file_;
@@ -80,21 +82,20 @@ private:
     bool clipDirectoryMade_ = false;
     std::deque<structEntry> entries_;      // references stay valid as it grows
 
-    // mutex_ guards jobs_, stopping_ and clipFailure_; a worker owns the entry it took until it
-    // counts it done.
+    // mutex_ guards the clip jobs' counts, skipClips_ and clipFailure_; a clip job owns its entry
+    // until it counts it done. changed_, notified under the lock (this may be gone once it is let
+    // go), wakes the run thread.
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<structEntry*> jobs_;
     uint64_t done_ = 0;
     uint64_t queued_ = 0;
-    bool stopping_ = false;
+    bool skipClips_ = false;               // the session ends without its events files
     Status clipFailure_;                   // the first clip that could not be written or removed
-    std::vector<std::thread> workers_;
 
     // Spectra. secondsMutex_ guards the band seconds kept, the events waiting for theirs and the
     // earliest start of an event not yet decided; a waiting event's spectrum is written under it.
     const bool spectra_;
-    std::mutex secondsMutex_;
+    CheckedMutex secondsMutex_;
     std::deque<structBandSecond> seconds_;
     std::vector<structEntry*> waiting_;
     FileTime undecidedFrom_ = 0;

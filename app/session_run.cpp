@@ -417,17 +417,14 @@ Status SessionRun::run()
         return entered;
     openOptionalFiles();
 
-    // One piece per processor at once: pieces are short whatever the interval, so hour-long
-    // intervals keep every core busy too.
-    const unsigned limit = countProcessors();
     structWorkerSettings settings = workerSettingsFor(
         leqInterval_ ? (*leqInterval_ == 0 ? 60U : *leqInterval_) : 0U, session_.calibration, session_.rangeMultiplier);
     if (options_.events) {
-        events_.emplace(*options_.events, naming_, session_, audioMap_, octave_, limit);
+        events_.emplace(*options_.events, naming_, session_, audioMap_, octave_, context_.workers);
         // The events' spectra come from the band statistics' own one-second Leqs.
         settings.bandSeconds = events_->spectra();
     }
-    queue_.emplace(limit, settings, options_.percentiles, octave_, aux_, audioMap_,
+    queue_.emplace(context_.workers, settings, options_.percentiles, octave_, aux_, audioMap_,
                    structBandOutputs{bandFiles_, filteredFile_, leqFiles_, rating_ ? &ratingFile_ : nullptr});
     if (rating_)
         queue_->setRatingInterval(intervalTicks());
@@ -442,7 +439,7 @@ Status SessionRun::run()
                                         options_.binMode ? HourlyNameOwner() : context_.hourlyOwner};
         hourlySummary_.emplace(std::move(hourlyNaming), session_.calibration, session_.rangeMultiplier);
         queue_->setAudioReadObserver(
-            [this](const structWorkItem& item, bool read) { hourlySummary_->computeHourlyRows(item, read); });
+            [this](const structWorkPiece& piece, bool read) { hourlySummary_->computeHourlyRows(piece, read); });
     }
     currentItem_ = queue_->newWorkItem();
 

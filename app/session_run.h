@@ -7,6 +7,7 @@
 #include "input/session.h"
 #include "platform/status.h"
 #include "processing/hourly_summary.h"
+#include "processing/worker_pool.h"
 #include "results/leq_file.h"
 
 // What a session run shares with the run around it.
@@ -14,6 +15,7 @@ struct structSessionContext {
     NamedPipe& pipe;                   // progress to a controlling program
     structLeqPartNumbers& leqParts;    // Leq part file numbers, run on from session to session
     HourlyNameOwner hourlyOwner;       // who keeps the logger's hourly file names; empty: this session
+    WorkerPool& workers;               // the run's worker threads: the pieces' and the clips' jobs
 };
 
 // Processes one session from its first level record to its last. Never throws: a standard

@@ -16,7 +16,7 @@
 
 #include "bench/pink_noise.h"
 #include "processing/event_audio.h"
-#include "sonalib/meter_settings.h"
+#include "results/meter_vocabulary.h"
 #include "sonalib/sonameter.h"
 
 namespace {
@@ -36,7 +36,9 @@ const std::vector<int16_t>& pinkSamples()
 std::vector<float> spectrum(const std::vector<int16_t>& s)
 {
     Sonalib::Sonameter meter;
-    meter.initThirdOct(meterCode(TimeWeighting::F), meterCode(FrequencyWeighting::Z), kRate, 1);
+    Sonalib::structMeterSettings settings;
+    settings.octave = {FrequencyWeighting::Z, TimeWeighting::F, BandSet::ThirdOctave};
+    static_cast<void>(meter.configure(settings));
     std::vector<float> x(kRate);
     for (size_t p = 0; p < s.size(); p += kRate) {
         const auto n = static_cast<unsigned>(std::min<size_t>(kRate, s.size() - p));

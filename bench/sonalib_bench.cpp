@@ -40,16 +40,18 @@ void runMeter(benchmark::State& state, Setup setup)
     double sink = 0.0;
     for (auto _ : state) {
         Sonameter m(kRate, 1, kRate);
-        if (setup == kThirdOctaves || setup == kThirdOctavesWithAux)
-            m.initThirdOct(TWeight::F, FWeight::A, kRate, 1);
-        if (setup == kOctaves)
-            m.initFullOct(TWeight::F, FWeight::A, kRate, 1);
+        structMeterSettings settings;
+        settings.octave.bandSet = setup == kOctaves ? BandSet::Octave
+                                                    : (setup == kConversionOnly ? BandSet::None : BandSet::ThirdOctave);
         if (setup == kThirdOctavesWithAux) {
-            const float edges[2] = {223.872F, 1122.018F};   // -bpf 250 1000
-            m.initAuxCh(SigFilter::BandPass, edges, TWeight::F, FWeight::A, kRate);
+            settings.aux.filterType = FilterType::BandPass;   // -bpf 250 1000 A F
+            settings.aux.edges[0] = 223.872F;
+            settings.aux.edges[1] = 1122.018F;
+            settings.aux.frequencyWeighting = FrequencyWeighting::A;
+            settings.aux.timeWeighting = TimeWeighting::F;
         }
-        m.setPercentiles(percents);
-        m.resetAll();
+        settings.percentiles = percents;
+        static_cast<void>(m.configure(settings));
         m.preCondition(samples.data(), x.data(), flags.data(), samples.size(), 1.0F, 1.0F);
         if (setup == kConversionOnly) {
             double e = 0.0;

@@ -42,12 +42,12 @@ void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds,
     flags.push_back(conditioned > overloadThreshold(rangeMultiplier, gain) ? 1 : 0);
 }
 
-void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
+void processWorkItem(const structWorkPiece& piece, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
                      std::vector<int32_t>& overloadFlags)
 {
     const float r = settings.rangeMultiplier;
     const float g = settings.calibrationGain;
-    const uint64_t records = item.samples.size() / kSamplesPerRecord;
+    const uint64_t records = piece.samples.size() / kSamplesPerRecord;
     // Conditioning goes sample by sample, so one block is converted at a time: a second of
     // floats instead of a chunk's.
     std::vector<float> buffer(static_cast<size_t>(kAudioSampleRateHz));
@@ -56,13 +56,13 @@ void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, con
         return buffer.data();
     };
 
-    const auto& warm = item.warmUpSamples;
+    const auto& warm = piece.warmUpSamples;
     for (size_t p = 0; p < warm.size(); p += kAudioSampleRateHz) {
         const size_t n = std::min<size_t>(kAudioSampleRateHz, warm.size() - p);
         meter.warmUp(condition(warm.data() + p, n, nullptr), static_cast<unsigned>(n));
     }
 
-    if (item.continuesItem && !warm.empty())
+    if (piece.continuesItem && !warm.empty())
         meter.continueSteps();
 
     const uint64_t remainder = records % kRecordsPerChunk;
@@ -74,8 +74,8 @@ void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, con
         const uint64_t length = chunkRecords * kSamplesPerRecord;
         for (uint64_t p = 0; p < length; p += kAudioSampleRateHz) {
             const uint64_t n = std::min(kAudioSampleRateHz, length - p);
-            const int16_t* samples = item.samples.data() + first + p;
-            const float* x = condition(samples, n, item.recordFlags.data() + firstRecord + p / kSamplesPerRecord);
+            const int16_t* samples = piece.samples.data() + first + p;
+            const float* x = condition(samples, n, piece.recordFlags.data() + firstRecord + p / kSamplesPerRecord);
             meter.addSamples(x, static_cast<unsigned>(n), static_cast<unsigned>(n / 10),
                              settings.leqSeconds != 0 || settings.bandSeconds ? static_cast<unsigned>(n) : 0U);
             checkBlockOverload(samples, n, settings.leqSeconds, r, g, overloadFlags);
@@ -83,7 +83,7 @@ void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, con
         firstRecord += chunkRecords;
         chunkRecords = kRecordsPerChunk;
     }
-    const auto& next = item.lookaheadSamples;
+    const auto& next = piece.lookaheadSamples;
     for (size_t p = 0; p < next.size(); p += kAudioSampleRateHz) {
         const size_t n = std::min<size_t>(kAudioSampleRateHz, next.size() - p);
         meter.closeStepsWith(condition(next.data() + p, n, nullptr), static_cast<unsigned>(n));
@@ -212,27 +212,16 @@ std::vector<int16_t> settledWarmUp(const std::vector<int16_t>& samples)
     return warmUp;
 }
 
-std::shared_ptr<structWorkPiece> pieceOf(const structWorkItem& item, uint64_t firstRecord, uint64_t count)
+std::shared_ptr<structWorkPiece> pieceOf(std::shared_ptr<const structWorkItem> item, uint64_t firstRecord,
+                                         uint64_t count)
 {
     auto piece = std::make_shared<structWorkPiece>();
-    piece->blockTime = item.blockTime;
     const auto from = static_cast<std::ptrdiff_t>(firstRecord);
     const auto to = static_cast<std::ptrdiff_t>(firstRecord + count);
-    piece->recordFlags.assign(item.recordFlags.begin() + from, item.recordFlags.begin() + to);
-    if (item.records.size() == item.recordFlags.size())
-        piece->records.assign(item.records.begin() + from, item.records.begin() + to);
-    if (!item.samples.empty()) {
-        const auto perRecord = static_cast<std::ptrdiff_t>(kSamplesPerRecord);
-        piece->samples.assign(item.samples.begin() + from * perRecord, item.samples.begin() + to * perRecord);
-    }
-    piece->percentiles = item.percentiles;
-    piece->octave = item.octave;
-    piece->aux = item.aux;
-    piece->minimumBattery = item.minimumBattery;
-    piece->temperature = item.temperature;
-    piece->error = item.error;
-    piece->sequence = item.sequence;
-    piece->rating = item.rating;
+    piece->recordFlags.assign(item->recordFlags.begin() + from, item->recordFlags.begin() + to);
+    if (item->records.size() == item->recordFlags.size())
+        piece->records.assign(item->records.begin() + from, item->records.begin() + to);
+    piece->item = std::move(item);
     return piece;
 }
 
@@ -241,12 +230,12 @@ structPieceResults measurePiece(const structWorkPiece& piece, Sonalib::Sonameter
 {
     structPieceResults results;
     processWorkItem(piece, meter, settings, results.overloadFlags);
-    const unsigned bandCount = piece.octave.bandCount();
-    const unsigned firstBand = firstMeterBand(piece.octave.bandSet);
+    const unsigned bandCount = piece.item->octave.bandCount();
+    const unsigned firstBand = firstMeterBand(piece.item->octave.bandSet);
     results.bands.reserve(bandCount + 1);
     for (unsigned b = 0; b < bandCount; ++b)
         results.bands.push_back(meter.takeBandTotals(firstBand + b));
-    if (piece.aux.filterType != FilterType::None)
+    if (piece.item->aux.filterType != FilterType::None)
         results.bands.push_back(meter.takeBandTotals(Sonalib::Sonameter::kAuxBand));
     return results;
 }

@@ -21,12 +21,12 @@ float overloadThreshold(float rangeMultiplier, float gain);
 void checkBlockOverload(const int16_t* samples, uint64_t n, uint32_t leqSeconds, float rangeMultiplier, float gain,
                         std::vector<int32_t>& flags);
 
-// Feeds the item's audio to the meter: first the warm-up audio (uncounted), then the chunks
+// Feeds the piece's audio to the meter: first the warm-up audio (uncounted), then the chunks
 // (the first holds the remainder of records when the count is not a multiple of 600, every
 // later one 600 records), each fed in blocks of at most one second with one statistics step per
 // record and, with the band series or the band seconds on, one short Leq per block, then the lookahead audio (a
 // piece's, closing its last steps). overloadFlags gets one entry per block.
-void processWorkItem(const structWorkPiece& item, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
+void processWorkItem(const structWorkPiece& piece, Sonalib::Sonameter& meter, const structWorkerSettings& settings,
                      std::vector<int32_t>& overloadFlags);
 
 // What one piece of a work item leaves: the totals of every band (bands in order, then the
@@ -73,10 +73,10 @@ uint64_t pieceWarmUpLength(uint64_t available, uint64_t fedBefore);
 // while after the junction. Less than 8 ms of audio is reversed.
 std::vector<int16_t> settledWarmUp(const std::vector<int16_t>& samples);
 
-// The records [firstRecord, firstRecord + count) of an item as a piece: their flags, hourly
-// record facts and (when the item holds audio) audio, with the item's settings and facts. No
-// warm-up audio: that is the caller's.
-std::shared_ptr<structWorkPiece> pieceOf(const structWorkItem& item, uint64_t firstRecord, uint64_t count);
+// The records [firstRecord, firstRecord + count) of an item as a piece: their flags and hourly
+// record facts. No audio: that is the caller's.
+std::shared_ptr<structWorkPiece> pieceOf(std::shared_ptr<const structWorkItem> item, uint64_t firstRecord,
+                                         uint64_t count);
 
 // Feeds a piece to a meter configured for it (processWorkItem) and takes its bands' totals.
 structPieceResults measurePiece(const structWorkPiece& piece, Sonalib::Sonameter& meter,

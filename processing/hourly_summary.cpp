@@ -89,8 +89,8 @@ HourlySummary::HourlySummary(structHourlyNaming naming, float calibrationDb, flo
     : naming_(std::move(naming)), gain_(calibrationGain(calibrationDb)),
       rangeMultiplier_(rangeMultiplier)
 {
-    weightA_.init(Sonalib::FWeight::A, kAudioSampleRateHz);
-    weightC_.init(Sonalib::FWeight::C, kAudioSampleRateHz);
+    weightA_.init(FrequencyWeighting::A, kAudioSampleRateHz);
+    weightC_.init(FrequencyWeighting::C, kAudioSampleRateHz);
 }
 
 uint32_t HourlySummary::registerLevelFileHeader(const structHourlyFileHeader& header)
@@ -122,18 +122,18 @@ void HourlySummary::settle(const std::vector<int16_t>& warmUp)
     timeC_.process(c.data(), n);
 }
 
-void HourlySummary::computeHourlyRows(const structWorkPiece& item, bool audioRead)
+void HourlySummary::computeHourlyRows(const structWorkPiece& piece, bool audioRead)
 {
     // A failed read gives no rows: zeros are not the logger's levels.
-    if (!audioRead || item.records.size() != item.recordFlags.size() || headers_.empty())
+    if (!audioRead || piece.records.size() != piece.recordFlags.size() || headers_.empty())
         return;
     // Audio recorded before the piece warms the detectors up, as much as there is; before it the
     // start reversed, not the band meters' loop (right for steady tones in narrow bands, but it
     // puts later sound before the first records of these broadband levels).
-    if (item.startsAudio)
-        settle(item.warmUpRecorded ? item.warmUpSamples
-                                   : reversedStart(item.recordedBefore, item.samples, kWarmUpSamples));
-    const uint64_t records = item.recordFlags.size();
+    if (piece.startsAudio)
+        settle(piece.warmUpRecorded ? piece.warmUpSamples
+                                   : reversedStart(piece.recordedBefore, piece.samples, kWarmUpSamples));
+    const uint64_t records = piece.recordFlags.size();
     const size_t pieceSamples = static_cast<size_t>(std::min(records, kRecordsPerChunk) * kSamplesPerRecord);
     std::vector<float> x(pieceSamples);
     std::vector<double> a(pieceSamples);
@@ -143,7 +143,7 @@ void HourlySummary::computeHourlyRows(const structWorkPiece& item, bool audioRea
     for (uint64_t first = 0; first < records; first += kRecordsPerChunk) {
         const uint64_t count = std::min(kRecordsPerChunk, records - first);
         const unsigned n = static_cast<unsigned>(count * kSamplesPerRecord);
-        const int16_t* samples = item.samples.data() + first * kSamplesPerRecord;
+        const int16_t* samples = piece.samples.data() + first * kSamplesPerRecord;
         const float scale = rangeMultiplier_;
         for (unsigned i = 0; i < n; ++i)
             x[i] = static_cast<float>(samples[i]) * scale * gain_;
@@ -164,7 +164,7 @@ void HourlySummary::computeHourlyRows(const structWorkPiece& item, bool audioRea
             }
             timeA_.process(ra, static_cast<unsigned>(kSamplesPerRecord));
             timeC_.process(rc, static_cast<unsigned>(kSamplesPerRecord));
-            const auto& info = item.records[first + r];
+            const auto& info = piece.records[first + r];
             structHourlyRow row;
             row.time = info.time;
             row.splA = Sonalib::Dsp::powerToDb(ra[kSamplesPerRecord - 1]);

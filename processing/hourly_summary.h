@@ -39,7 +39,7 @@ public:
     // that on the start of the sound reversed in time, so its first rows read neither a meter
     // being switched on nor later sound.
     // An hour's file is written as soon as a row of a later hour arrives.
-    void computeHourlyRows(const structWorkPiece& item, bool audioRead);
+    void computeHourlyRows(const structWorkPiece& piece, bool audioRead);
     // Writes the last, partial hour of the session. The first hourly file of the session that
     // could not be written, or ok.
     Status finish()
@@ -61,8 +61,8 @@ private:
     float rangeMultiplier_ = 1.0F;
     Sonalib::FWeight weightA_{kAudioSampleRateHz};
     Sonalib::FWeight weightC_{kAudioSampleRateHz};
-    Sonalib::TWeight timeA_{Sonalib::TWeight::F, kAudioSampleRateHz, kAudioSampleRateHz};
-    Sonalib::TWeight timeC_{Sonalib::TWeight::F, kAudioSampleRateHz, kAudioSampleRateHz};
+    Sonalib::TWeight timeA_{TimeWeighting::F, kAudioSampleRateHz, kAudioSampleRateHz};
+    Sonalib::TWeight timeC_{TimeWeighting::F, kAudioSampleRateHz, kAudioSampleRateHz};
     std::vector<structHourlyFileHeader> headers_;
     std::vector<structHourlyRow> rows_;        // rows of the hour being gathered
     uint32_t rowsHeader_ = 0;                  // header of the level file of the first row

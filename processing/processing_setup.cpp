@@ -10,11 +10,6 @@ float calibrationGain(float calibrationDb)
     return static_cast<float>(std::pow(10.0, static_cast<double>(exponent)));
 }
 
-unsigned countProcessors()
-{
-    return logicalProcessorCount();
-}
-
 uint64_t processWorkingSetSize()
 {
     return residentSetBytes();
@@ -35,19 +30,11 @@ unsigned firstMeterBand(BandSet bandSet)
                                       : Sonalib::Sonameter::kFirstThirdOctaveBand;
 }
 
-std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item)
+std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item, Sonalib::Status& status)
 {
     auto meter = std::make_unique<Sonalib::Sonameter>(kAudioSampleRateHz, 1, kAudioSampleRateHz);
-    const unsigned bankTime = meterCode(item.octave.timeWeighting);
-    const unsigned bankWeighting = meterCode(item.octave.frequencyWeighting);
-    if (item.octave.bandSet == BandSet::ThirdOctave)
-        meter->initThirdOct(bankTime, bankWeighting, kAudioSampleRateHz, 1);
-    else if (item.octave.bandSet == BandSet::Octave)
-        meter->initFullOct(bankTime, bankWeighting, kAudioSampleRateHz, 1);
-    if (item.aux.filterType != FilterType::None)
-        meter->initAuxCh(item.aux.filterType, item.aux.edges, meterCode(item.aux.timeWeighting),
-                         meterCode(item.aux.frequencyWeighting), kAudioSampleRateHz);
-    meter->setPercentiles(item.percentiles);
-    meter->resetAll();
+    status = meter->configure(Sonalib::structMeterSettings{item.octave, item.aux, item.percentiles});
+    if (!status.isOk())
+        meter.reset();
     return meter;
 }

@@ -1,6 +1,6 @@
 // Set-up of the numeric work: per session (calibration gain, what the workers read) and per
-// work item (a level meter configured from the item's settings), and the machine facts the
-// work queue sizes itself by.
+// work item (a level meter configured from the item's settings), and the process memory the
+// work queue watches.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,6 @@ struct structWorkerSettings {
 // double, rounded to float (a calibration of 0 gives exactly 1.0).
 float calibrationGain(float calibrationDb);
 
-// Work items run at once: the logical processors this process may use.
-unsigned countProcessors();
 // Resident set size of the process in bytes.
 uint64_t processWorkingSetSize();
 
@@ -32,6 +30,6 @@ structWorkerSettings workerSettingsFor(uint32_t leqSeconds, float calibrationDb,
 // The level meter's number of the lowest band of a set (its bands follow in order).
 unsigned firstMeterBand(BandSet bandSet);
 
-// A level meter configured from the item's settings; throws std::exception when the
-// configuration cannot be made (the caller reports it).
-std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item);
+// A level meter configured from the item's settings; null, with status saying why, when they
+// cannot be used (the caller reports it).
+std::unique_ptr<Sonalib::Sonameter> configureSonameter(const structWorkItem& item, Sonalib::Status& status);

@@ -1,15 +1,16 @@
 // One work item: the level records of one statistics interval (or one triggered stretch of
 // audio) gathered on the run thread. Its audio goes to the workers in pieces (planPieces): a
-// work piece is a work item of its own that holds a stretch of the item's records, their audio
-// and what its meter runs through before and after it.
+// work piece holds a stretch of the item's records, their audio and what its meter runs through
+// before and after it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "input/audio_time.h"
 #include "platform/calendar.h"
-#include "sonalib/meter_settings.h"
+#include "results/meter_vocabulary.h"
 #include "statistics/band_statistics.h"
 
 constexpr uint64_t kRecordsPerChunk = 600;            // a worker conditions at most 60 s at once
@@ -34,7 +35,6 @@ struct structWorkItem {
     // Time of the record that closed the item: date and hour of its level file, its minute,
     // second and tenth.
     structClockTime blockTime;
-    std::vector<int16_t> samples;          // 4,800 per record, read when the item is queued
     std::vector<int32_t> recordFlags;      // overload flag (signal condition 2) of each record
     std::vector<int32_t> percentiles;      // the percentile list, truncated to whole numbers
     // The item's own copies of the settings: later changes of the run options (audio disabled
@@ -44,26 +44,6 @@ struct structWorkItem {
     float minimumBattery = 15.0F;
     float temperature = 0.0F;
     uint32_t error = 0;                    // OR of the records' error flags (signal condition 3)
-    // Audio that came just before this item's (the end of the previous item, when the stream
-    // ran on without a break), or for a piece that starts the audio its own start looped
-    // (startsAudio): run through the meter uncounted so no row starts from rest.
-    std::vector<int16_t> warmUpSamples;
-    // The piece's audio continues none before it (a session's first audio, a new recording): its
-    // warm-up is the looped start of its own audio (settledWarmUp), set before the audio read
-    // observer sees the piece.
-    bool startsAudio = false;
-    // With startsAudio: the warm-up is audio recorded just before the piece (a gap in the level
-    // records only), not its own start looped.
-    bool warmUpRecorded = false;
-    // With startsAudio and a looped warm-up: the audio recorded just before the piece where there
-    // is some, less than kWarmUpSamples (the hourly levels' broadband detectors run over it).
-    std::vector<int16_t> recordedBefore;
-    // A piece after the first of its item: its warm-up ends where the piece before ended, in the
-    // middle of the item's statistics steps.
-    bool continuesItem = false;
-    // A piece before the last of its item: the audio just after it, which closes its last
-    // statistics steps as the whole item's meter would close them.
-    std::vector<int16_t> lookaheadSamples;
     // With hourly summaries on: each record's own time and battery, and which level file held it.
     struct structRecordInfo {
         structClockTime time;
@@ -85,11 +65,37 @@ struct structWorkItem {
     bool rating = false;
     double recordsLeqAEnergy = 0.0;
     uint64_t recordsLeqACount = 0;
-    FileTime audioStart = 0;               // a piece: where its audio starts
-    uint64_t sequence = 0;                 // queue order within the session (of the whole item)
-    uint32_t piece = 0;                    // a piece of an item: which one, from 0
+    uint64_t sequence = 0;                 // queue order within the session
 };
 
-// A piece of a work item: the same fields, over a stretch of the item's records, with its own
-// warm-up and lookahead audio (pieceOf, then the work queue's read).
-using structWorkPiece = structWorkItem;
+// A piece of a work item: a stretch of the item's records with their audio and what its meter
+// runs through before and after it (pieceOf, then the work queue's read). The item, no longer
+// changed once its pieces are made, gives the settings and facts.
+struct structWorkPiece {
+    std::shared_ptr<const structWorkItem> item;
+    uint32_t index = 0;                    // which piece of its item, from 0
+    FileTime audioStart = 0;               // where its audio starts
+    std::vector<int16_t> samples;          // 4,800 per record
+    std::vector<int32_t> recordFlags;      // the item's, of the piece's records
+    std::vector<structWorkItem::structRecordInfo> records;   // likewise, with hourly summaries on
+    // Audio that came just before the piece's (the end of the piece or item before, when the
+    // stream ran on without a break), or for a piece that starts the audio its own start looped
+    // (startsAudio): run through the meter uncounted so no row starts from rest.
+    std::vector<int16_t> warmUpSamples;
+    // The piece's audio continues none before it (a session's first audio, a new recording): its
+    // warm-up is the looped start of its own audio (settledWarmUp), set before the audio read
+    // observer sees the piece.
+    bool startsAudio = false;
+    // With startsAudio: the warm-up is audio recorded just before the piece (a gap in the level
+    // records only), not its own start looped.
+    bool warmUpRecorded = false;
+    // With startsAudio and a looped warm-up: the audio recorded just before the piece where there
+    // is some, less than kWarmUpSamples (the hourly levels' broadband detectors run over it).
+    std::vector<int16_t> recordedBefore;
+    // A piece after the first of its item: its warm-up ends where the piece before ended, in the
+    // middle of the item's statistics steps.
+    bool continuesItem = false;
+    // A piece before the last of its item: the audio just after it, which closes its last
+    // statistics steps as the whole item's meter would close them.
+    std::vector<int16_t> lookaheadSamples;
+};

@@ -24,16 +24,15 @@ int32_t wholePercentile(float p)
 
 } // namespace
 
-WorkQueue::WorkQueue(unsigned limit, const structWorkerSettings& settings, const std::vector<float>& percentiles,
+WorkQueue::WorkQueue(WorkerPool& pool, const structWorkerSettings& settings, const std::vector<float>& percentiles,
                      const structOctaveSettings& octave, const structAuxSettings& aux, const AudioMap& audio,
                      structBandOutputs outputs)
-    : limit_(std::max(1U, limit)), settings_(settings), audio_(audio), outputs_(outputs), itemOctave_(octave),
+    : pool_(pool), limit_(pool.size()), settings_(settings), audio_(audio), outputs_(outputs), itemOctave_(octave),
       itemAux_(aux), itemRating_(outputs.rating != nullptr)
 {
     for (const float p : percentiles)
         itemPercentiles_.push_back(wholePercentile(p));
     spareSamples_.reserve(limit_ + 1);
-    handedOver_.reserve(limit_);
 }
 
 WorkQueue::~WorkQueue()
@@ -68,7 +67,7 @@ void WorkQueue::writeItemResults(const structItemResults& results)
 
 void WorkQueue::setIntervalLaeq(FileTime intervalEnd, double laeqDb)
 {
-    std::lock_guard<std::mutex> lock(resultsMutex_);
+    std::lock_guard<CheckedMutex> lock(resultsMutex_);
     intervalLaeq_[intervalEnd] = laeqDb;
 }
 
@@ -76,6 +75,7 @@ void WorkQueue::setIntervalLaeq(FileTime intervalEnd, double laeqDb)
 // the row of the interval gathered so far. Caller holds resultsMutex_, items come in queue order.
 void WorkQueue::addRating(structItemResults& results)
 {
+    OB_CHECK_HELD(resultsMutex_);
     if (!results.rating)
         return;
     if (ratingPending_ && results.ratingInterval != ratingPendingInterval_)
@@ -93,6 +93,7 @@ void WorkQueue::addRating(structItemResults& results)
 // run never wrote) its recordings' records.
 void WorkQueue::writePendingRating()
 {
+    OB_CHECK_HELD(resultsMutex_);
     if (!ratingPending_)
         return;
     double laeq = 0.0;
@@ -120,12 +121,15 @@ void WorkQueue::writePendingRating()
     ratingPendingCount_ = 0;
 }
 
-// Writes every filed item whose predecessors have all been written. Caller holds resultsMutex_.
-// An item whose rows cannot be formatted is said and passed over, so later items still flow.
+// Writes every filed item whose predecessors have all been written, and keeps its band seconds
+// for deliverBandSeconds. Caller holds resultsMutex_. An item whose rows cannot be formatted is
+// said and passed over, so later items still flow.
 void WorkQueue::flushReadyResults()
 {
+    OB_CHECK_HELD(resultsMutex_);
     for (auto it = results_.find(nextToWrite_); it != results_.end() && (it->second.results.ready || finished_);
          it = results_.find(nextToWrite_)) {
+        const uint64_t sequence = it->first;
         structItemResults results = std::move(it->second.results);
         results_.erase(it);
         ++nextToWrite_;
@@ -133,17 +137,43 @@ void WorkQueue::flushReadyResults()
             writeItemResults(results);
             addRating(results);
             if (bandSecondsObserver_ && !results.seconds.empty())
-                bandSecondsObserver_(std::move(results.seconds));
+                secondsToDeliver_.emplace_back(sequence, std::move(results.seconds));
         } catch (const std::bad_alloc&) {
             consolePrint("Error Allocating Memory\r\n");
         }
     }
 }
 
+// Hands the band seconds of the items written to the observer, in sequence order and outside
+// resultsMutex_: one thread at a time delivers, the others leave what they kept to it. Caller
+// holds no lock of the queue.
+void WorkQueue::deliverBandSeconds()
+{
+    std::unique_lock<CheckedMutex> lock(resultsMutex_);
+    if (delivering_)
+        return;
+    delivering_ = true;
+    while (!secondsToDeliver_.empty()) {
+        auto [sequence, seconds] = std::move(secondsToDeliver_.front());
+        secondsToDeliver_.pop_front();
+        OB_CHECK(!lastDelivered_ || sequence > *lastDelivered_, "band seconds go out in queue order");
+        lastDelivered_ = sequence;
+        lock.unlock();
+        try {
+            bandSecondsObserver_(std::move(seconds));
+        } catch (const std::bad_alloc&) {
+            consolePrint("Error Allocating Memory\r\n");
+        }
+        lock.lock();
+    }
+    delivering_ = false;
+}
+
 // Says what failed in a worker; a configuration failure once per session (every item would
 // repeat it), any other failure once per item. Caller holds resultsMutex_.
 void WorkQueue::reportFailure(const char* what, bool configuration)
 {
+    OB_CHECK_HELD(resultsMutex_);
     if (configuration) {
         if (!configurationFailureReported_)
             consolePrint("\r\nUnable to configure filters - %s\r\n", what);
@@ -157,29 +187,27 @@ void WorkQueue::reportFailure(const char* what, bool configuration)
 
 // Configures a meter for the piece and measures it. False when the meter cannot be configured
 // (said once per session); other failures escape.
-bool WorkQueue::measureItemPiece(const structWorkItem& piece, structPieceResults& results)
+bool WorkQueue::measureItemPiece(const structWorkPiece& piece, structPieceResults& results)
 {
-    if (piece.octave.bandSet == BandSet::None && piece.aux.filterType == FilterType::None) {
-        if (piece.rating)
+    const structWorkItem& item = *piece.item;
+    if (item.octave.bandSet == BandSet::None && item.aux.filterType == FilterType::None) {
+        if (item.rating)
             results.rating = measureRating(piece, settings_);
         return true;   // the rating alone
     }
-    std::unique_ptr<Sonalib::Sonameter> meter;
-    try {
-        meter = configureSonameter(piece);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (piece.rating)
+    Sonalib::Status configured;
+    const std::unique_ptr<Sonalib::Sonameter> meter = configureSonameter(item, configured);
+    if (!configured.isOk()) {
+        if (item.rating)
             results.rating = measureRating(piece, settings_);
-        std::lock_guard<std::mutex> lock(resultsMutex_);
-        reportFailure(e.what(), true);
+        std::lock_guard<CheckedMutex> lock(resultsMutex_);
+        reportFailure(configured.message().c_str(), true);
         return false;
     }
     // The rating takes its audio from the meter's feed, and LpAF from the meter's A weighting
     // where it has one.
     std::optional<RatingTap> rating;
-    if (piece.rating) {
+    if (item.rating) {
         rating.emplace();
         meter->setTap(&*rating);
     }
@@ -250,153 +278,120 @@ WorkQueue::structItemResults WorkQueue::mergeItem(const structWorkItem& item, st
     return results;
 }
 
-// One piece on a worker: measures it and files its results in its item's entry. The worker
-// that files an item's last piece merges the pieces into the item's rows; every worker writes
-// whatever is ready. Nothing escapes, so the pending count always falls.
-void WorkQueue::runWorkPiece(structWorkPiece& piece)
+// Measures a piece and lets go of its audio: its buffer serves the next read now, not when the
+// worker lets go of the piece. False when it could not be measured; a failure other than the
+// meter's configuration is said here, while its exception is alive, once per item.
+bool WorkQueue::measureOrReport(structWorkPiece& piece, structPieceResults& results)
 {
-    structPieceResults results;
-    bool measured = false;
-    // What failed is said while the exception is alive, once per item.
-    auto reportOnce = [this, &piece](const char* what) {
-        std::lock_guard<std::mutex> lock(resultsMutex_);
-        const auto entry = results_.find(piece.sequence);
-        if (entry == results_.end() || !entry->second.failed)
-            reportFailure(what, false);
-        if (entry != results_.end())
-            entry->second.failed = true;
-    };
     try {
-        measured = measureItemPiece(piece, results);
-        // The piece's audio is done with: its buffer serves the next read now, not when the worker
-        // lets go of the piece.
+        const bool measured = measureItemPiece(piece, results);
         keepSpareSamples(std::move(piece.samples));
         std::vector<int16_t>().swap(piece.warmUpSamples);
         std::vector<int16_t>().swap(piece.lookaheadSamples);
+        return measured;
     } catch (const std::bad_alloc&) {
-        results = structPieceResults{};
-        reportOnce(nullptr);
+        reportPieceFailure(piece.item->sequence, nullptr);
     } catch (const std::exception& e) {
-        results = structPieceResults{};
-        reportOnce(e.what());
+        reportPieceFailure(piece.item->sequence, e.what());
     } catch (...) {
-        results = structPieceResults{};
-        reportOnce("unknown failure");
+        reportPieceFailure(piece.item->sequence, "unknown failure");
     }
+    return false;
+}
 
-    std::shared_ptr<const structWorkItem> item;   // set when this was the item's last piece
-    std::vector<structPieceResults> pieces;
-    {
-        std::lock_guard<std::mutex> lock(resultsMutex_);
-        // The entry and its slots exist since the item was queued: filing allocates nothing.
-        const auto entry = results_.find(piece.sequence);
-        if (entry != results_.end()) {
-            structItemEntry& e = entry->second;
-            if (measured && piece.piece < e.pieces.size())
-                e.pieces[piece.piece] = std::move(results);
-            else
-                e.failed = true;
-            if (++e.piecesFiled == e.pieceCount) {
-                if (e.failed) {
-                    e.results.ready = true;   // no rows: the item is passed over
-                    e.pieces.clear();
-                } else {
-                    pieces = std::move(e.pieces);
-                    item = e.item;
-                }
-                e.item.reset();
+// Says an item's failure unless one of its pieces said one already, and marks the item failed.
+void WorkQueue::reportPieceFailure(uint64_t sequence, const char* what)
+{
+    std::lock_guard<CheckedMutex> lock(resultsMutex_);
+    const auto entry = results_.find(sequence);
+    if (entry == results_.end() || !entry->second.failed)
+        reportFailure(what, false);
+    if (entry != results_.end())
+        entry->second.failed = true;
+}
+
+// Files a piece's results in its item's entry and writes whatever is ready. When it was the
+// item's last piece and none failed, returns the item and moves its pieces' results to pieces.
+std::shared_ptr<const structWorkItem> WorkQueue::filePiece(const structWorkPiece& piece, structPieceResults&& results,
+                                                           bool measured, std::vector<structPieceResults>& pieces)
+{
+    std::shared_ptr<const structWorkItem> item;
+    std::lock_guard<CheckedMutex> lock(resultsMutex_);
+    // The entry and its slots exist since the item was queued: filing allocates nothing.
+    const auto entry = results_.find(piece.item->sequence);
+    if (entry != results_.end()) {
+        structItemEntry& e = entry->second;
+        if (measured && piece.index < e.pieces.size())
+            e.pieces[piece.index] = std::move(results);
+        else
+            e.failed = true;
+        if (++e.piecesFiled == e.pieceCount) {
+            if (e.failed) {
+                e.results.ready = true;   // no rows: the item is passed over
+                e.pieces.clear();
+            } else {
+                pieces = std::move(e.pieces);
+                item = e.item;
             }
+            e.item.reset();
         }
-        flushReadyResults();
     }
-    if (item) {
-        // Merged outside the lock: the other worker goes on filing and writing meanwhile.
-        structItemResults merged;
-        try {
-            merged = mergeItem(*item, pieces);
-        } catch (const std::bad_alloc&) {
-            std::lock_guard<std::mutex> lock(resultsMutex_);
-            reportFailure(nullptr, false);
-            merged = structItemResults{};
-        } catch (const std::exception& e) {
-            std::lock_guard<std::mutex> lock(resultsMutex_);
-            reportFailure(e.what(), false);
-            merged = structItemResults{};
-        }
-        std::lock_guard<std::mutex> lock(resultsMutex_);
-        const auto entry = results_.find(piece.sequence);
-        if (entry != results_.end()) {
-            entry->second.results = std::move(merged);
-            entry->second.results.ready = true;
-        }
-        flushReadyResults();
+    flushReadyResults();
+    return item;
+}
+
+// Merges an item's pieces outside the lock (the other workers go on filing and writing
+// meanwhile), files its rows and writes whatever is ready.
+void WorkQueue::fileItem(const structWorkItem& item, std::vector<structPieceResults>& pieces)
+{
+    structItemResults merged;
+    try {
+        merged = mergeItem(item, pieces);
+    } catch (const std::bad_alloc&) {
+        std::lock_guard<CheckedMutex> lock(resultsMutex_);
+        reportFailure(nullptr, false);
+        merged = structItemResults{};
+    } catch (const std::exception& e) {
+        std::lock_guard<CheckedMutex> lock(resultsMutex_);
+        reportFailure(e.what(), false);
+        merged = structItemResults{};
     }
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        pending_.fetch_sub(1);
+    std::lock_guard<CheckedMutex> lock(resultsMutex_);
+    const auto entry = results_.find(item.sequence);
+    if (entry != results_.end()) {
+        entry->second.results = std::move(merged);
+        entry->second.results.ready = true;
     }
+    flushReadyResults();
+}
+
+// One piece on a worker: measured, filed, and, when it is its item's last, merged into the item's
+// rows; whatever is ready is written and its band seconds handed on. Nothing escapes, so the
+// pending count always falls.
+void WorkQueue::runWorkPiece(structWorkPiece& piece)
+{
+    Sonalib::setFlushDenormals();
+    structPieceResults results;
+    const bool measured = measureOrReport(piece, results);
+    std::vector<structPieceResults> pieces;
+    if (const auto item = filePiece(piece, std::move(results), measured, pieces))
+        fileItem(*item, pieces);
+    if (bandSecondsObserver_)
+        deliverBandSeconds();
+    // Notified under the lock: once it is let go the run thread may finish and the queue be gone.
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    pending_.fetch_sub(1);
     queueChanged_.notify_all();
 }
 
-// A worker thread: takes the pieces handed over, in queue order, until the queue stops.
-void WorkQueue::workerLoop()
-{
-    Sonalib::setFlushDenormals();
-    for (;;) {
-        std::shared_ptr<structWorkPiece> piece;
-        {
-            std::unique_lock<std::mutex> lock(queueMutex_);
-            workAvailable_.wait(lock, [this] { return stopping_ || !handedOver_.empty(); });
-            if (handedOver_.empty())
-                return;   // stopping, nothing left
-            piece = std::move(handedOver_.front());
-            handedOver_.erase(handedOver_.begin());
-        }
-        runWorkPiece(*piece);
-    }
-}
-
-// The pool: limit_ threads, or as many as the system gives (none: the run thread does the work).
-void WorkQueue::startWorkers()
-{
-    workersStarted_ = true;
-    workers_.reserve(limit_);
-    try {
-        while (workers_.size() < limit_)
-            workers_.emplace_back(&WorkQueue::workerLoop, this);
-    } catch (const std::system_error&) {
-    }
-}
-
-void WorkQueue::stopWorkers()
-{
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        stopping_ = true;
-    }
-    workAvailable_.notify_all();
-    for (auto& worker : workers_)
-        worker.join();
-    workers_.clear();
-}
-
 // Hands a piece whose audio was read to the pool. The caller waited for capacity, so fewer than
-// limit_ pieces are pending and the reserved room takes it without allocating.
+// limit_ pieces are pending.
 void WorkQueue::handOver(std::shared_ptr<structWorkPiece> piece)
 {
-    if (!workersStarted_)
-        startWorkers();
-    if (workers_.empty()) {
-        pending_.fetch_add(1);
-        runWorkPiece(*piece);   // no thread to be had: the run thread does the work
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        pending_.fetch_add(1);
-        handedOver_.push_back(std::move(piece));
-    }
-    workAvailable_.notify_one();
+    // Made before it counts as pending: a job that could not be made is none to wait for.
+    std::function<void()> job = [this, piece = std::move(piece)] { runWorkPiece(*piece); };
+    pending_.fetch_add(1);
+    pool_.submit(std::move(job));
 }
 
 // Blocks until another item may be read and handed over: fewer than the limit pending, and the
@@ -434,7 +429,7 @@ void WorkQueue::keepSpareSamples(std::vector<int16_t>&& samples)
 
 // The audio up to the end of this piece that the next piece may warm up with: the last
 // kPieceWarmUpSamples + kDecimationCycle samples.
-void WorkQueue::keepWarmUpTail(const structWorkItem& piece)
+void WorkQueue::keepWarmUpTail(const structWorkPiece& piece)
 {
     constexpr uint64_t keep = kPieceWarmUpSamples + kDecimationCycle;
     const auto& samples = piece.samples;
@@ -454,7 +449,7 @@ void WorkQueue::keepWarmUpTail(const structWorkItem& piece)
 // gap in the level records only); else its own start looped (a session's first audio, a new
 // recording), so that no meter starts from rest. stretchWarmUp: the warm-up of the first piece of
 // the stretch, set there.
-void WorkQueue::chooseWarmUp(structWorkItem& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp)
+void WorkQueue::chooseWarmUp(structWorkPiece& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp)
 {
     const bool continues = previousRead_ && plan.audioStart == previousEnd_;
     if (continues) {
@@ -527,7 +522,7 @@ void WorkQueue::rememberAudioEnd(const structWorkPiece& piece, const structPiece
 // that no worker allocates to file a piece.
 void WorkQueue::openItemEntry(const std::shared_ptr<structWorkItem>& item, uint32_t pieceCount)
 {
-    std::lock_guard<std::mutex> lock(resultsMutex_);
+    std::lock_guard<CheckedMutex> lock(resultsMutex_);
     structItemEntry& entry = results_[item->sequence];
     entry.item = item;
     entry.pieceCount = pieceCount;
@@ -551,8 +546,8 @@ bool WorkQueue::queueWorkItem(std::shared_ptr<structWorkItem>& current, float te
         const structPiecePlan& plan = plans[index];
         if (bandWork)
             waitForWorkCapacity();   // before the read, so at most one piece's audio waits unprocessed
-        auto piece = pieceOf(item, plan.firstRecord, plan.count);
-        piece->piece = index;
+        auto piece = pieceOf(current, plan.firstRecord, plan.count);
+        piece->index = index;
         piece->continuesItem = !plan.startsStretch;
         piece->audioStart = plan.audioStart;
         const bool read = readPiece(*piece, plan, stretchWarmUp);
@@ -586,14 +581,18 @@ void WorkQueue::finish()
         std::unique_lock<std::mutex> lock(queueMutex_);
         queueChanged_.wait(lock, [this] { return pending_.load() == 0; });
     }
-    stopWorkers();
-    std::lock_guard<std::mutex> lock(resultsMutex_);
-    // Every item is done: whatever is left is written in order.
-    finished_ = true;
-    while (!results_.empty()) {
-        nextToWrite_ = results_.begin()->first;
-        flushReadyResults();
+    {
+        std::lock_guard<CheckedMutex> lock(resultsMutex_);
+        // Every item is done: whatever is left is written in order.
+        finished_ = true;
+        while (!results_.empty()) {
+            nextToWrite_ = results_.begin()->first;
+            flushReadyResults();
+        }
     }
+    if (bandSecondsObserver_)
+        deliverBandSeconds();
+    std::lock_guard<CheckedMutex> lock(resultsMutex_);
     try {
         writePendingRating();
     } catch (const std::bad_alloc&) {

@@ -1,25 +1,27 @@
 // The work queue of one session: work items handed from the run thread in pieces of at most
-// kRecordsPerPiece records to a fixed pool of worker threads started with the first piece,
-// bounded by a limit of pieces at once and by the process's memory. The pieces of an item merge into the item's rows, which are written to
-// the band, filtered channel and band Leq files in queue order, whatever order the workers
-// finish in.
+// kRecordsPerPiece records to the run's worker pool, at most as many pieces at once as the pool
+// has threads and fewer while the process's memory is high. The pieces of an item merge into the
+// item's rows, which are written to the band, filtered channel and band Leq files in queue order,
+// whatever order the workers finish in.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "input/audio_map.h"
+#include "platform/checks.h"
 #include "processing/block_conditioning.h"
 #include "processing/processing_setup.h"
 #include "processing/work_item.h"
+#include "processing/worker_pool.h"
 #include "results/band_files.h"
 #include "results/filtered_file.h"
 #include "results/leq_file.h"
@@ -46,18 +48,19 @@ struct structRatingCounts {
 // worker (the hourly summary path); read tells whether the audio read succeeded.
 using AudioReadObserver = std::function<void(const structWorkPiece& piece, bool read)>;
 
-// Called with the one-second blocks of every item that had band work, in queue order, as its rows
-// are written (the noise events' spectra); from whichever worker writes them.
+// Called with the one-second blocks of every item that had band work, in queue order, after its
+// rows are written (the noise events' spectra); from one worker at a time, holding no lock of the
+// queue.
 using BandSecondsObserver = std::function<void(std::vector<structBandSecond>&& seconds)>;
 
 class WorkQueue {
 public:
-    // At most limit pieces processed at once, by as many worker threads. New items copy the percentiles (truncated to whole
-    // numbers), octave and extra channel settings given here.
-    WorkQueue(unsigned limit, const structWorkerSettings& settings, const std::vector<float>& percentiles,
+    // At most as many pieces processed or waiting at once as the pool has threads. New items copy
+    // the percentiles (truncated to whole numbers), octave and extra channel settings given here.
+    WorkQueue(WorkerPool& pool, const structWorkerSettings& settings, const std::vector<float>& percentiles,
               const structOctaveSettings& octave, const structAuxSettings& aux, const AudioMap& audio,
               structBandOutputs outputs);
-    // Waits for every item, writes what is left and stops the workers (finish).
+    // Waits for every item and writes what is left (finish).
     ~WorkQueue();
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
@@ -76,8 +79,8 @@ public:
     // is not handed over (its pieces only go to the audio read observer).
     bool queueWorkItem(std::shared_ptr<structWorkItem>& current, float temperature);
 
-    // Waits for every item, writes what is left, stops the workers and closes the band, filtered
-    // channel, band Leq and rating files.
+    // Waits for every item, writes what is left and closes the band, filtered channel, band Leq
+    // and rating files.
     void finish();
     // After finish: the rating rows written.
     structRatingCounts ratingCounts() const { return ratingCounts_; }
@@ -121,18 +124,21 @@ private:
     void rememberAudioEnd(const structWorkPiece& piece, const structPiecePlan& plan);
     void openItemEntry(const std::shared_ptr<structWorkItem>& item, uint32_t pieceCount);
     void handOver(std::shared_ptr<structWorkPiece> piece);
-    void startWorkers();
-    void stopWorkers();
 
-    // Worker threads.
-    void workerLoop();
+    // Worker jobs: runWorkPiece's steps.
     void runWorkPiece(structWorkPiece& piece);
+    bool measureOrReport(structWorkPiece& piece, structPieceResults& results);
+    void reportPieceFailure(uint64_t sequence, const char* what);
+    std::shared_ptr<const structWorkItem> filePiece(const structWorkPiece& piece, structPieceResults&& results,
+                                                    bool measured, std::vector<structPieceResults>& pieces);
+    void fileItem(const structWorkItem& item, std::vector<structPieceResults>& pieces);
     bool measureItemPiece(const structWorkPiece& piece, structPieceResults& results);
     structItemResults mergeItem(const structWorkItem& item, std::vector<structPieceResults>& pieces);
     void keepWarmUpTail(const structWorkPiece& piece);
     void chooseWarmUp(structWorkPiece& piece, const structPiecePlan& plan, uint64_t& stretchWarmUp);
     void writeItemResults(const structItemResults& results);
     void flushReadyResults();
+    void deliverBandSeconds();
     void addRating(structItemResults& results);
     void writePendingRating();
     void reportFailure(const char* what, bool configuration);
@@ -140,6 +146,7 @@ private:
     std::vector<int16_t> takeSpareSamples();
     void keepSpareSamples(std::vector<int16_t>&& samples);
 
+    WorkerPool& pool_;
     const unsigned limit_;
     const structWorkerSettings settings_;
     const AudioMap& audio_;
@@ -151,10 +158,8 @@ private:
     structAuxSettings itemAux_;
     bool itemRating_ = false;
 
-    // Run thread only: the worker threads, the sequence counter, and audio continuity (the end
-    // of the audio read last, its time, and whether there is any).
-    std::vector<std::thread> workers_;
-    bool workersStarted_ = false;
+    // Run thread only: the sequence counter and audio continuity (the end of the audio read last,
+    // its time, and whether there is any).
     uint64_t nextSequence_ = 0;
     std::vector<int16_t> previousTail_;
     FileTime previousEnd_ = 0;
@@ -162,22 +167,24 @@ private:
     AudioReadObserver audioReadObserver_;
     BandSecondsObserver bandSecondsObserver_;
 
-    // queueMutex_ guards the pieces handed over and not yet taken (in queue order; room for limit_
-    // of them is reserved, as no more are ever pending), the workers' stop flag, and pending_ for
-    // the waits (the pieces handed over and not yet done; also read without the lock, hence
-    // atomic). workAvailable_ wakes the workers, queueChanged_ the run thread.
+    // queueMutex_ guards pending_ for the waits: the pieces handed over and not yet done (also
+    // read without the lock, hence atomic). queueChanged_, notified under the lock (the queue may
+    // be gone once the lock is let go), wakes the run thread.
     std::mutex queueMutex_;
-    std::condition_variable workAvailable_;
     std::condition_variable queueChanged_;
-    std::vector<std::shared_ptr<structWorkPiece>> handedOver_;
-    bool stopping_ = false;
     std::atomic<uint32_t> pending_{0};
 
     // resultsMutex_ guards the results, the failure flags and every write of the band, filtered
     // channel and band Leq files: items by sequence, written strictly in sequence order. An item's
     // entry is made when its first piece is queued, so a worker never allocates to file a piece.
-    std::mutex resultsMutex_;
+    // No two of the queue's mutexes are ever held at once, and none while an observer runs.
+    CheckedMutex resultsMutex_;
     std::map<uint64_t, structItemEntry> results_;
+    // The band seconds of written items, in sequence order, for the observer; delivering_: a
+    // worker is handing them over (the others leave theirs to it); the sequence handed over last.
+    std::deque<std::pair<uint64_t, std::vector<structBandSecond>>> secondsToDeliver_;
+    bool delivering_ = false;
+    std::optional<uint64_t> lastDelivered_;
 
     // The sample buffers of measured pieces, kept for the next reads (at most limit_ + 1, as
     // many as can be in use at once): a fresh piece buffer of tens of megabytes costs a page

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "sonalib/meter_settings.h"
+#include "results/meter_vocabulary.h"
 
 namespace fs = std::filesystem;
 

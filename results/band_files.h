@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "results/header_info.h"
+#include "results/meter_vocabulary.h"
 #include "results/result_file.h"
-#include "sonalib/meter_settings.h"
 #include "statistics/interval_result.h"
 
 class BandFiles {

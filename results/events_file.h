@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "results/header_info.h"
+#include "results/meter_vocabulary.h"
 #include "results/result_file.h"
-#include "sonalib/meter_settings.h"
 #include "statistics/noise_events.h"
 
 // The settings as file names carry them: "65_1_2", "+7.5_0.5_2".

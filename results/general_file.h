@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "results/header_info.h"
+#include "results/meter_vocabulary.h"
 #include "results/result_file.h"
-#include "sonalib/meter_settings.h"
 #include "statistics/interval_result.h"
 
 class GeneralFile {

@@ -8,8 +8,8 @@
 
 #include "platform/calendar.h"
 #include "platform/files.h"
+#include "results/meter_vocabulary.h"
 #include "results/result_layout.h"
-#include "sonalib/meter_settings.h"
 #include "statistics/interval_result.h"
 
 // Filled once per session when its first level file has been opened.

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "results/header_info.h"
+#include "results/meter_vocabulary.h"
 #include "results/result_file.h"
-#include "sonalib/meter_settings.h"
 #include "statistics/interval_result.h"
 
 // Lines per file, header included, before a file continues in the next part file.

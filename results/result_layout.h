@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/calendar.h"
-#include "sonalib/meter_settings.h"
+#include "results/meter_vocabulary.h"
 
 // Every result file opens with this title, quoted; band, filtered channel and event files add
 // " - <name> Octave Band Results", " - <type> Results" or " - Noise Event ..." after it.

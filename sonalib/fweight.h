@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sonalib/iir.h"
+#include "sonalib/meter_settings.h"
 
 namespace Sonalib {
 
@@ -35,6 +36,17 @@ public:
     // Returns 1, or 0 (and leaves the weighting unchanged) for an unknown code or a rate
     // below 1 kHz. Clears the filter states.
     int init(unsigned code, unsigned sampleRate);
+    int init(FrequencyWeighting weighting, unsigned sampleRate) { return init(codeOf(weighting), sampleRate); }
+    // The code of a setting (an unknown one gives All + 1, which init refuses).
+    static constexpr unsigned codeOf(FrequencyWeighting weighting)
+    {
+        switch (weighting) {
+        case FrequencyWeighting::Z: return Z;
+        case FrequencyWeighting::A: return A;
+        case FrequencyWeighting::C: return C;
+        }
+        return All + 1;
+    }
     unsigned code() const { return code_; }
 
     // After init(All): Z (a copy) in out1, C in out2, A in out3. After init of one weighting,
@@ -47,11 +59,6 @@ public:
 
     // Designed magnitude response of Z, A or C in dB at frequencyHz.
     double responseDb(unsigned code, double frequencyHz) const;
-
-    // Names by code: long names for headers and console lines, short ones for file names.
-    // An unknown code gives "?".
-    static const char* longName(unsigned code);
-    static const char* shortName(unsigned code);
 
     // Segments of the block-parallel run of process(…, double*): calls of at least
     // 4 · kSegmentStep samples run four segments of up to kSegmentMax samples side by side.

@@ -1,7 +1,6 @@
 // Name tables of the weightings and the filter bank bands.
-#include "sonalib/fweight.h"
+#include "sonalib/meter_settings.h"
 #include "sonalib/octave_filter.h"
-#include "sonalib/tweight.h"
 
 namespace Sonalib {
 
@@ -15,44 +14,49 @@ const char* const kThirdNames[OctaveFilter::kThirdOctaveBands] = {
     "3.15kHz", "4kHz", "5kHz",   "6.3kHz", "8kHz",   "10kHz", "12.5kHz", "16kHz",  "20kHz"};
 } // namespace
 
-const char* FWeight::longName(unsigned code)
+const char* longName(FrequencyWeighting w)
 {
-    switch (code) {
-    case Z: return "Z-Weighted";
-    case A: return "A-Weighted";
-    case C: return "C-Weighted";
-    default: return "?";
+    switch (w) {
+    case FrequencyWeighting::Z: return "Z-Weighted";
+    case FrequencyWeighting::A: return "A-Weighted";
+    case FrequencyWeighting::C: return "C-Weighted";
     }
+    return "?";
 }
 
-const char* FWeight::shortName(unsigned code)
+const char* shortName(FrequencyWeighting w)
 {
-    switch (code) {
-    case Z: return "Z";
-    case A: return "A";
-    case C: return "C";
-    default: return "?";
+    switch (w) {
+    case FrequencyWeighting::Z: return "Z";
+    case FrequencyWeighting::A: return "A";
+    case FrequencyWeighting::C: return "C";
     }
+    return "?";
 }
 
-const char* TWeight::longName(unsigned code)
+const char* longName(TimeWeighting w)
 {
-    switch (code) {
-    case N: return "No Time Weighting";
-    case F: return "Fast";
-    case S: return "Slow";
-    default: return "?";
+    switch (w) {
+    case TimeWeighting::N: return "No Time Weighting";
+    case TimeWeighting::F: return "Fast";
+    case TimeWeighting::S: return "Slow";
     }
+    return "?";
 }
 
-const char* TWeight::shortName(unsigned code)
+const char* shortName(TimeWeighting w)
 {
-    switch (code) {
-    case N: return "N";
-    case F: return "F";
-    case S: return "S";
-    default: return "?";
+    switch (w) {
+    case TimeWeighting::N: return "N";
+    case TimeWeighting::F: return "F";
+    case TimeWeighting::S: return "S";
     }
+    return "?";
+}
+
+const char* bandName(BandSet set, unsigned band)
+{
+    return set == BandSet::ThirdOctave ? OctaveFilter::getThirdName(band) : OctaveFilter::getFullName(band);
 }
 
 const char* OctaveFilter::getFullName(unsigned band)

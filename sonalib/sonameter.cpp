@@ -214,14 +214,14 @@ struct Sonameter::structGroup {
 
 namespace {
 
-void checkCodes(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate)
+// What of a configuration cannot be used, or null.
+const char* refusedSetting(TimeWeighting timeWeighting, FrequencyWeighting frequencyWeighting)
 {
-    if (timeWeighting != TWeight::N && timeWeighting != TWeight::F && timeWeighting != TWeight::S)
-        throw std::invalid_argument("unknown time weighting");
-    if (frequencyWeighting != FWeight::Z && frequencyWeighting != FWeight::A && frequencyWeighting != FWeight::C)
-        throw std::invalid_argument("unknown frequency weighting");
-    if (sampleRate < 8000)
-        throw std::invalid_argument("sample rate too low");
+    if (TWeight::codeOf(timeWeighting) > TWeight::S)
+        return "unknown time weighting";
+    if (FWeight::codeOf(frequencyWeighting) > FWeight::C)
+        return "unknown frequency weighting";
+    return nullptr;
 }
 
 // Squares and time-weights count samples y of one level (interleaved lanes) at the squaring
@@ -364,44 +364,51 @@ Sonameter::Sonameter(unsigned sampleRate, unsigned /*channels*/, unsigned /*bloc
 
 Sonameter::~Sonameter() = default;
 
-int Sonameter::initFullOct(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate, unsigned)
+Status Sonameter::configure(const structMeterSettings& settings)
 {
-    checkCodes(timeWeighting, frequencyWeighting, sampleRate);
-    sampleRate_ = sampleRate;
-    bandsPerOctave_ = 1;
-    bankTime_ = timeWeighting;
-    bankWeighting_ = frequencyWeighting;
-    rebuild();
-    return 1;
-}
-
-int Sonameter::initThirdOct(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate, unsigned)
-{
-    checkCodes(timeWeighting, frequencyWeighting, sampleRate);
-    sampleRate_ = sampleRate;
-    bandsPerOctave_ = 3;
-    bankTime_ = timeWeighting;
-    bankWeighting_ = frequencyWeighting;
-    rebuild();
-    return 1;
-}
-
-int Sonameter::initAuxCh(FilterType filterType, const float* edgesHz, unsigned timeWeighting,
-                         unsigned frequencyWeighting, unsigned sampleRate)
-{
-    checkCodes(timeWeighting, frequencyWeighting, sampleRate);
-    // Designing here checks type and edges before anything changes.
-    SigFilter::design(filterType, edgesHz, sampleRate);
-    sampleRate_ = sampleRate;
-    auxType_ = filterType;
-    if (edgesHz != nullptr && filterType != SigFilter::AllPass) {
-        auxEdges_[0] = edgesHz[0];
-        auxEdges_[1] = filterType == SigFilter::BandPass || filterType == SigFilter::BandStop ? edgesHz[1] : 0.0F;
+    const structOctaveSettings& octave = settings.octave;
+    const structAuxSettings& aux = settings.aux;
+    if (sampleRate_ < 8000.0)
+        return Status::invalidSetting("sample rate too low");
+    if (octave.bandSet != BandSet::None && octave.bandSet != BandSet::Octave && octave.bandSet != BandSet::ThirdOctave)
+        return Status::invalidSetting("unknown band set");
+    if (octave.bandSet != BandSet::None)
+        if (const char* refused = refusedSetting(octave.timeWeighting, octave.frequencyWeighting))
+            return Status::invalidSetting(refused);
+    if (aux.filterType != FilterType::None) {
+        if (const char* refused = refusedSetting(aux.timeWeighting, aux.frequencyWeighting))
+            return Status::invalidSetting(refused);
+        // Designing here checks type and edges before anything changes.
+        try {
+            SigFilter::design(aux.filterType, aux.edges, sampleRate_);
+        } catch (const std::invalid_argument& e) {
+            return Status::invalidSetting(e.what());
+        }
     }
-    auxTime_ = timeWeighting;
-    auxWeighting_ = frequencyWeighting;
-    rebuild();
-    return 1;
+
+    // A part that is none keeps a fresh meter's settings.
+    bandsPerOctave_ = bandsPerOctave(octave.bandSet);
+    const bool bank = octave.bandSet != BandSet::None;
+    bankTime_ = bank ? TWeight::codeOf(octave.timeWeighting) : TWeight::F;
+    bankWeighting_ = bank ? FWeight::codeOf(octave.frequencyWeighting) : FWeight::A;
+    auxType_ = aux.filterType;
+    const bool edges = aux.filterType != FilterType::None && aux.filterType != FilterType::AllPass;
+    const bool twoEdges = aux.filterType == FilterType::BandPass || aux.filterType == FilterType::BandStop;
+    auxEdges_[0] = edges ? aux.edges[0] : 0.0F;
+    auxEdges_[1] = twoEdges ? aux.edges[1] : 0.0F;
+    auxTime_ = aux.filterType != FilterType::None ? TWeight::codeOf(aux.timeWeighting) : TWeight::F;
+    auxWeighting_ = aux.filterType != FilterType::None ? FWeight::codeOf(aux.frequencyWeighting) : FWeight::A;
+    percents_.assign(settings.percentiles.begin(), settings.percentiles.end());
+    try {
+        rebuild();
+    } catch (const std::invalid_argument& e) {
+        // Found only by the bank itself (a rate too low for its top band): nothing configured.
+        bandsPerOctave_ = 0;
+        auxType_ = FilterType::None;
+        rebuild();
+        return Status::invalidSetting(e.what());
+    }
+    return Status::ok();
 }
 
 void Sonameter::rebuild()
@@ -477,11 +484,6 @@ void Sonameter::rebuild()
         }
     }
     resetAll();
-}
-
-void Sonameter::setPercentiles(const std::vector<int32_t>& percents)
-{
-    percents_.assign(percents.begin(), percents.end());
 }
 
 void Sonameter::resetAll()
@@ -865,7 +867,7 @@ structBandTotals Sonameter::totalsOf(structGroup& g, unsigned l, bool moveLists)
     return t;
 }
 
-int Sonameter::getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb,
+bool Sonameter::getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb,
                              std::vector<float>* percentilesDb, float* lpeakDb)
 {
     const structBandRef ref = locate(band);
@@ -875,13 +877,13 @@ int Sonameter::getStatistics(unsigned band, float* leqDb, float* lminDb, float* 
                 *out = Dsp::kFloorDb;
         if (percentilesDb != nullptr)
             percentilesDb->assign(percents_.size(), Dsp::kFloorDb);
-        return 0;
+        return false;
     }
     structGroup& g = groups_[static_cast<size_t>(ref.group)];
     finishSteps(g);
     const structBandTotals totals = totalsOf(g, ref.lane, false);
     bandLevels(totals, percents_, leqDb, lminDb, lmaxDb, percentilesDb, lpeakDb);
-    return 1;
+    return true;
 }
 
 structBandTotals Sonameter::takeBandTotals(unsigned band)

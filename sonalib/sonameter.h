@@ -9,8 +9,10 @@
 
 #include "sonalib/fweight.h"
 #include "sonalib/leq.h"
+#include "sonalib/meter_settings.h"
 #include "sonalib/octave_filter.h"
 #include "sonalib/sig_filter.h"
+#include "sonalib/status.h"
 #include "sonalib/tweight.h"
 
 namespace Sonalib {
@@ -77,15 +79,11 @@ public:
     Sonameter(const Sonameter&) = delete;
     Sonameter& operator=(const Sonameter&) = delete;
 
-    // Configure the filter bank (octaves or third octaves) or the extra channel; each call
-    // clears every result. Return 1; throw std::invalid_argument for a weighting code, filter
-    // type, edge or sample rate that cannot be used.
-    int initFullOct(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate, unsigned channels);
-    int initThirdOct(unsigned timeWeighting, unsigned frequencyWeighting, unsigned sampleRate, unsigned channels);
-    int initAuxCh(FilterType filterType, const float* edgesHz, unsigned timeWeighting, unsigned frequencyWeighting,
-                  unsigned sampleRate);
-    // Percent values of the statistical levels, in the order getStatistics gives them.
-    void setPercentiles(const std::vector<int32_t>& percents);
+    // Configures the filter bank and the extra channel (each of them may be none) and the
+    // statistical levels, and clears every result. A weighting, filter type, edge or sample rate
+    // that cannot be used is refused with what it is, and the meter keeps what it had (a sample
+    // rate too low for the bank's top band leaves it with nothing configured).
+    Status configure(const structMeterSettings& settings);
     // Clears results, filter states and the time weighting.
     void resetAll();
 
@@ -113,8 +111,8 @@ public:
     // that is not configured.
     const std::vector<Leq>& getShortLeq(unsigned band) const;
     // Levels in dB of a band; percentilesDb gets one level per percentile. Any pointer may be
-    // null. Returns 1, or 0 (outputs at -100 dB) for a band that is not configured.
-    int getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb, std::vector<float>* percentilesDb,
+    // null. False (outputs at -100 dB) for a band that is not configured.
+    bool getStatistics(unsigned band, float* leqDb, float* lminDb, float* lmaxDb, std::vector<float>* percentilesDb,
                       float* lpeakDb);
     // The totals of a band (empty for a band that is not configured), its steps' mean squares and
     // short Leqs moved out: the meter is done with that band afterwards.

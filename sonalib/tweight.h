@@ -1,6 +1,8 @@
 // Exponential time weighting of the level meter: F (125 ms), S (1 s) or none.
 #pragma once
 
+#include "sonalib/meter_settings.h"
+
 namespace Sonalib {
 
 // Runs over a squared signal (mean square): y[n] = y[n−1] + (1 − d)·(x[n] − y[n−1]) with
@@ -13,6 +15,20 @@ public:
 
     // An unknown code behaves as N. blockSize is the usual block length (not a limit).
     TWeight(unsigned code = F, unsigned sampleRate = 48000, unsigned blockSize = 48000);
+    explicit TWeight(TimeWeighting weighting, unsigned sampleRate = 48000, unsigned blockSize = 48000)
+        : TWeight(codeOf(weighting), sampleRate, blockSize)
+    {
+    }
+    // The code of a setting (an unknown one gives S + 1, which is none of them).
+    static constexpr unsigned codeOf(TimeWeighting weighting)
+    {
+        switch (weighting) {
+        case TimeWeighting::N: return N;
+        case TimeWeighting::F: return F;
+        case TimeWeighting::S: return S;
+        }
+        return S + 1;
+    }
 
     // In place: squared values in, time-weighted mean squares out. Cannot fail.
     void process(float* meanSquare, unsigned count);
@@ -28,10 +44,6 @@ public:
     // Per-sample decay factor d at sampleRate (0 for N: no memory).
     static double decayFactor(unsigned code, double sampleRate);
 
-    // Names by code: long names for headers and console lines, short ones for file names.
-    // An unknown code gives "?".
-    static const char* longName(unsigned code);
-    static const char* shortName(unsigned code);
 
 private:
     unsigned code_ = F;

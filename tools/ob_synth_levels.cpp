@@ -14,9 +14,9 @@ float calibrationGainOf(float calibrationDb)
     return static_cast<float>(std::pow(10.0, static_cast<double>(calibrationDb * 0.05f)));
 }
 
-SynthLevelMeter::SynthLevelMeter(TimeWeighting timeWeighting, float rangeMultiplier, float calibrationGain)
+SynthLevelMeter::SynthLevelMeter(Sonalib::TimeWeighting timeWeighting, float rangeMultiplier, float calibrationGain)
     : rangeMultiplier_(rangeMultiplier), gain_(calibrationGain), weighting_(kAudioSampleRateHz),
-      timeA_(meterCode(timeWeighting), kAudioSampleRateHz, kAudioSampleRateHz), timeC_(meterCode(timeWeighting), kAudioSampleRateHz, kAudioSampleRateHz)
+      timeA_(timeWeighting, kAudioSampleRateHz, kAudioSampleRateHz), timeC_(timeWeighting, kAudioSampleRateHz, kAudioSampleRateHz)
 {
     weighting_.init(FWeight::All, kAudioSampleRateHz);
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "input/audio_time.h"
-#include "sonalib/meter_settings.h"
+#include "sonalib/fweight.h"
+#include "sonalib/tweight.h"
 
 constexpr int kOverloadMagnitude = 27600;
 
@@ -23,7 +24,7 @@ struct structSynthLevels {
 class SynthLevelMeter {
 public:
     // timeWeighting: F or S. The meter runs on from call to call.
-    SynthLevelMeter(TimeWeighting timeWeighting, float rangeMultiplier, float calibrationGain);
+    SynthLevelMeter(Sonalib::TimeWeighting timeWeighting, float rangeMultiplier, float calibrationGain);
     // Levels of records consecutive records whose samples start at samples.
     void measure(const int16_t* samples, unsigned records, structSynthLevels* out);
 

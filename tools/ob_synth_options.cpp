@@ -240,9 +240,9 @@ bool parseOne(Words& w, const char* option, structSynthOptions& o)
     if (is("-tw")) {
         const char* word = w.next();
         if (word != nullptr && strcasecmp(word, "F") == 0)
-            o.timeWeighting = TimeWeighting::F;
+            o.timeWeighting = Sonalib::TimeWeighting::F;
         else if (word != nullptr && strcasecmp(word, "S") == 0)
-            o.timeWeighting = TimeWeighting::S;
+            o.timeWeighting = Sonalib::TimeWeighting::S;
         else
             return fail("Time weighting is F (125 ms) or S (1 s)", word);
         return true;

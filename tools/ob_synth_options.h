@@ -55,7 +55,7 @@ struct structSynthOptions {
     structCalendarTime start;         // whole seconds
     FileTime startTime = 0;
     uint64_t durationTenths = 6000;
-    TimeWeighting timeWeighting = TimeWeighting::F;   // F (125 ms) or S (1 s)
+    Sonalib::TimeWeighting timeWeighting = Sonalib::TimeWeighting::F;   // F (125 ms) or S (1 s)
     double calibrationDb = 0.0;
     double rangeMultiplier = 1.0;
     uint64_t seed = 1;

@@ -139,7 +139,7 @@ std::string informationFileText(const structSynthOptions& o)
                    s.second);
     t += formatted("SESSION END: %02u/%02u/%04u %02u:%02u:%02u\r\n", e.day, e.month, e.year, e.hour, e.minute,
                    e.second);
-    t += formatted("TWEIGHT: %s\r\n", o.timeWeighting == TimeWeighting::S ? "1" : "125");
+    t += formatted("TWEIGHT: %s\r\n", o.timeWeighting == Sonalib::TimeWeighting::S ? "1" : "125");
     t += formatted("CALIBRATION: %.3f\r\n", o.calibrationDb);
     t += formatted("RANGE MULTIPLIER: %.4f\r\n", o.rangeMultiplier);
     t += formatted("TRIG SETTING: %s\r\n", o.triggered ? "ON" : "OFF");

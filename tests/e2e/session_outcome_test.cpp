@@ -218,7 +218,8 @@ TEST_F(SessionOutcomeTest, ASessionDirectoryThatCannotBeEnteredIsAFailure)
     gone.directory = dir_ / "gone";
     NamedPipe pipe("");
     structLeqPartNumbers parts;
-    structSessionContext context{pipe, parts, {}};
+    WorkerPool workers(1);
+    structSessionContext context{pipe, parts, {}, workers};
     const Status outcome = runSession(options, gone, context);
     endConsoleCapture();
     EXPECT_EQ(outcome.code(), Status::Code::IoError);

@@ -53,21 +53,30 @@ TEST(OverloadTest, ThresholdIsSixteenBitTwentySevenSixHundredInConditionedUnits)
     EXPECT_EQ(flags, std::vector<int32_t>{1});
 }
 
-// An item of the given records of a 1 kHz sine with one overloaded second.
-std::unique_ptr<structWorkItem> sineItem(unsigned records)
+// A meter configured for the item; the configuration must be taken.
+std::unique_ptr<Sonalib::Sonameter> meterFor(const structWorkItem& item)
 {
-    auto holder = std::make_unique<structWorkItem>();
-    structWorkItem& item = *holder;
-    item.aux.filterType = FilterType::AllPass;
-    item.aux.frequencyWeighting = FrequencyWeighting::A;
-    item.aux.timeWeighting = TimeWeighting::F;
-    item.samples.resize(records * kSamplesPerRecord);
-    for (size_t i = 0; i < item.samples.size(); ++i)
-        item.samples[i] = static_cast<int16_t>(std::lround(1000.0 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / 48000.0)));
-    item.samples[3 * 48000 + 17] = 30000;   // second 3 overloads
-    item.recordFlags.assign(records, 0);
-    item.percentiles = {10, 50, 90};
-    return holder;
+    Sonalib::Status status;
+    auto meter = configureSonameter(item, status);
+    EXPECT_TRUE(status.isOk()) << status.message();
+    return meter;
+}
+
+// The one piece of an item of the given records of a 1 kHz sine with one overloaded second.
+std::shared_ptr<structWorkPiece> sinePiece(unsigned records)
+{
+    auto item = std::make_shared<structWorkItem>();
+    item->aux.filterType = FilterType::AllPass;
+    item->aux.frequencyWeighting = FrequencyWeighting::A;
+    item->aux.timeWeighting = TimeWeighting::F;
+    item->recordFlags.assign(records, 0);
+    item->percentiles = {10, 50, 90};
+    auto piece = pieceOf(item, 0, records);
+    piece->samples.resize(records * kSamplesPerRecord);
+    for (size_t i = 0; i < piece->samples.size(); ++i)
+        piece->samples[i] = static_cast<int16_t>(std::lround(1000.0 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / 48000.0)));
+    piece->samples[3 * 48000 + 17] = 30000;   // second 3 overloads
+    return piece;
 }
 
 TEST(ProcessWorkItemTest, BlocksPerChunkAndOverloadFlags)
@@ -80,13 +89,12 @@ TEST(ProcessWorkItemTest, BlocksPerChunkAndOverloadFlags)
     // records, each a whole number of seconds.
     const Case cases[] = {{45, 5}, {1250, 125}, {600, 60}};
     for (const auto& c : cases) {
-        auto holder = sineItem(c.records);
-        structWorkItem& item = *holder;
-        auto meter = configureSonameter(item);
+        const auto piece = sinePiece(c.records);
+        auto meter = meterFor(*piece->item);
         std::vector<int32_t> flags;
         structWorkerSettings settings;
         settings.leqSeconds = 10;
-        processWorkItem(item, *meter, settings, flags);
+        processWorkItem(*piece, *meter, settings, flags);
         ASSERT_EQ(flags.size(), c.flags) << c.records;
         for (size_t k = 0; k < flags.size(); ++k) {
             // Chunks start on whole seconds in these cases except the 1250-record item, whose
@@ -99,11 +107,10 @@ TEST(ProcessWorkItemTest, BlocksPerChunkAndOverloadFlags)
 
 TEST(ProcessWorkItemTest, NoBandSeriesMeansNoFlagsAndNoShortLeqs)
 {
-    auto holder = sineItem(45);
-    structWorkItem& item = *holder;
-    auto meter = configureSonameter(item);
+    const auto piece = sinePiece(45);
+    auto meter = meterFor(*piece->item);
     std::vector<int32_t> flags;
-    processWorkItem(item, *meter, structWorkerSettings{}, flags);
+    processWorkItem(*piece, *meter, structWorkerSettings{}, flags);
     EXPECT_TRUE(flags.empty());
     EXPECT_TRUE(meter->getShortLeq(Sonalib::Sonameter::kAuxBand).empty());
 }
@@ -195,7 +202,8 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
     const structSignal signals[] = {{"steady tones", steadyTones}, {"noise with bursts", noiseWithBursts}};
     for (const auto& signal : signals) {
         const std::vector<int16_t> audio = signal.make(warm + records * kSamplesPerRecord);
-        structWorkItem whole;
+        auto item = std::make_shared<structWorkItem>();
+        structWorkItem& whole = *item;
         whole.octave.bandSet = BandSet::ThirdOctave;
         whole.octave.frequencyWeighting = FrequencyWeighting::A;
         whole.octave.timeWeighting = TimeWeighting::F;
@@ -206,13 +214,15 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
         whole.aux.timeWeighting = TimeWeighting::S;
         whole.percentiles = {1, 10, 50, 90, 99};
         whole.recordFlags.assign(records, 0);
-        whole.samples.assign(audio.begin() + static_cast<std::ptrdiff_t>(warm), audio.end());
-        whole.warmUpSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(warm - kWarmUpSamples),
-                                   audio.begin() + static_cast<std::ptrdiff_t>(warm));
+        // The whole item as one piece.
+        auto all = pieceOf(item, 0, records);
+        all->samples.assign(audio.begin() + static_cast<std::ptrdiff_t>(warm), audio.end());
+        all->warmUpSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(warm - kWarmUpSamples),
+                                  audio.begin() + static_cast<std::ptrdiff_t>(warm));
         structWorkerSettings settings;
         settings.leqSeconds = 10;
-        auto meter = configureSonameter(whole);
-        structPieceResults one = measurePiece(whole, *meter, settings);
+        auto meter = meterFor(whole);
+        structPieceResults one = measurePiece(*all, *meter, settings);
 
         // The queue's own cut of the item: one run of records ending at the item's end.
         const FileTime itemEnd = 1000 * kTicksPerSecond + records * (kTicksPerSecond / 10);
@@ -220,8 +230,11 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
         ASSERT_EQ(plans.size(), 3U);
         structPieceResults merged;
         for (const structPiecePlan& plan : plans) {
-            auto piece = pieceOf(whole, plan.firstRecord, plan.count);
+            auto piece = pieceOf(item, plan.firstRecord, plan.count);
             const uint64_t start = warm + plan.firstRecord * kSamplesPerRecord;
+            const uint64_t end = start + plan.count * kSamplesPerRecord;
+            piece->samples.assign(audio.begin() + static_cast<std::ptrdiff_t>(start),
+                                  audio.begin() + static_cast<std::ptrdiff_t>(end));
             const uint64_t length = plan.startsStretch
                                         ? kWarmUpSamples
                                         : pieceWarmUpLength(kPieceWarmUpSamples + kDecimationCycle,
@@ -229,11 +242,10 @@ TEST(PiecesTest, PiecesOfAnIntervalGiveTheRowOfTheWholeInterval)
             piece->warmUpSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(start - length),
                                         audio.begin() + static_cast<std::ptrdiff_t>(start));
             piece->continuesItem = !plan.startsStretch;
-            const uint64_t end = start + plan.count * kSamplesPerRecord;
             if (!plan.lastOfItem)
                 piece->lookaheadSamples.assign(audio.begin() + static_cast<std::ptrdiff_t>(end),
                                                audio.begin() + static_cast<std::ptrdiff_t>(end + kStepLookaheadSamples));
-            auto pieceMeter = configureSonameter(*piece);
+            auto pieceMeter = meterFor(whole);
             appendPiece(merged, measurePiece(*piece, *pieceMeter, settings));
         }
         ASSERT_EQ(merged.overloadFlags, one.overloadFlags);

@@ -31,6 +31,7 @@ struct structQueueRun {
 
 structQueueRun runThreeItems(const TempDir& dir, const structOctaveSettings& octave)
 {
+    WorkerPool workers(2);
     structSession session;
     session.directory = dir.path();
     session.audioFiles = {"data.000/20260305_140000.wav"};
@@ -48,7 +49,7 @@ structQueueRun runThreeItems(const TempDir& dir, const structOctaveSettings& oct
         structHeaderInfo header;
         header.percentiles = {50.0F};
         bands.writeHeaders(header);
-        WorkQueue queue(2, workerSettingsFor(0, 0.0F, 1.0F), {50.0F}, octave, structAuxSettings{}, audio,
+        WorkQueue queue(workers, workerSettingsFor(0, 0.0F, 1.0F), {50.0F}, octave, structAuxSettings{}, audio,
                         structBandOutputs{bands, filtered, leq});
         structLevelFileHeader levelHeader;
         levelHeader.time.day = 5;

@@ -170,10 +170,7 @@ TEST(Sonameter, ToneAtEachMidbandReadsItsLevelInItsBand)
         for (unsigned b = 0; b < count; ++b) {
             const double fm = OctaveFilter::midbandHz(bandsPerOctave, b);
             Sonameter m(48000, 1, 48000);
-            if (bandsPerOctave == 1)
-                m.initFullOct(TWeight::F, FWeight::Z, 48000, 1);
-            else
-                m.initThirdOct(TWeight::F, FWeight::Z, 48000, 1);
+            ASSERT_TRUE(sonalibtest::configureMeter(m, bandsPerOctave, TimeWeighting::F, FrequencyWeighting::Z).isOk());
             const double amplitude = 0.25;
             const size_t warm = fm < 50.0 ? 48000 * 6 : 48000;
             // Whole periods measured, so the mean square is exactly amplitude²/2.
@@ -195,12 +192,10 @@ TEST(Sonameter, PinkNoiseBandPowersSumToBroadbandPower)
     const std::vector<float> x = sonalibtest::pinkNoise(48000 * 20);
     for (unsigned bandsPerOctave : {1U, 3U}) {
         Sonameter m(48000, 1, 48000);
-        if (bandsPerOctave == 1)
-            m.initFullOct(TWeight::F, FWeight::Z, 48000, 1);
-        else
-            m.initThirdOct(TWeight::F, FWeight::Z, 48000, 1);
-        const float range[2] = {5.6234F, 22387.2F};
-        m.initAuxCh(SigFilter::BandPass, range, TWeight::F, FWeight::Z, 48000);
+        // The bank's range: 5.62 Hz to 22.4 kHz.
+        const sonalibtest::structChannel range{FilterType::BandPass, {5.6234F, 22387.2F}, TimeWeighting::F,
+                                               FrequencyWeighting::Z};
+        ASSERT_TRUE(sonalibtest::configureMeter(m, bandsPerOctave, TimeWeighting::F, FrequencyWeighting::Z, range).isOk());
         m.warmUp(x.data(), 48000 * 4);
         for (size_t off = 48000 * 4; off < x.size(); off += 48000)
             m.addSamples(x.data() + off, 48000, 4800, 1);

@@ -7,7 +7,34 @@
 #include <random>
 #include <vector>
 
+#include "sonalib/sonameter.h"
+
 namespace sonalibtest {
+
+// Configures a meter with a bank of bandsPerOctave (0: none) weighted bankTime and bankWeighting,
+// an extra channel (FilterType::None: none) and percentiles; the configuration's answer.
+struct structChannel {
+    Sonalib::FilterType type = Sonalib::FilterType::None;
+    float edges[2] = {0.0F, 0.0F};
+    Sonalib::TimeWeighting time = Sonalib::TimeWeighting::F;
+    Sonalib::FrequencyWeighting weighting = Sonalib::FrequencyWeighting::Z;
+};
+inline Sonalib::Status configureMeter(Sonalib::Sonameter& m, unsigned bandsPerOctave, Sonalib::TimeWeighting bankTime,
+                                      Sonalib::FrequencyWeighting bankWeighting, const structChannel& channel = {},
+                                      std::vector<int32_t> percentiles = {})
+{
+    Sonalib::structMeterSettings settings;
+    settings.octave.bandSet = static_cast<Sonalib::BandSet>(bandsPerOctave);   // the set's value
+    settings.octave.timeWeighting = bankTime;
+    settings.octave.frequencyWeighting = bankWeighting;
+    settings.aux.filterType = channel.type;
+    settings.aux.edges[0] = channel.edges[0];
+    settings.aux.edges[1] = channel.edges[1];
+    settings.aux.timeWeighting = channel.time;
+    settings.aux.frequencyWeighting = channel.weighting;
+    settings.percentiles = std::move(percentiles);
+    return m.configure(settings);
+}
 
 inline std::vector<float> sine(double frequencyHz, double amplitude, size_t count, double fs = 48000.0,
                                size_t phaseOffset = 0)

@@ -9,6 +9,9 @@
 #include "sonalib/sonameter.h"
 #include "signal_util.h"
 
+using sonalibtest::configureMeter;
+using sonalibtest::structChannel;
+
 using namespace Sonalib;
 
 namespace {
@@ -33,7 +36,8 @@ structBandResult statistics(Sonameter& m, unsigned band)
 TEST(Sonameter, OneHourSineLeqMatchesClosedForm)
 {
     Sonameter m(48000, 1, 48000);
-    m.initAuxCh(SigFilter::AllPass, nullptr, TWeight::N, FWeight::Z, 48000);
+    ASSERT_TRUE(configureMeter(m, 0, TimeWeighting::F, FrequencyWeighting::A,
+                               {FilterType::AllPass, {}, TimeWeighting::N, FrequencyWeighting::Z}).isOk());
     const double amplitude = 0.3;
     const std::vector<float> second = sonalibtest::sine(1000.0, amplitude, 48000);
     for (int s = 0; s < 3600; ++s)
@@ -52,9 +56,10 @@ TEST(Sonameter, ResultsDoNotDependOnBlockSize)
     const std::vector<float> x = sonalibtest::pinkNoise(48000 * 60);
     auto run = [&](const std::vector<unsigned>& sizes) {
         Sonameter m(48000, 1, 48000);
-        m.initThirdOct(TWeight::F, FWeight::A, 48000, 1);
-        m.initAuxCh(SigFilter::BandPass, std::vector<float>{223.872F, 1122.018F}.data(), TWeight::S, FWeight::C, 48000);
-        m.setPercentiles({10, 50, 90});
+        EXPECT_TRUE(configureMeter(m, 3, TimeWeighting::F, FrequencyWeighting::A,
+                                   {FilterType::BandPass, {223.872F, 1122.018F}, TimeWeighting::S, FrequencyWeighting::C},
+                                   {10, 50, 90})
+                        .isOk());
         m.resetAll();
         size_t off = 0;
         for (size_t i = 0; off < x.size(); ++i) {
@@ -89,9 +94,10 @@ TEST(Sonameter, OctaveResultsDoNotDependOnBlockSize)
     const std::vector<float> x = sonalibtest::pinkNoise(48000 * 20, 11);
     auto run = [&](const std::vector<unsigned>& sizes) {
         Sonameter m(48000, 1, 48000);
-        m.initFullOct(TWeight::S, FWeight::C, 48000, 1);
-        m.initAuxCh(SigFilter::LowPass, std::vector<float>{1122.018F, 0.0F}.data(), TWeight::F, FWeight::A, 48000);
-        m.setPercentiles({10, 50, 90});
+        EXPECT_TRUE(configureMeter(m, 1, TimeWeighting::S, FrequencyWeighting::C,
+                                   {FilterType::LowPass, {1122.018F, 0.0F}, TimeWeighting::F, FrequencyWeighting::A},
+                                   {10, 50, 90})
+                        .isOk());
         m.resetAll();
         m.warmUp(x.data(), 48000);
         size_t off = 48000;
@@ -133,9 +139,9 @@ TEST(Sonameter, TopBandsDoNotDependOnTheExtraChannelsFilter)
     std::vector<std::vector<structBandResult>> all;
     for (const Extra& e : extras) {
         Sonameter m(48000, 1, 48000);
-        m.initThirdOct(TWeight::F, FWeight::Z, 48000, 1);
-        m.initAuxCh(e.type, e.edges, TWeight::F, FWeight::Z, 48000);
-        m.setPercentiles({10, 50, 90});
+        ASSERT_TRUE(configureMeter(m, 3, TimeWeighting::F, FrequencyWeighting::Z,
+                                   {e.type, {e.edges[0], e.edges[1]}, TimeWeighting::F, FrequencyWeighting::Z}, {10, 50, 90})
+                        .isOk());
         for (size_t off = 0; off < x.size(); off += 48000)
             m.addSamples(x.data() + off, 48000, 4800, 0);
         std::vector<structBandResult> r;
@@ -169,7 +175,9 @@ TEST(Sonameter, ExtraChannelIsThreeDecibelsDownAtItsEdges)
         for (unsigned e = 0; e < edgeCount; ++e) {
             const double f = c.edges[e];
             Sonameter m(48000, 1, 48000);
-            m.initAuxCh(c.type, c.edges, TWeight::F, FWeight::Z, 48000);
+            ASSERT_TRUE(configureMeter(m, 0, TimeWeighting::F, FrequencyWeighting::A,
+                                       {c.type, {c.edges[0], c.edges[1]}, TimeWeighting::F, FrequencyWeighting::Z})
+                            .isOk());
             const size_t measured = static_cast<size_t>(std::lround(std::ceil(f * 2.0) / f * kFs));
             const std::vector<float> x = sonalibtest::sine(f, 1.0, 48000 * 2 + measured);
             m.warmUp(x.data(), 48000 * 2);
@@ -184,17 +192,18 @@ TEST(Sonameter, ExtraChannelIsThreeDecibelsDownAtItsEdges)
 TEST(Sonameter, AllPassChannelEqualsWeightedBroadband)
 {
     const std::vector<float> x = sonalibtest::pinkNoise(48000 * 5);
-    for (unsigned weighting : {FWeight::Z, FWeight::A, FWeight::C}) {
+    for (FrequencyWeighting weighting : {FrequencyWeighting::Z, FrequencyWeighting::A, FrequencyWeighting::C}) {
         Sonameter m(48000, 1, 48000);
-        m.initThirdOct(TWeight::F, FWeight::A, 48000, 1);
-        m.initAuxCh(SigFilter::AllPass, nullptr, TWeight::F, weighting, 48000);
+        ASSERT_TRUE(configureMeter(m, 3, TimeWeighting::F, FrequencyWeighting::A,
+                                   {FilterType::AllPass, {}, TimeWeighting::F, weighting})
+                        .isOk());
         for (size_t off = 0; off < x.size(); off += 48000)
             m.addSamples(x.data() + off, 48000, 4800, 0);
         FWeight w(48000);
         w.init(weighting, 48000);
         std::vector<double> y(x.size());
         w.process(x.data(), y.data(), static_cast<unsigned>(x.size()));
-        EXPECT_NEAR(statistics(m, Sonameter::kAuxBand).leq, sonalibtest::meanSquareDb(y, 0), 1e-3) << weighting;
+        EXPECT_NEAR(statistics(m, Sonameter::kAuxBand).leq, sonalibtest::meanSquareDb(y, 0), 1e-3) << shortName(weighting);
     }
 }
 
@@ -203,8 +212,9 @@ TEST(Sonameter, AllPassChannelEqualsWeightedBroadband)
 TEST(Sonameter, StatisticalLevelsAreExactOrderStatisticsOfTheSteps)
 {
     Sonameter m(48000, 1, 48000);
-    m.initAuxCh(SigFilter::AllPass, nullptr, TWeight::N, FWeight::Z, 48000);
-    m.setPercentiles({10, 50, 90});
+    ASSERT_TRUE(configureMeter(m, 0, TimeWeighting::F, FrequencyWeighting::A,
+                               {FilterType::AllPass, {}, TimeWeighting::N, FrequencyWeighting::Z}, {10, 50, 90})
+                    .isOk());
     std::vector<float> x(48000);
     for (int step = 0; step < 10; ++step) {
         // A constant of value v has mean square v²: level −10·(step+1) dB, order scrambled.
@@ -233,12 +243,13 @@ TEST(Sonameter, TimeWeightingStartsFromFirstStepUnlessWarmedUp)
     const std::vector<float> x = sonalibtest::sine(1000.0, 1.0, 48000);
     // Cold start: no rise from silence, so Lmin stays near the steady level (−3 dB).
     Sonameter cold(48000, 1, 48000);
-    cold.initAuxCh(SigFilter::AllPass, nullptr, TWeight::S, FWeight::Z, 48000);
+    const structChannel slow{FilterType::AllPass, {}, TimeWeighting::S, FrequencyWeighting::Z};
+    ASSERT_TRUE(configureMeter(cold, 0, TimeWeighting::F, FrequencyWeighting::A, slow).isOk());
     cold.addSamples(x.data(), 48000, 4800, 0);
     EXPECT_NEAR(statistics(cold, Sonameter::kAuxBand).lmin, -3.01, 0.05);
     // Warmed up with silence: the S level rises from silence, so Lmin is far below.
     Sonameter warm(48000, 1, 48000);
-    warm.initAuxCh(SigFilter::AllPass, nullptr, TWeight::S, FWeight::Z, 48000);
+    ASSERT_TRUE(configureMeter(warm, 0, TimeWeighting::F, FrequencyWeighting::A, slow).isOk());
     const std::vector<float> silence(4800, 0.0F);
     warm.warmUp(silence.data(), 4800);
     warm.addSamples(x.data(), 48000, 4800, 0);
@@ -264,18 +275,31 @@ TEST(Sonameter, PreConditionScalesEverySampleAlike)
 TEST(Sonameter, UnconfiguredBandsAndBadConfigurations)
 {
     Sonameter m(48000, 1, 48000);
-    m.initThirdOct(TWeight::F, FWeight::A, 48000, 1);
+    ASSERT_TRUE(configureMeter(m, 3, TimeWeighting::F, FrequencyWeighting::A).isOk());
     std::vector<float> p(2);
     float leq = 0.0F;
-    EXPECT_EQ(m.getStatistics(2, &leq, nullptr, nullptr, &p, nullptr), 0);   // octave band
+    EXPECT_FALSE(m.getStatistics(2, &leq, nullptr, nullptr, &p, nullptr));   // octave band
     EXPECT_EQ(leq, -100.0F);
     EXPECT_TRUE(m.getShortLeq(Sonameter::kAuxBand).empty());
-    const float beyondNyquist[2] = {100.0F, 30000.0F};
-    EXPECT_THROW(m.initAuxCh(SigFilter::BandPass, beyondNyquist, TWeight::F, FWeight::A, 48000),
-                 std::invalid_argument);
-    EXPECT_THROW(m.initAuxCh(static_cast<FilterType>(5), beyondNyquist, TWeight::F, FWeight::A, 48000),
-                 std::invalid_argument);
-    EXPECT_THROW(m.initThirdOct(1, FWeight::A, 48000, 1), std::invalid_argument);
+    // A refused configuration says why and leaves the meter as it was: third octaves, no channel.
+    const struct {
+        unsigned bandsPerOctave;
+        TimeWeighting bankTime;
+        structChannel channel;
+        const char* why;
+    } refused[] = {
+        {3, TimeWeighting::F, {FilterType::BandPass, {100.0F, 30000.0F}, TimeWeighting::F, FrequencyWeighting::A}, "edge"},
+        {3, TimeWeighting::F, {static_cast<FilterType>(5), {100.0F, 1000.0F}, TimeWeighting::F, FrequencyWeighting::A}, "type"},
+        {3, static_cast<TimeWeighting>(7), {}, "unknown time weighting"},
+        {2, TimeWeighting::F, {}, "unknown band set"},
+    };
+    for (const auto& r : refused) {
+        const Status status = configureMeter(m, r.bandsPerOctave, r.bankTime, FrequencyWeighting::A, r.channel);
+        EXPECT_FALSE(status.isOk()) << r.why;
+        EXPECT_NE(status.message().find(r.why), std::string::npos) << status.message();
+        EXPECT_TRUE(m.getStatistics(Sonameter::kFirstThirdOctaveBand, &leq, nullptr, nullptr, &p, nullptr)) << r.why;
+        EXPECT_FALSE(m.auxEnabled()) << r.why;
+    }
     // Silence reads the floor, never -inf or nan.
     const std::vector<float> silence(48000, 0.0F);
     m.addSamples(silence.data(), 48000, 4800, 0);

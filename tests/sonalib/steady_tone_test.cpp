@@ -62,7 +62,7 @@ std::vector<double> toneFrequencies(unsigned bandsPerOctave)
 
 struct SteadyCase {
     unsigned bandsPerOctave;
-    unsigned timeWeighting;
+    TimeWeighting timeWeighting;
 };
 
 class SteadyTone : public ::testing::TestWithParam<SteadyCase> {};
@@ -70,7 +70,7 @@ class SteadyTone : public ::testing::TestWithParam<SteadyCase> {};
 TEST_P(SteadyTone, RipplesNoMoreThanAnAnalogMeterInItsBand)
 {
     const SteadyCase c = GetParam();
-    const double tau = TWeight::tauSeconds(c.timeWeighting);
+    const double tau = TWeight::tauSeconds(TWeight::codeOf(c.timeWeighting));
     for (const double f : toneFrequencies(c.bandsPerOctave)) {
         unsigned band = 0;
         while (!(f < OctaveFilter::upperEdgeHz(c.bandsPerOctave, band)))
@@ -84,11 +84,8 @@ TEST_P(SteadyTone, RipplesNoMoreThanAnAnalogMeterInItsBand)
         const std::vector<float> x = sonalibtest::sine(f, 0.25, warmSamples + kMeasuredSeconds * 48000);
 
         Sonameter m(48000, 1, 48000);
-        if (c.bandsPerOctave == 1)
-            m.initFullOct(c.timeWeighting, FWeight::Z, 48000, 1);
-        else
-            m.initThirdOct(c.timeWeighting, FWeight::Z, 48000, 1);
-        m.setPercentiles({10, 90});
+        ASSERT_TRUE(
+            sonalibtest::configureMeter(m, c.bandsPerOctave, c.timeWeighting, FrequencyWeighting::Z, {}, {10, 90}).isOk());
         m.warmUp(x.data(), warmSamples);
         for (unsigned s = 0; s < kMeasuredSeconds; ++s)
             m.addSamples(x.data() + warmSamples + s * 48000, 48000, 4800, 48000);
@@ -113,11 +110,11 @@ TEST_P(SteadyTone, RipplesNoMoreThanAnAnalogMeterInItsBand)
 }
 
 INSTANTIATE_TEST_SUITE_P(BanksAndTimeWeightings, SteadyTone,
-                         ::testing::Values(SteadyCase{3, TWeight::F}, SteadyCase{3, TWeight::S},
-                                           SteadyCase{1, TWeight::F}, SteadyCase{1, TWeight::S}),
+                         ::testing::Values(SteadyCase{3, TimeWeighting::F}, SteadyCase{3, TimeWeighting::S},
+                                           SteadyCase{1, TimeWeighting::F}, SteadyCase{1, TimeWeighting::S}),
                          [](const ::testing::TestParamInfo<SteadyCase>& param) {
                              return std::string(param.param.bandsPerOctave == 1 ? "Octave" : "ThirdOctave") +
-                                    (param.param.timeWeighting == TWeight::F ? "F" : "S");
+                                    (param.param.timeWeighting == TimeWeighting::F ? "F" : "S");
                          });
 
 } // namespace

@@ -153,12 +153,13 @@ TEST(Sonameter, ToneburstMaximaMatchTable4)
     const auto& table = iec61672().at("table4_toneburst");
     struct Series {
         const char* key;
-        unsigned code;
+        TimeWeighting time;
         double tau;
-    } series[] = {{"LAFmax", TWeight::F, 0.125}, {"LASmax", TWeight::S, 1.0}};
+    } series[] = {{"LAFmax", TimeWeighting::F, 0.125}, {"LASmax", TimeWeighting::S, 1.0}};
     for (const Series& s : series) {
         Sonameter steady(48000, 1, 48000);
-        steady.initAuxCh(SigFilter::AllPass, nullptr, s.code, FWeight::A, 48000);
+        const sonalibtest::structChannel channel{FilterType::AllPass, {}, s.time, FrequencyWeighting::A};
+        ASSERT_TRUE(sonalibtest::configureMeter(steady, 0, TimeWeighting::F, FrequencyWeighting::A, channel).isOk());
         std::vector<float> tone = sonalibtest::sine(4000.0, 1.0, 48000 * 4);
         steady.warmUp(tone.data(), 48000);
         steady.addSamples(tone.data() + 48000, 48000 * 3, 4800, 0);
@@ -169,7 +170,7 @@ TEST(Sonameter, ToneburstMaximaMatchTable4)
             const double td = number(row.at("burst_ms")) / 1000.0;
             const size_t burst = static_cast<size_t>(std::lround(td * kFs));
             Sonameter m(48000, 1, 48000);
-            m.initAuxCh(SigFilter::AllPass, nullptr, s.code, FWeight::A, 48000);
+            ASSERT_TRUE(sonalibtest::configureMeter(m, 0, TimeWeighting::F, FrequencyWeighting::A, channel).isOk());
             std::vector<float> silence(48000, 0.0F);
             m.warmUp(silence.data(), 48000);
             std::vector<float> x(static_cast<size_t>(kFs * (td + 3.0)), 0.0F);
