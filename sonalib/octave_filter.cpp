@@ -23,8 +23,8 @@ struct OctaveFilterLevelView {
 constexpr double kG = 1.9952623149688795;   // 10^(3/10)
 constexpr unsigned kHalfbandCoefficients = 7;
 constexpr double kHalfbandTransition = 0.031;
-constexpr unsigned kHalfbandBlock = 256;   // level 0's decimator pairs per block, see decimate
-constexpr unsigned kHalfbandMinRun = 16;
+constexpr unsigned kHalfbandBlock = 512;   // level 0's decimator pairs per block, see decimate
+constexpr unsigned kHalfbandMinRun = 32;
 
 // Half-band decimation by two: y[m] = (A0{x[2m+1]} + A1{x[2m]}) / 2, each branch a cascade of
 // first-order all-pass sections at the low rate. Even coefficients belong to A0, odd ones to A1:
@@ -374,9 +374,11 @@ inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView
         __builtin_memcpy(&v, lo, 4 * sizeof(double));
         __builtin_memcpy(reinterpret_cast<double*>(&v) + 4, hi, 4 * sizeof(double));
     };
+    // The halves are taken out in registers: through memory, the wide store would hold up the
+    // narrow loads behind it.
     auto split = [](const v8d& v, double* lo, double* hi) __attribute__((always_inline)) {
-        __builtin_memcpy(lo, &v, 4 * sizeof(double));
-        __builtin_memcpy(hi, reinterpret_cast<const double*>(&v) + 4, 4 * sizeof(double));
+        storeV4(lo, __builtin_shufflevector(v, v, 0, 1, 2, 3));
+        storeV4(hi, __builtin_shufflevector(v, v, 4, 5, 6, 7));
     };
     v8d a1[4], a2[4], y1[4], y2[4], d[3], gain;
     for (unsigned s = 0; s < 4; ++s) {
