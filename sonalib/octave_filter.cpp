@@ -23,86 +23,130 @@ struct OctaveFilterLevelView {
 constexpr double kG = 1.9952623149688795;   // 10^(3/10)
 constexpr unsigned kHalfbandCoefficients = 7;
 constexpr double kHalfbandTransition = 0.031;
+constexpr unsigned kHalfbandBlock = 512;   // level 0's decimator pairs per block, see decimate
+constexpr unsigned kHalfbandMinRun = 32;
 
 // Half-band decimation by two: y[m] = (A0{x[2m+1]} + A1{x[2m]}) / 2, each branch a cascade of
 // first-order all-pass sections at the low rate. Even coefficients belong to A0, odd ones to A1:
 // A0 has one section more. That first A0 section runs alone; then the two branches run side by
-// side in the two lanes of a vector (lane 0 A1 on the even sample, lane 1 A0), section after
-// section. Each section is v = (a·u + u') − a·v': its recursion (v' → v) is one multiply-add.
-// The four stages (the lone section, then the three pairs) are software-pipelined: an iteration
-// runs stage j on what stage j − 1 produced the iteration before, so one output's chain of
-// sections no longer runs end to end inside an iteration and the processor overlaps the
-// stages. The pipeline fills at the start of a call and drains at its end, so every output is
-// computed exactly as before and nothing is delayed. An odd sample left at the end is held for
-// the next call. The states live in locals during the loop so they stay in registers; apX/apY
-// keep each section's last input and output. The factor ½ is left out: level k's input is 2^k
-// times the decimated signal and its output scale, 2^−k from construction, takes it back.
-// Scaling by a power of two is exact, so the bands come out as if every output had been halved.
-inline __attribute__((always_inline)) unsigned halfbandDecimate(const double* a, double* apX, double* apY, double& held,
-                                                                bool& hasHeld, const double* in, unsigned n,
-                                                                double* __restrict out)
+// side in two lanes, section after section. Each section is v = (a·u + u') − a·v': its
+// recursion (v' → v) is one multiply-add, so one decimator waits on itself for most of its
+// time. Two decimators (two levels) therefore run side by side: the lone sections of both in
+// one two-lane vector, each pair of sections of both in one four-lane vector (lanes 0–1 the
+// first decimator's A1 and A0, lanes 2–3 the second's), half as many instructions per output
+// and two recursions in flight. The four stages (the lone sections, then the three pairs) are
+// software-pipelined: an iteration runs stage j on what stage j − 1 produced the iteration
+// before, so one output's chain of sections does not run end to end inside an iteration. The
+// pipeline fills at the start of a run and drains at its end, so every output is computed
+// exactly as by one decimator alone and nothing is delayed. The states live in locals during
+// the loop so they stay in registers; apX/apY keep each section's last input and output. The
+// factor ½ is left out: level k's input is 2^k times the decimated signal and its output
+// scale, 2^−k from construction, takes it back. Scaling by a power of two is exact, so the
+// bands come out as if every output had been halved.
+
+// One level's decimator in one call: pair p of the call is (x[2p − q], x[2p − q + 1]), q = 1
+// when a sample was held from the call before (pair 0 then starts with it). Runs may cover
+// the call's pairs in pieces; done counts the pairs run so far, out is where the next output goes.
+struct HalfbandRun {
+    double* apX;
+    double* apY;
+    const double* in;
+    double held;
+    unsigned q;
+    double* out;
+    unsigned pairs;
+    unsigned done;
+
+    double even(unsigned p) const { return p == 0 && q == 1 ? held : in[2 * p - q]; }
+    double odd(unsigned p) const { return in[2 * p + 1 - q]; }
+};
+
+// m pairs of run a beside m pairs of run b, from where each stands; both advance by m. Lanes
+// of a section pair: a's A1, b's A1, a's A0, b's A0, so the two halves of the last pair's
+// output add up to both outputs at once.
+inline __attribute__((always_inline)) void halfbandPair(const double* coefficients, HalfbandRun& a, HalfbandRun& b,
+                                                         unsigned m)
 {
     static_assert(kHalfbandCoefficients == 7, "one lone A0 section and three pairs");
-    if (n == 0)
-        return 0;
-    const double c0 = a[0];
-    double px0 = apX[0], py0 = apY[0];
-    v2d c[3], px[3], py[3];
+    if (m == 0)
+        return;
+    const double c0 = coefficients[0];
+    v2d px0 = {a.apX[0], b.apX[0]}, py0 = {a.apY[0], b.apY[0]};
+    v4d c[3], px[3], py[3];
     for (unsigned j = 0; j < 3; ++j) {
-        c[j] = v2d{a[2 * j + 1], a[2 * j + 2]};
-        px[j] = v2d{apX[2 * j + 1], apX[2 * j + 2]};
-        py[j] = v2d{apY[2 * j + 1], apY[2 * j + 2]};
+        const unsigned j1 = 2 * j + 1, j0 = 2 * j + 2;
+        const double lanes[3][4] = {{coefficients[j1], coefficients[j1], coefficients[j0], coefficients[j0]},
+                                    {a.apX[j1], b.apX[j1], a.apX[j0], b.apX[j0]},
+                                    {a.apY[j1], b.apY[j1], a.apY[j0], b.apY[j0]}};
+        loadV4(c[j], lanes[0]);
+        loadV4(px[j], lanes[1]);
+        loadV4(py[j], lanes[2]);
     }
-    // Pair m is (x[2m − q], x[2m − q + 1]) of this call's input, q = 1 when a sample was held
-    // (pair 0 then starts with it).
-    const unsigned q = hasHeld ? 1 : 0;
-    const unsigned pairs = (n + q) / 2;
-    v2d w[3] = {};   // what stages 0, 1 and 2 produced in the previous iteration
-    auto section = [&](unsigned j, v2d u) __attribute__((always_inline)) {
-        const v2d v = (c[j] * u + px[j]) - c[j] * py[j];
+    v4d w[3] = {};   // what stages 0, 1 and 2 produced in the previous iteration
+    // Section pair j on u, into v (vectors stay out of signatures by value, see clones.h).
+    auto section = [&](unsigned j, const v4d& u, v4d& v) __attribute__((always_inline)) {
+        v = (c[j] * u + px[j]) - c[j] * py[j];
         px[j] = u;
         py[j] = v;
-        return v;
     };
-    // Iteration i; even is the first sample of pair i when stage 0 runs. Later stages go first:
-    // each takes what the stage before left in the previous iteration.
-    auto iterate = [&](unsigned i, bool s0, bool s1, bool s2, bool s3, double even) __attribute__((always_inline)) {
+    double* __restrict outA = a.out;
+    double* __restrict outB = b.out;
+    // Iteration i: later stages go first, each takes what the stage before left in the
+    // previous iteration. Stage 0 takes pair i of both runs: their first and second samples.
+    auto iterate = [&](unsigned i, bool s0, bool s1, bool s2, bool s3, const v2d& first, const v2d& second)
+                       __attribute__((always_inline)) {
         if (s3) {
-            const v2d v = section(2, w[2]);
-            out[i - 3] = v[0] + v[1];
+            v4d v;
+            section(2, w[2], v);
+            const v2d sum = __builtin_shufflevector(v, v, 0, 1) + __builtin_shufflevector(v, v, 2, 3);
+            outA[i - 3] = sum[0];
+            outB[i - 3] = sum[1];
         }
         if (s2)
-            w[2] = section(1, w[1]);
+            section(1, w[1], w[2]);
         if (s1)
-            w[1] = section(0, w[0]);
+            section(0, w[0], w[1]);
         if (s0) {
-            const double odd = in[2 * i - q + 1];
-            const double v0 = (c0 * odd + px0) - c0 * py0;
-            px0 = odd;
+            const v2d v0 = (c0 * second + px0) - c0 * py0;
+            px0 = second;
             py0 = v0;
-            w[0] = v2d{even, v0};
+            w[0] = __builtin_shufflevector(first, v0, 0, 1, 2, 3);
         }
     };
-    // Stage k runs in iteration i when 0 ≤ i − k < pairs.
+    // Stage k runs in iteration i when 0 ≤ i − k < m. Only the first pairs may start with a
+    // held sample; from the fourth on, the samples come straight from the inputs.
     unsigned i = 0;
-    for (; i < pairs && i < 3; ++i)
-        iterate(i, true, i >= 1, i >= 2, false, i == 0 && q == 1 ? held : in[2 * i - q]);
-    for (; i < pairs; ++i)
-        iterate(i, true, true, true, true, in[2 * i - q]);
-    for (; i < pairs + 3; ++i)
-        iterate(i, false, i >= 1 && i - 1 < pairs, i >= 2 && i - 2 < pairs, i >= 3 && i - 3 < pairs, 0.0);
-    hasHeld = (n + q) % 2 == 1;
-    if (hasHeld)
-        held = in[n - 1];
-    apX[0] = px0;
-    apY[0] = py0;
-    for (unsigned j = 0; j < 3; ++j) {
-        apX[2 * j + 1] = px[j][0];
-        apX[2 * j + 2] = px[j][1];
-        apY[2 * j + 1] = py[j][0];
-        apY[2 * j + 2] = py[j][1];
+    for (; i < m && i < 3; ++i)
+        iterate(i, true, i >= 1, i >= 2, false, v2d{a.even(a.done + i), b.even(b.done + i)},
+                v2d{a.odd(a.done + i), b.odd(b.done + i)});
+    if (i < m) {
+        const double* xa = a.in + (2 * static_cast<size_t>(a.done + i) - a.q);
+        const double* xb = b.in + (2 * static_cast<size_t>(b.done + i) - b.q);
+        for (; i < m; ++i, xa += 2, xb += 2)
+            iterate(i, true, true, true, true, v2d{xa[0], xb[0]}, v2d{xa[1], xb[1]});
     }
-    return pairs;
+    const v2d none = {};
+    for (; i < m + 3; ++i)
+        iterate(i, false, i >= 1 && i - 1 < m, i >= 2 && i - 2 < m, i >= 3 && i - 3 < m, none, none);
+    a.apX[0] = px0[0];
+    a.apY[0] = py0[0];
+    b.apX[0] = px0[1];
+    b.apY[0] = py0[1];
+    for (unsigned j = 0; j < 3; ++j) {
+        const unsigned j1 = 2 * j + 1, j0 = 2 * j + 2;
+        a.apX[j1] = px[j][0];
+        b.apX[j1] = px[j][1];
+        a.apX[j0] = px[j][2];
+        b.apX[j0] = px[j][3];
+        a.apY[j1] = py[j][0];
+        b.apY[j1] = py[j][1];
+        a.apY[j0] = py[j][2];
+        b.apY[j0] = py[j][3];
+    }
+    a.done += m;
+    b.done += m;
+    a.out += m;
+    b.out += m;
 }
 
 } // namespace
@@ -330,9 +374,11 @@ inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView
         __builtin_memcpy(&v, lo, 4 * sizeof(double));
         __builtin_memcpy(reinterpret_cast<double*>(&v) + 4, hi, 4 * sizeof(double));
     };
+    // The halves are taken out in registers: through memory, the wide store would hold up the
+    // narrow loads behind it.
     auto split = [](const v8d& v, double* lo, double* hi) __attribute__((always_inline)) {
-        __builtin_memcpy(lo, &v, 4 * sizeof(double));
-        __builtin_memcpy(hi, reinterpret_cast<const double*>(&v) + 4, 4 * sizeof(double));
+        storeV4(lo, __builtin_shufflevector(v, v, 0, 1, 2, 3));
+        storeV4(hi, __builtin_shufflevector(v, v, 4, 5, 6, 7));
     };
     v8d a1[4], a2[4], y1[4], y2[4], d[3], gain;
     for (unsigned s = 0; s < 4; ++s) {
@@ -432,12 +478,56 @@ inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView
     }
 }
 
+// Runs r alone for m pairs: beside a silent decimator whose outputs go nowhere.
+inline __attribute__((always_inline)) void halfbandAlone(const double* coefficients, HalfbandRun& r, unsigned m)
+{
+    static const double silence[2 * kHalfbandBlock] = {};
+    double spareX[16] = {}, spareY[16] = {}, spareOut[kHalfbandBlock];
+    for (unsigned done = 0; done < m;) {
+        const unsigned piece = std::min(m - done, kHalfbandBlock);
+        HalfbandRun quiet{spareX, spareY, silence, 0.0, 0, spareOut, piece, 0};
+        halfbandPair(coefficients, r, quiet, piece);
+        done += piece;
+    }
+}
+
+// The decimators of one call, levels 0 to count − 1, each run to its end. Level 0's decimator
+// (half of all the decimation) goes in blocks of kHalfbandBlock pairs; beside each block the
+// levels below run on what has reached them, each when it has kHalfbandMinRun pairs or more
+// to do, a stretch of one beside a stretch of the other. What no partner was there for runs
+// alone (level 0's first block, the levels below at the end). Every output is computed as by
+// its decimator alone, so neither the blocks nor the call lengths change any figure.
+inline __attribute__((always_inline)) void decimate(const double* a, HalfbandRun* runs, unsigned count)
+{
+    if (count == 0)
+        return;
+    HalfbandRun& top = runs[0];
+    // Pairs of level k whose samples level k − 1 has written.
+    auto ready = [&](unsigned k) {
+        return std::min(runs[k].pairs, (runs[k - 1].done + runs[k].q) / 2);
+    };
+    while (top.done < top.pairs) {
+        const unsigned end = std::min(top.pairs, top.done + kHalfbandBlock);
+        for (unsigned k = 1; k < count; ++k) {
+            const unsigned upto = ready(k);
+            if (upto - runs[k].done < kHalfbandMinRun)
+                continue;
+            const unsigned beside = std::min(upto - runs[k].done, end - top.done);
+            halfbandPair(a, top, runs[k], beside);
+            halfbandAlone(a, runs[k], upto - runs[k].done);
+        }
+        halfbandAlone(a, top, end - top.done);
+    }
+    for (unsigned k = 1; k < count; ++k)
+        halfbandAlone(a, runs[k], runs[k].pairs - runs[k].done);
+}
+
 } // namespace
 
 // Built for any x86-64 and, chosen at run time where the processor has them, with AVX2 and FMA
 // and with AVX-512 (see clones.h).
 //
-// First the decimators run down the levels, so every level's input of this call is known; then
+// First the decimators (see decimate), so every level's input of this call is known; then
 // the band filters: the first band-pass level (level 0, which holds the most samples) side by
 // side with each further band-pass level in turn, a stretch of the one beside a stretch of the
 // other, and whatever is left of either alone. Every lane sees the same operations in the same
@@ -450,11 +540,22 @@ void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
     const unsigned levelCount = static_cast<unsigned>(levels_.size());
     unsigned counts[kMaxLevels];
     counts[0] = n;
+    HalfbandRun runs[kMaxLevels] = {};   // runs[k]: level k's decimator, into level k + 1
     for (unsigned k = 0; k + 1 < levelCount; ++k) {
         structLevel& level = levels_[k];
-        const double* x = k == 0 ? in : level.in.data();
-        counts[k + 1] = halfbandDecimate(halfband_.data(), level.apX, level.apY, level.held, level.hasHeld, x,
-                                         counts[k], levels_[k + 1].in.data());
+        const unsigned q = level.hasHeld ? 1 : 0;
+        runs[k] = HalfbandRun{level.apX, level.apY, k == 0 ? in : level.in.data(), level.held, q,
+                              levels_[k + 1].in.data(), (counts[k] + q) / 2, 0};
+        counts[k + 1] = runs[k].pairs;
+    }
+    decimate(halfband_.data(), runs, levelCount - 1);
+    for (unsigned k = 0; k + 1 < levelCount; ++k) {
+        structLevel& level = levels_[k];
+        if (counts[k] == 0)
+            continue;   // nothing came: a held sample stays held
+        level.hasHeld = (counts[k] + runs[k].q) % 2 == 1;
+        if (level.hasHeld)
+            level.held = runs[k].in[counts[k] - 1];
     }
 
     OctaveFilterLevelView views[kMaxLevels];
