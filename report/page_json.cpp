@@ -51,7 +51,8 @@ std::string clockText(double t)
 
 json spanEntry(ClockSeconds from, ClockSeconds to)
 {
-    return {{"from", formatClock(from, true)}, {"to", formatClock(to, true)}, {"seconds", to - from}};
+    return {{"from", formatClock(from, true)}, {"to", formatClock(to, true)}, {"fromT", clockJson(static_cast<double>(from))},
+            {"toT", clockJson(static_cast<double>(to))}, {"seconds", to - from}};
 }
 
 std::string headerValue(const structResultFile& file, const char* key)

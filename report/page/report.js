@@ -659,6 +659,17 @@
       });
       legendSelected['Audio over the overload threshold'] = true;
     }
+    // Gaps in the records, shaded: nothing was measured there, whatever a line drawn across them
+    // might suggest.
+    var gaps = d.quality && d.quality.gaps ? d.quality.gaps : [];
+    if (gaps.length) {
+      marks.push({
+        name: 'No records (gap)', type: 'line', data: [], color: '#7b8794',
+        markArea: { silent: true, itemStyle: { color: 'rgba(82,96,109,0.10)' },
+          data: gaps.map(function (x) { return [{ xAxis: x.fromT * 1000 }, { xAxis: x.toT * 1000 }]; }), label: { show: false } }
+      });
+      legendSelected['No records (gap)'] = true;
+    }
     // Stretches of error records in the Leq series, shaded, the series drawn dashed through them.
     var errorSpans = d.leq && d.leq.errorSpans ? d.leq.errorSpans : [];
     if (errorSpans.length) {
