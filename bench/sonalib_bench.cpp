@@ -115,7 +115,7 @@ void runBank(benchmark::State& state, unsigned bandsPerOctave)
         for (size_t off = 0; off < x.size(); off += OctaveFilter::kChunk) {
             const unsigned n = static_cast<unsigned>(std::min<size_t>(OctaveFilter::kChunk, x.size() - off));
             bank.process(x.data() + off, nullptr, n);
-            sink += bank.output(0)[0];
+            sink += static_cast<double>(bank.output(0)[0]);
         }
         benchmark::DoNotOptimize(sink);
     }

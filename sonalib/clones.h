@@ -24,8 +24,27 @@ typedef double v4d __attribute__((vector_size(32)));
 typedef double v8d __attribute__((vector_size(64)));
 // Two doubles: one SSE2 register in either build.
 typedef double v2d __attribute__((vector_size(16)));
+// Four and eight floats: one SSE register; one AVX register (two SSE ones in the generic build).
+typedef float v4f __attribute__((vector_size(16)));
+typedef float v8f __attribute__((vector_size(32)));
+
 
 inline void loadV4(v4d& v, const double* p) { __builtin_memcpy(&v, p, sizeof v); }
 inline void storeV4(double* p, const v4d& v) { __builtin_memcpy(p, &v, sizeof v); }
+
+// Four doubles rounded to floats and stored, and four floats loaded and widened, element by
+// element: GCC makes one conversion of each, where __builtin_convertvector goes two at a time.
+inline __attribute__((always_inline)) void storeNarrowed(float* p, const v4d& d)
+{
+    const v4f f = {static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]),
+                   static_cast<float>(d[3])};
+    __builtin_memcpy(p, &f, sizeof f);
+}
+inline __attribute__((always_inline)) void loadWidened(v4d& d, const float* p)
+{
+    v4f f;
+    __builtin_memcpy(&f, p, sizeof f);
+    d = v4d{f[0], f[1], f[2], f[3]};
+}
 
 } // namespace Sonalib

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
+#include <utility>
 
 #include "sonalib/clones.h"
 
@@ -16,7 +18,7 @@ struct OctaveFilterLevelView {
     const double (*b0)[4], (*b1)[4], (*b2)[4], (*a1)[4], (*a2)[4];
     double (*s1)[4], (*s2)[4], (*pipe)[4], (*y1)[4], (*y2)[4], (*diff)[4];
     double xPrev[2], ePrev[2];   // the level's inputs x[−2], x[−1] (and the extra input's)
-    double* out;
+    float* out;
     double maskMain[4], maskExtra[4], gain[4], scale[4];
 };
 
@@ -201,7 +203,7 @@ OctaveFilter::OctaveFilter(unsigned bandsPerOctave, double sampleRateHz) : bands
         const unsigned capacity = (kChunk >> k) + 1;
         if (k > 0)
             level.in.assign(capacity, 0.0);
-        level.out.assign(static_cast<size_t>(capacity) * kLanes, 0.0);
+        level.out.assign(static_cast<size_t>(capacity) * kLanes, 0.0F);
     }
     for (unsigned b = 0; b < bandCount(); ++b) {
         structLevel& level = levels_[bandLevel(b)];
@@ -243,6 +245,26 @@ void OctaveFilter::chooseForm(structLevel& level)
         level.gain[l] = gain;
     }
     level.bandPassForm = bandPass;
+    for (unsigned st = 0; st < kStages; ++st)
+        for (unsigned l = 0; l < kLanes; ++l) {
+            level.a1f[st][l] = static_cast<float>(level.a1[st][l]);
+            level.a2f[st][l] = static_cast<float>(level.a2[st][l]);
+        }
+    level.single = bandPass && poleMargin(level) >= kSinglePrecisionMargin;
+}
+
+double OctaveFilter::poleMargin(const structLevel& level)
+{
+    // Poles of 1 + a1·z^-1 + a2·z^-2: a complex pair at radius √a2, or two real ones.
+    double margin = 1.0;
+    for (unsigned st = 0; st < kStages; ++st)
+        for (unsigned l = 0; l < kLanes; ++l) {
+            const double a1 = level.a1[st][l], a2 = level.a2[st][l];
+            const double disc = a1 * a1 - 4.0 * a2;
+            const double radius = disc < 0.0 ? std::sqrt(a2) : (std::fabs(a1) + std::sqrt(disc)) / 2.0;
+            margin = std::min(margin, 1.0 - radius);
+        }
+    return margin;
 }
 
 void OctaveFilter::setExtraLane(const std::vector<structBiquad>& sections)
@@ -277,6 +299,9 @@ void OctaveFilter::reset()
         for (unsigned s = 0; s < kStages; ++s)
             for (unsigned l = 0; l < kLanes; ++l)
                 level.y1[s][l] = level.y2[s][l] = level.diff[s][l] = 0.0;
+        for (unsigned s = 0; s < kStages; ++s)
+            for (unsigned l = 0; l < kLanes; ++l)
+                level.y1f[s][l] = level.y2f[s][l] = level.difff[s][l] = 0.0F;
         level.x1 = level.x2 = level.e1 = level.e2 = 0.0;
         for (unsigned i = 0; i < 16; ++i)
             level.apX[i] = level.apY[i] = 0.0;
@@ -320,7 +345,7 @@ inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelVie
         extraLane = ge > 0.0;
     }
     loadV4(gain, lv.gain);
-    double* __restrict out = lv.out;
+    float* __restrict out = lv.out;
     // One sample, from the input differences dx (the bank's) and de (the extra lane's): each
     // lane's input is picked, not multiplied.
     auto step = [&](unsigned i, double dx, double de) __attribute__((always_inline)) {
@@ -340,7 +365,7 @@ inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelVie
             y2[s] = y1[s];
             y1[s] = y[s];
         }
-        storeV4(out + static_cast<size_t>(i) * 4, y[3] * gain);
+        storeNarrowed(out + static_cast<size_t>(i) * 4, y[3] * gain);
     };
     // The input differences x[n] − x[n−2]: the first two of a call reach back into the previous
     // call; the rest come straight from the input, so no sample is carried through the loop.
@@ -394,8 +419,8 @@ inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView
     v8d masks;
     join(masks, la.maskExtra, zero);
     const v8i extraLane = masks > 0.0;
-    double* __restrict outA = la.out;
-    double* __restrict outB = lb.out;
+    float* __restrict outA = la.out;
+    float* __restrict outB = lb.out;
     auto step = [&](unsigned t, double dx, double de, double db) __attribute__((always_inline)) {
         v8d in = {dx, dx, dx, dx, db, db, db, db};
         if constexpr (kExtraA) {
@@ -413,7 +438,9 @@ inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView
             y2[s] = y1[s];
             y1[s] = y[s];
         }
-        split(y[3] * gain, outA + static_cast<size_t>(fromA + t) * 4, outB + static_cast<size_t>(fromB + t) * 4);
+        const v8d g = y[3] * gain;
+        storeNarrowed(outA + static_cast<size_t>(fromA + t) * 4, __builtin_shufflevector(g, g, 0, 1, 2, 3));
+        storeNarrowed(outB + static_cast<size_t>(fromB + t) * 4, __builtin_shufflevector(g, g, 4, 5, 6, 7));
     };
     // As in runBandPassLevel, a level's first two samples of a call take their differences from
     // the previous call's last inputs.
@@ -437,6 +464,217 @@ inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView
         split(d[s], la.diff[s], lb.diff[s]);
 }
 
+// The single-precision recursion of one band-pass level: its feedback coefficients, states and
+// the lanes' gains (times their output scales) in float.
+struct SingleView {
+    const float (*a1)[4], (*a2)[4];
+    float (*y1)[4], (*y2)[4], (*diff)[4];
+    float gain[4];
+};
+
+// runBandPassLevel in single precision: the input differences are taken in double and rounded
+// to float.
+template <bool kExtra>
+inline __attribute__((always_inline)) void runBandPassLevelSingle(OctaveFilterLevelView& lv, SingleView& sv,
+                                                                   const double* x, const double* e,
+                                                                   unsigned from, unsigned to)
+{
+    typedef int v4i __attribute__((vector_size(16)));
+    v4f a1[4], a2[4], y1[4], y2[4], d[3], gain;
+    auto load = [](v4f& v, const float* p) __attribute__((always_inline)) { __builtin_memcpy(&v, p, sizeof v); };
+    auto store = [](float* p, const v4f& v) __attribute__((always_inline)) { __builtin_memcpy(p, &v, sizeof v); };
+    for (unsigned s = 0; s < 4; ++s) {
+        load(a1[s], sv.a1[s]);
+        load(a2[s], sv.a2[s]);
+        load(y1[s], sv.y1[s]);
+        load(y2[s], sv.y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        load(d[s], sv.diff[s]);
+    load(gain, sv.gain);
+    v4i extraLane;
+    for (unsigned l = 0; l < 4; ++l)
+        extraLane[l] = lv.maskExtra[l] > 0.0 ? -1 : 0;
+    float* __restrict out = lv.out;
+    auto step = [&](unsigned i, double dx, double de) __attribute__((always_inline)) {
+        const float fx = static_cast<float>(dx);
+        v4f in = {fx, fx, fx, fx};
+        if constexpr (kExtra) {
+            const float fe = static_cast<float>(de);
+            const v4f ve = {fe, fe, fe, fe};
+            in = extraLane ? ve : in;
+        }
+        v4f y[4];
+        y[0] = (in - a2[0] * y2[0]) - a1[0] * y1[0];
+        y[1] = (d[0] - a2[1] * y2[1]) - a1[1] * y1[1];
+        y[2] = (d[1] - a2[2] * y2[2]) - a1[2] * y1[2];
+        y[3] = (d[2] - a2[3] * y2[3]) - a1[3] * y1[3];
+        for (unsigned s = 0; s < 3; ++s)
+            d[s] = y[s] - y2[s];
+        for (unsigned s = 0; s < 4; ++s) {
+            y2[s] = y1[s];
+            y1[s] = y[s];
+        }
+        const v4f g = y[3] * gain;
+        __builtin_memcpy(out + static_cast<size_t>(i) * 4, &g, sizeof g);
+    };
+    unsigned i = from;
+    for (; i < to && i < 2; ++i)
+        step(i, x[i] - lv.xPrev[i], e[i] - lv.ePrev[i]);
+    for (; i < to; ++i)
+        step(i, x[i] - x[i - 2], e[i] - e[i - 2]);
+    for (unsigned s = 0; s < 4; ++s) {
+        store(sv.y1[s], y1[s]);
+        store(sv.y2[s], y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        store(sv.diff[s], d[s]);
+}
+
+// runBandPassPair in single precision, lanes 0–3 level A's, 4–7 level B's, in one eight-float
+// vector: half the width of the double pair's, so both levels' multiply-adds go at the rate of
+// one four-double vector. In blocks of kPairBlock samples: first the input differences of the
+// block, taken in double, rounded and stored side by side (A's, B's), four samples at a time;
+// then the recursion, two samples an iteration, the newest and the older outputs trading
+// registers instead of being copied.
+constexpr unsigned kPairBlock = 512;
+
+template <bool kExtraA>
+inline __attribute__((always_inline)) void runBandPassPairSingle(OctaveFilterLevelView& la, SingleView& sa,
+                                                                  const double* xa, const double* ea,
+                                                                  unsigned fromA, OctaveFilterLevelView& lb,
+                                                                  SingleView& sb, const double* xb, unsigned fromB,
+                                                                  unsigned n)
+{
+    typedef int v8i __attribute__((vector_size(32)));
+    auto join = [](v8f& v, const float* lo, const float* hi) __attribute__((always_inline)) {
+        __builtin_memcpy(&v, lo, 4 * sizeof(float));
+        __builtin_memcpy(reinterpret_cast<float*>(&v) + 4, hi, 4 * sizeof(float));
+    };
+    auto split = [](const v8f& v, float* lo, float* hi) __attribute__((always_inline)) {
+        const v4f l = __builtin_shufflevector(v, v, 0, 1, 2, 3), h = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+        __builtin_memcpy(lo, &l, sizeof l);
+        __builtin_memcpy(hi, &h, sizeof h);
+    };
+    v8f a1[4], a2[4], y1[4], y2[4], d[3], gain;
+    for (unsigned s = 0; s < 4; ++s) {
+        join(a1[s], sa.a1[s], sb.a1[s]);
+        join(a2[s], sa.a2[s], sb.a2[s]);
+        join(y1[s], sa.y1[s], sb.y1[s]);
+        join(y2[s], sa.y2[s], sb.y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        join(d[s], sa.diff[s], sb.diff[s]);
+    join(gain, sa.gain, sb.gain);
+    v8i extraLane = {};
+    for (unsigned l = 0; l < 4; ++l)
+        extraLane[l] = la.maskExtra[l] > 0.0 ? -1 : 0;
+
+    alignas(32) float pairs[2 * kPairBlock];   // per sample: A's input difference, then B's
+    alignas(32) float extras[kPairBlock];      // per sample: the extra lane's
+
+    // One sample t of the block: newer holds each stage's y[n−1], older its y[n−2], which y[n]
+    // overwrites, so two calls with the roles swapped advance two samples without a copy.
+    float* outA = nullptr;
+    float* outB = nullptr;
+    auto step = [&](unsigned t, v8f* newer, v8f* older) __attribute__((always_inline)) {
+        // Both differences in one broadcast load, then spread: A's over lanes 0–3, B's over 4–7.
+        double both;
+        __builtin_memcpy(&both, pairs + 2 * t, sizeof both);
+        const v4d repeated = {both, both, both, both};
+        const v8f abab = (v8f)repeated;   // the same bits, as eight floats
+        v8f in = __builtin_shufflevector(abab, abab, 0, 0, 0, 0, 1, 1, 1, 1);
+        if constexpr (kExtraA) {
+            const float e = extras[t];
+            const v8f ve = {e, e, e, e, e, e, e, e};
+            in = extraLane ? ve : in;
+        }
+        v8f y[4];
+        y[0] = (in - a2[0] * older[0]) - a1[0] * newer[0];
+        y[1] = (d[0] - a2[1] * older[1]) - a1[1] * newer[1];
+        y[2] = (d[1] - a2[2] * older[2]) - a1[2] * newer[2];
+        y[3] = (d[2] - a2[3] * older[3]) - a1[3] * newer[3];
+        for (unsigned s = 0; s < 3; ++s)
+            d[s] = y[s] - older[s];
+        for (unsigned s = 0; s < 4; ++s)
+            older[s] = y[s];
+        const v8f g = y[3] * gain;
+        __builtin_memcpy(outA + static_cast<size_t>(t) * 4, &g, 4 * sizeof(float));
+        __builtin_memcpy(outB + static_cast<size_t>(t) * 4, reinterpret_cast<const float*>(&g) + 4, 4 * sizeof(float));
+    };
+    // y1 holds y[n−1] and y2 y[n−2] after an even number of samples, the other way round after
+    // an odd one.
+    bool swapped = false;
+    for (unsigned done = 0; done < n;) {
+        const unsigned m = std::min(kPairBlock, n - done);
+        const unsigned i0 = fromA + done, j0 = fromB + done;
+        unsigned t = 0;
+        // A level's first two samples of a call take their differences from the previous call's
+        // last inputs.
+        for (; t < m && (i0 + t < 2 || j0 + t < 2); ++t) {
+            const unsigned i = i0 + t, j = j0 + t;
+            pairs[2 * t] = static_cast<float>(xa[i] - (i < 2 ? la.xPrev[i] : xa[i - 2]));
+            pairs[2 * t + 1] = static_cast<float>(xb[j] - (j < 2 ? lb.xPrev[j] : xb[j - 2]));
+            if constexpr (kExtraA)
+                extras[t] = static_cast<float>(ea[i] - (i < 2 ? la.ePrev[i] : ea[i - 2]));
+        }
+        for (; t + 4 <= m; t += 4) {
+            const size_t i = i0 + t, j = j0 + t;
+            v4d now, before;
+            loadV4(now, xa + i);
+            loadV4(before, xa + i - 2);
+            const v4d da = now - before;
+            loadV4(now, xb + j);
+            loadV4(before, xb + j - 2);
+            const v4d db = now - before;
+            const v8f both = {static_cast<float>(da[0]), static_cast<float>(db[0]), static_cast<float>(da[1]),
+                              static_cast<float>(db[1]), static_cast<float>(da[2]), static_cast<float>(db[2]),
+                              static_cast<float>(da[3]), static_cast<float>(db[3])};
+            __builtin_memcpy(pairs + 2 * t, &both, sizeof both);
+            if constexpr (kExtraA) {
+                loadV4(now, ea + i);
+                loadV4(before, ea + i - 2);
+                const v4d de = now - before;
+                const v4f fe = {static_cast<float>(de[0]), static_cast<float>(de[1]), static_cast<float>(de[2]),
+                                static_cast<float>(de[3])};
+                __builtin_memcpy(extras + t, &fe, sizeof fe);
+            }
+        }
+        for (; t < m; ++t) {
+            const size_t i = i0 + t, j = j0 + t;
+            pairs[2 * t] = static_cast<float>(xa[i] - xa[i - 2]);
+            pairs[2 * t + 1] = static_cast<float>(xb[j] - xb[j - 2]);
+            if constexpr (kExtraA)
+                extras[t] = static_cast<float>(ea[i] - ea[i - 2]);
+        }
+        outA = la.out + static_cast<size_t>(i0) * 4;
+        outB = lb.out + static_cast<size_t>(j0) * 4;
+        t = 0;
+        if (swapped) {
+            step(t++, y2, y1);
+            swapped = false;
+        }
+        for (; t + 1 < m; t += 2) {
+            step(t, y1, y2);
+            step(t + 1, y2, y1);
+        }
+        if (t < m) {
+            step(t, y1, y2);
+            swapped = true;
+        }
+        done += m;
+    }
+    if (swapped)   // the newest outputs back in y1
+        for (unsigned s = 0; s < 4; ++s)
+            std::swap(y1[s], y2[s]);
+    for (unsigned s = 0; s < 4; ++s) {
+        split(y1[s], sa.y1[s], sb.y1[s]);
+        split(y2[s], sa.y2[s], sb.y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        split(d[s], sa.diff[s], sb.diff[s]);
+}
+
 // Any sections (the extra lane's low-pass, high-pass, band-stop or none), transposed direct
 // form II, grouped so that y feeds one multiply-add per state: y → s1 → y is two of them.
 inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView& lv, const double* x,
@@ -456,7 +694,7 @@ inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView
     loadV4(gm, lv.maskMain);
     loadV4(ge, lv.maskExtra);
     loadV4(scale, lv.scale);
-    double* __restrict out = lv.out;
+    float* __restrict out = lv.out;
     for (unsigned i = 0; i < count; ++i) {
         v4d in[4];
         in[0] = x[i] * gm + e[i] * ge;
@@ -469,7 +707,7 @@ inline __attribute__((always_inline)) void runGeneralLevel(OctaveFilterLevelView
             s2[s] = b2[s] * in[s] - a2[s] * y;
             pipe[s] = y;
         }
-        storeV4(out + static_cast<size_t>(i) * 4, pipe[3] * scale);
+        storeNarrowed(out + static_cast<size_t>(i) * 4, pipe[3] * scale);
     }
     for (unsigned s = 0; s < 4; ++s) {
         storeV4(lv.s1[s], s1[s]);
@@ -528,10 +766,11 @@ inline __attribute__((always_inline)) void decimate(const double* a, HalfbandRun
 // and with AVX-512 (see clones.h).
 //
 // First the decimators (see decimate), so every level's input of this call is known; then
-// the band filters: the first band-pass level (level 0, which holds the most samples) side by
-// side with each further band-pass level in turn, a stretch of the one beside a stretch of the
-// other, and whatever is left of either alone. Every lane sees the same operations in the same
-// order as when each level ran alone, so the outputs do not depend on the pairing.
+// the band filters, the levels in single precision and those in double apart: the first of
+// them (which holds the most samples) side by side with each further one in turn, a stretch of
+// the one beside a stretch of the other, and whatever is left of either alone. Every lane sees
+// the same operations in the same order as when each level ran alone, so the outputs do not
+// depend on the pairing.
 SONALIB_CLONES
 void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
 {
@@ -602,24 +841,60 @@ void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
             runGeneralLevel(lv, xs[k], es[k], counts[k]);
     }
 
+    // The single-precision levels' coefficients, states and gains.
+    SingleView singles[kMaxLevels];
+    for (unsigned p = 0; p < pairableCount; ++p) {
+        const unsigned k = pairable[p];
+        structLevel& level = levels_[k];
+        singles[k] = SingleView{level.a1f, level.a2f, level.y1f, level.y2f, level.difff, {}};
+        for (unsigned l = 0; l < kLanes; ++l)
+            singles[k].gain[l] = static_cast<float>(views[k].gain[l]);
+    }
     auto alone = [&](unsigned k, unsigned from, unsigned to) __attribute__((always_inline)) {
-        if (k == 0 && extra)
+        const bool withExtra = k == 0 && extra;
+        if (levels_[k].single) {
+            if (withExtra)
+                runBandPassLevelSingle<true>(views[k], singles[k], xs[k], es[k], from, to);
+            else
+                runBandPassLevelSingle<false>(views[k], singles[k], xs[k], es[k], from, to);
+        } else if (withExtra) {
             runBandPassLevel<true>(views[k], xs[k], es[k], from, to);
-        else
+        } else {
             runBandPassLevel<false>(views[k], xs[k], es[k], from, to);
+        }
     };
-    if (pairableCount > 0) {
-        const unsigned a = pairable[0];
+    auto pair = [&](unsigned a, unsigned fromA, unsigned b, unsigned m) __attribute__((always_inline)) {
+        const bool withExtra = a == 0 && extra;
+        if (levels_[a].single) {
+            if (withExtra)
+                runBandPassPairSingle<true>(views[a], singles[a], xs[a], es[a], fromA, views[b], singles[b], xs[b], 0,
+                                            m);
+            else
+                runBandPassPairSingle<false>(views[a], singles[a], xs[a], es[a], fromA, views[b], singles[b], xs[b], 0,
+                                             m);
+        } else if (withExtra) {
+            runBandPassPair<true>(views[a], xs[a], es[a], fromA, views[b], xs[b], 0, m);
+        } else {
+            runBandPassPair<false>(views[a], xs[a], es[a], fromA, views[b], xs[b], 0, m);
+        }
+    };
+    // Within each precision, the first level (which holds the most samples) side by side with
+    // each further level in turn.
+    for (const bool single : {true, false}) {
+        unsigned members[kMaxLevels];
+        unsigned memberCount = 0;
+        for (unsigned p = 0; p < pairableCount; ++p)
+            if (levels_[pairable[p]].single == single)
+                members[memberCount++] = pairable[p];
+        if (memberCount == 0)
+            continue;
+        const unsigned a = members[0];
         unsigned doneA = 0;
-        for (unsigned p = 1; p < pairableCount; ++p) {
-            const unsigned b = pairable[p];
+        for (unsigned p = 1; p < memberCount; ++p) {
+            const unsigned b = members[p];
             const unsigned m = std::min(counts[b], counts[a] - doneA);
-            if (m > 0) {
-                if (a == 0 && extra)
-                    runBandPassPair<true>(views[a], xs[a], es[a], doneA, views[b], xs[b], 0, m);
-                else
-                    runBandPassPair<false>(views[a], xs[a], es[a], doneA, views[b], xs[b], 0, m);
-            }
+            if (m > 0)
+                pair(a, doneA, b, m);
             doneA += m;
             alone(b, m, counts[b]);
         }

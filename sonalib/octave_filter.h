@@ -21,8 +21,14 @@ namespace Sonalib {
 // poles, four sections), -3 dB at the exact base-10 band edges; order 3 cannot reach class 1
 // at 1/3.05 of the mid-band for bands in the upper half of their rate. The bands of one level
 // are filtered side by side in kLanes lanes of one vector, and level 0 beside each lower level
-// in turn (two independent recursions in one loop, eight lanes). All arithmetic is double. Level 0
-// can carry one extra lane with its own input and sections: the level meter's filtered channel.
+// in turn (two independent recursions in one loop, eight lanes). The decimators work in double;
+// the band-pass sections in single precision wherever every pole of the level lies at least
+// kSinglePrecisionMargin inside the unit circle (every band of both banks, and filtered
+// channels whose lowest edge is not too far down), else in double. Single precision keeps a
+// band's level within 0.003 dB of double down to 135 dB below the strongest band of its level,
+// deeper than 16-bit audio reaches, and runs a pair of levels in an eight-float vector, half the
+// width of four doubles. The outputs are floats. Level 0 can carry one extra lane with its own
+// input and sections: the level meter's filtered channel.
 class OctaveFilter {
 public:
     static constexpr unsigned kOctaveBands = 12;
@@ -31,6 +37,11 @@ public:
     static constexpr unsigned kStages = 4;
     static constexpr unsigned kChunk = 4096;   // largest n of one process call
     static constexpr unsigned kMaxLevels = 12;
+    // Least distance of a level's poles from the unit circle for its band-pass sections to run
+    // in single precision (the bank's own bands keep 0.037 or more; a filtered channel of
+    // 224 Hz to 1.12 kHz keeps 0.0078 and reads within 0.001 dB of double, one of 45 to 89 Hz
+    // keeps 0.00077 and is off by up to 0.6 dB in single precision).
+    static constexpr double kSinglePrecisionMargin = 0.0075;
 
     // bandsPerOctave: 0 (no bank, only the extra lane), 1 (octaves) or 3 (third octaves).
     // Throws std::invalid_argument for another count or a sample rate whose Nyquist frequency
@@ -66,13 +77,13 @@ public:
 
     // Filters n ≤ kChunk input samples (extraIn: the extra lane's input, or null when there is
     // none); throws std::length_error for a larger n. Afterwards output(level) holds
-    // outputCount(level) new samples of that level, interleaved by lane: sample i of lane l at
+    // outputCount(level) new samples of that level as floats, interleaved by lane: sample i of lane l at
     // [i·kLanes + l], times the lane's outputScale. Decimation phases carry over
     // from call to call: after N input samples in all, level k has produced floor(N / 2^k).
     // A level without bands (octave levels 1, 2, 4, 5, 7, 8) only decimates: outputCount 0.
     void process(const double* in, const double* extraIn, unsigned n);
     unsigned outputCount(unsigned level) const { return levels_[level].outCount; }
-    const double* output(unsigned level) const { return levels_[level].out.data(); }
+    const float* output(unsigned level) const { return levels_[level].out.data(); }
     void reset();
 
     // Nominal band names ("8Hz" ... "16kHz", "6.3Hz" ... "20kHz"): they appear in file names,
@@ -98,9 +109,14 @@ private:
         // user set (setOutputScale). Both kernels apply it, so no form of a level can lose it.
         double outScale[kLanes] = {1.0, 1.0, 1.0, 1.0};
         double y1[kStages][kLanes] = {}, y2[kStages][kLanes] = {}, diff[kStages][kLanes] = {};
+        // The same recursion in single precision, for a level whose poles allow it: the feedback
+        // coefficients rounded to float, and the states.
+        bool single = false;
+        float a1f[kStages][kLanes] = {}, a2f[kStages][kLanes] = {};
+        float y1f[kStages][kLanes] = {}, y2f[kStages][kLanes] = {}, difff[kStages][kLanes] = {};
         double x1 = 0.0, x2 = 0.0, e1 = 0.0, e2 = 0.0;   // the inputs' last two samples
         std::vector<double> in;    // input of this level (levels ≥ 1), from the decimator above
-        std::vector<double> out;   // interleaved band outputs
+        std::vector<float> out;    // interleaved band outputs
         unsigned outCount = 0;
         bool filtered = false;     // holds bands or the extra lane (else it only decimates)
         // Decimator from this level to the next: all-pass states per section, held sample.
@@ -111,6 +127,7 @@ private:
 
     void setLane(structLevel& level, unsigned lane, const std::vector<structBiquad>& sections);
     static void chooseForm(structLevel& level);
+    static double poleMargin(const structLevel& level);
 
     unsigned bandsPerOctave_ = 0;
     int extraLane_ = -1;

@@ -231,7 +231,7 @@ const char* refusedSetting(TimeWeighting timeWeighting, FrequencyWeighting frequ
 // so counts stay in level samples), the largest square of the band signal itself, and Lmax and
 // Lmin from every time-weighted value; otherwise only the time weighting runs (warm-up).
 template <unsigned M, unsigned kFirst, bool kCount>
-inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& up, const double* y, unsigned count,
+inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& up, const float* y, unsigned count,
                                                            const v4d& decay, v4d& tw, v4d& mx,
                                                            v4d& mn, v4d& en, v4d& pk)
 {
@@ -250,8 +250,8 @@ inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& 
         unsigned i = 0;
         for (; i + 1 < count; i += 2) {
             v4d v0, v1;
-            loadV4(v0, y + static_cast<size_t>(i) * kLanes);
-            loadV4(v1, y + static_cast<size_t>(i + 1) * kLanes);
+            loadWidened(v0, y + static_cast<size_t>(i) * kLanes);
+            loadWidened(v1, y + static_cast<size_t>(i + 1) * kLanes);
             v4d q0, q1;
             square(v0, q0);
             square(v1, q1);
@@ -264,7 +264,7 @@ inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& 
         }
         if (i < count) {
             v4d v;
-            loadV4(v, y + static_cast<size_t>(i) * kLanes);
+            loadWidened(v, y + static_cast<size_t>(i) * kLanes);
             v4d q;
             square(v, q);
             tw = decay * tw + q;
@@ -280,7 +280,7 @@ inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& 
         v4d sum = {0.0, 0.0, 0.0, 0.0};
         for (unsigned i = 0; i < count; ++i) {
             v4d v;
-            loadV4(v, y + static_cast<size_t>(i) * kLanes);
+            loadWidened(v, y + static_cast<size_t>(i) * kLanes);
             v4d q[kOut];
             up.squares(v, q);
             if constexpr (kCount) {
@@ -300,14 +300,14 @@ inline __attribute__((always_inline)) void squareAndWeigh(Upsampler<M, kFirst>& 
 
 // Before the time weighting can start: the squares are kept for it, energy and peak counted.
 template <unsigned M, unsigned kFirst>
-inline __attribute__((always_inline)) void squareAndKeep(Upsampler<M, kFirst>& up, const double* y, unsigned count,
+inline __attribute__((always_inline)) void squareAndKeep(Upsampler<M, kFirst>& up, const float* y, unsigned count,
                                                           std::vector<double>& kept, v4d& en, v4d& pk)
 {
     constexpr unsigned kOut = Upsampler<M, kFirst>::kOut;
     constexpr double kScale = 1.0 / kOut;
     for (unsigned i = 0; i < count; ++i) {
         v4d v;
-        loadV4(v, y + static_cast<size_t>(i) * kLanes);
+        loadWidened(v, y + static_cast<size_t>(i) * kLanes);
         v4d q[kOut];
         up.squares(v, q);
         v4d sum = q[0];
@@ -325,7 +325,7 @@ inline __attribute__((always_inline)) void squareAndKeep(Upsampler<M, kFirst>& u
 
 // One level's part of Sonameter::consume, with its interpolator's states in registers.
 template <unsigned M, unsigned kFirst, class Group>
-inline __attribute__((always_inline)) void consumeLevel(Group& g, const double* y, unsigned n, bool counting)
+inline __attribute__((always_inline)) void consumeLevel(Group& g, const float* y, unsigned n, bool counting)
 {
     Upsampler<M, kFirst> up(g.upCoefficients, g.upX, g.upY);
     v4d en = {0.0, 0.0, 0.0, 0.0}, pk, tw, mx, mn, decay;
@@ -554,7 +554,7 @@ void Sonameter::startGroup(structGroup& g, double meanSquare[4], bool haveMeanSq
 
 // Like the filter bank, built for any x86-64 and for AVX2 with FMA, chosen at run time.
 SONALIB_CLONES
-void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting)
+void Sonameter::consume(structGroup& g, const float* y, unsigned from, unsigned to, bool counting)
 {
     if (to <= from)
         return;
@@ -567,7 +567,7 @@ void Sonameter::consume(structGroup& g, const double* y, unsigned from, unsigned
     }
     if (!counting && !g.started)
         return;
-    const double* p0 = y + static_cast<size_t>(from) * kLanes;
+    const float* p0 = y + static_cast<size_t>(from) * kLanes;
     const unsigned n = to - from;
     if (g.upStages == 0)
         consumeLevel<0, kFirstSections>(g, p0, n, counting);
@@ -669,7 +669,7 @@ void Sonameter::runPiece(const float* x, unsigned n, bool counting)
         structGroup& g = groups_[k];
         if (!g.used)
             continue;
-        const double* y = bank_->output(k);
+        const float* y = bank_->output(k);
         const unsigned c = bank_->outputCount(k);
         const uint64_t base = g.produced;
         g.produced += c;
@@ -712,7 +712,7 @@ void Sonameter::runLookahead(const float* x, unsigned n)
         structGroup& g = groups_[k];
         if (!g.used)
             continue;
-        const double* y = bank_->output(k);
+        const float* y = bank_->output(k);
         const unsigned c = bank_->outputCount(k);
         const uint64_t base = g.produced;
         g.produced += c;

@@ -138,7 +138,7 @@ private:
     template <typename Segment>
     unsigned closeStepsIn(structGroup& g, uint64_t base, unsigned c, Segment&& segment);
     void runPiece(const float* x, unsigned n, bool counting);
-    void consume(structGroup& g, const double* y, unsigned from, unsigned to, bool counting);
+    void consume(structGroup& g, const float* y, unsigned from, unsigned to, bool counting);
     void closeStep(structGroup& g, bool record = true);
     void runLookahead(const float* x, unsigned n);
     void startGroup(structGroup& g, double meanSquare[4], bool haveMeanSquare);
