@@ -627,10 +627,16 @@ inline __attribute__((always_inline)) void runBandPassPairSingle(OctaveFilterLev
             loadV4(now, xb + j);
             loadV4(before, xb + j - 2);
             const v4d db = now - before;
-            const v8f both = {static_cast<float>(da[0]), static_cast<float>(db[0]), static_cast<float>(da[1]),
-                              static_cast<float>(db[1]), static_cast<float>(da[2]), static_cast<float>(db[2]),
-                              static_cast<float>(da[3]), static_cast<float>(db[3])};
-            __builtin_memcpy(pairs + 2 * t, &both, sizeof both);
+            // Rounded four at a time, then interleaved: A's and B's of samples t, t + 1, then of
+            // t + 2, t + 3.
+            const v4f fa = {static_cast<float>(da[0]), static_cast<float>(da[1]), static_cast<float>(da[2]),
+                            static_cast<float>(da[3])};
+            const v4f fb = {static_cast<float>(db[0]), static_cast<float>(db[1]), static_cast<float>(db[2]),
+                            static_cast<float>(db[3])};
+            const v4f early = __builtin_shufflevector(fa, fb, 0, 4, 1, 5);
+            const v4f late = __builtin_shufflevector(fa, fb, 2, 6, 3, 7);
+            __builtin_memcpy(pairs + 2 * t, &early, sizeof early);
+            __builtin_memcpy(pairs + 2 * t + 4, &late, sizeof late);
             if constexpr (kExtraA) {
                 loadV4(now, ea + i);
                 loadV4(before, ea + i - 2);
