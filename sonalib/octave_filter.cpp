@@ -324,64 +324,6 @@ namespace {
 // y = d − a2·y[n−2] − a1·y[n−1], one multiply-add of recursion per sample. A lane's gain (the
 // product of its sections' b0) multiplies the last stage's output, so a lane's input is the
 // plain difference, picked per lane from the bank's or the extra input without a multiply.
-template <bool kExtra>
-inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelView& lv, const double* x,
-                                                             const double* e, unsigned from, unsigned to)
-{
-    typedef long long v4i __attribute__((vector_size(32)));
-    v4d a1[4], a2[4], y1[4], y2[4], d[3], gain;
-    v4i extraLane;
-    for (unsigned s = 0; s < 4; ++s) {
-        loadV4(a1[s], lv.a1[s]);
-        loadV4(a2[s], lv.a2[s]);
-        loadV4(y1[s], lv.y1[s]);
-        loadV4(y2[s], lv.y2[s]);
-    }
-    for (unsigned s = 0; s < 3; ++s)
-        loadV4(d[s], lv.diff[s]);
-    {
-        v4d ge;
-        loadV4(ge, lv.maskExtra);
-        extraLane = ge > 0.0;
-    }
-    loadV4(gain, lv.gain);
-    float* __restrict out = lv.out;
-    // One sample, from the input differences dx (the bank's) and de (the extra lane's): each
-    // lane's input is picked, not multiplied.
-    auto step = [&](unsigned i, double dx, double de) __attribute__((always_inline)) {
-        v4d in = {dx, dx, dx, dx};
-        if constexpr (kExtra) {
-            const v4d ve = {de, de, de, de};
-            in = extraLane ? ve : in;
-        }
-        v4d y[4];
-        y[0] = (in - a2[0] * y2[0]) - a1[0] * y1[0];
-        y[1] = (d[0] - a2[1] * y2[1]) - a1[1] * y1[1];
-        y[2] = (d[1] - a2[2] * y2[2]) - a1[2] * y1[2];
-        y[3] = (d[2] - a2[3] * y2[3]) - a1[3] * y1[3];
-        for (unsigned s = 0; s < 3; ++s)
-            d[s] = y[s] - y2[s];
-        for (unsigned s = 0; s < 4; ++s) {
-            y2[s] = y1[s];
-            y1[s] = y[s];
-        }
-        storeNarrowed(out + static_cast<size_t>(i) * 4, y[3] * gain);
-    };
-    // The input differences x[n] − x[n−2]: the first two of a call reach back into the previous
-    // call; the rest come straight from the input, so no sample is carried through the loop.
-    unsigned i = from;
-    for (; i < to && i < 2; ++i)
-        step(i, x[i] - lv.xPrev[i], e[i] - lv.ePrev[i]);
-    for (; i < to; ++i)
-        step(i, x[i] - x[i - 2], e[i] - e[i - 2]);
-    for (unsigned s = 0; s < 4; ++s) {
-        storeV4(lv.y1[s], y1[s]);
-        storeV4(lv.y2[s], y2[s]);
-    }
-    for (unsigned s = 0; s < 3; ++s)
-        storeV4(lv.diff[s], d[s]);
-}
-
 // Two band-pass levels at once, samples [fromA, fromA + n) of level A (which may carry the extra
 // lane) beside samples [fromB, fromB + n) of level B, each lane computed exactly as by
 // runBandPassLevel. The two recursions are independent, so one's multiply-add latency hides behind
@@ -464,47 +406,87 @@ inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView
         split(d[s], la.diff[s], lb.diff[s]);
 }
 
-// The single-precision recursion of one band-pass level: its feedback coefficients, states and
-// the lanes' gains (times their output scales) in float.
-struct SingleView {
-    const float (*a1)[4], (*a2)[4];
-    float (*y1)[4], (*y2)[4], (*diff)[4];
-    float gain[4];
+// One band-pass level's recursion in precision T: its feedback coefficients, states and the
+// lanes' gains (times their output scales).
+template <class T>
+struct BandPassView {
+    const T (*a1)[4], (*a2)[4];
+    T (*y1)[4], (*y2)[4], (*diff)[4];
+    T gain[4];
+};
+typedef BandPassView<float> SingleView;
+
+// Four lanes of T, and their stores into the bank's float outputs.
+template <class T>
+struct LanesOf;
+template <>
+struct LanesOf<double> {
+    typedef v4d V;
+    typedef long long Mask __attribute__((vector_size(32)));
+    static void put(float* p, const V& v) { storeNarrowed(p, v); }
+};
+template <>
+struct LanesOf<float> {
+    typedef v4f V;
+    typedef int Mask __attribute__((vector_size(16)));
+    static void put(float* p, const V& v) { __builtin_memcpy(p, &v, sizeof v); }
 };
 
-// runBandPassLevel in single precision: the input differences are taken in double and rounded
-// to float.
-template <bool kExtra>
-inline __attribute__((always_inline)) void runBandPassLevelSingle(OctaveFilterLevelView& lv, SingleView& sv,
-                                                                   const double* x, const double* e,
-                                                                   unsigned from, unsigned to)
+// Four lanes of T loaded and stored.
+template <class T>
+inline __attribute__((always_inline)) void loadLanes(typename LanesOf<T>::V& v, const T* p)
 {
-    typedef int v4i __attribute__((vector_size(16)));
-    v4f a1[4], a2[4], y1[4], y2[4], d[3], gain;
-    auto load = [](v4f& v, const float* p) __attribute__((always_inline)) { __builtin_memcpy(&v, p, sizeof v); };
-    auto store = [](float* p, const v4f& v) __attribute__((always_inline)) { __builtin_memcpy(p, &v, sizeof v); };
+    __builtin_memcpy(&v, p, sizeof v);
+}
+template <class T>
+inline __attribute__((always_inline)) void storeLanes(T* p, const typename LanesOf<T>::V& v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// The sections of all lanes of one level, software-pipelined: stage s works on the value stage
+// s−1 produced one sample earlier, so the four stages of an iteration do not wait for each
+// other and only each section's own recursion limits the speed. The bank's output is thereby
+// delayed by kStages − 1 samples of the level's rate, a pure delay that no level depends on.
+// Recursion forbids vectorising along time, so the lanes (bands) are the vector.
+//
+// Band-pass form, direct form I: stage s gets y_{s−1}[n−1] − y_{s−1}[n−3] (d, kept from the
+// sample before; for stage 0 the input difference x[n] − x[n−2]) and computes
+// y = d − a2·y[n−2] − a1·y[n−1], one multiply-add of recursion per sample. A lane's gain (the
+// product of its sections' b0) multiplies the last stage's output, so a lane's input is the
+// plain difference, picked per lane from the bank's or the extra input without a multiply.
+// T is the precision of the recursion; the input differences are taken in double.
+template <class T, bool kExtra>
+inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelView& lv, BandPassView<T>& bv,
+                                                             const double* x, const double* e, unsigned from,
+                                                             unsigned to)
+{
+    typedef typename LanesOf<T>::V V;
+    V a1[4], a2[4], y1[4], y2[4], d[3], gain;
     for (unsigned s = 0; s < 4; ++s) {
-        load(a1[s], sv.a1[s]);
-        load(a2[s], sv.a2[s]);
-        load(y1[s], sv.y1[s]);
-        load(y2[s], sv.y2[s]);
+        loadLanes<T>(a1[s], bv.a1[s]);
+        loadLanes<T>(a2[s], bv.a2[s]);
+        loadLanes<T>(y1[s], bv.y1[s]);
+        loadLanes<T>(y2[s], bv.y2[s]);
     }
     for (unsigned s = 0; s < 3; ++s)
-        load(d[s], sv.diff[s]);
-    load(gain, sv.gain);
-    v4i extraLane;
+        loadLanes<T>(d[s], bv.diff[s]);
+    loadLanes<T>(gain, bv.gain);
+    typename LanesOf<T>::Mask extraLane;
     for (unsigned l = 0; l < 4; ++l)
         extraLane[l] = lv.maskExtra[l] > 0.0 ? -1 : 0;
     float* __restrict out = lv.out;
+    // One sample, from the input differences dx (the bank's) and de (the extra lane's): each
+    // lane's input is picked, not multiplied.
     auto step = [&](unsigned i, double dx, double de) __attribute__((always_inline)) {
-        const float fx = static_cast<float>(dx);
-        v4f in = {fx, fx, fx, fx};
+        const T tx = static_cast<T>(dx);
+        V in = {tx, tx, tx, tx};
         if constexpr (kExtra) {
-            const float fe = static_cast<float>(de);
-            const v4f ve = {fe, fe, fe, fe};
+            const T te = static_cast<T>(de);
+            const V ve = {te, te, te, te};
             in = extraLane ? ve : in;
         }
-        v4f y[4];
+        V y[4];
         y[0] = (in - a2[0] * y2[0]) - a1[0] * y1[0];
         y[1] = (d[0] - a2[1] * y2[1]) - a1[1] * y1[1];
         y[2] = (d[1] - a2[2] * y2[2]) - a1[2] * y1[2];
@@ -515,20 +497,21 @@ inline __attribute__((always_inline)) void runBandPassLevelSingle(OctaveFilterLe
             y2[s] = y1[s];
             y1[s] = y[s];
         }
-        const v4f g = y[3] * gain;
-        __builtin_memcpy(out + static_cast<size_t>(i) * 4, &g, sizeof g);
+        LanesOf<T>::put(out + static_cast<size_t>(i) * 4, y[3] * gain);
     };
+    // The input differences x[n] − x[n−2]: the first two of a call reach back into the previous
+    // call; the rest come straight from the input, so no sample is carried through the loop.
     unsigned i = from;
     for (; i < to && i < 2; ++i)
         step(i, x[i] - lv.xPrev[i], e[i] - lv.ePrev[i]);
     for (; i < to; ++i)
         step(i, x[i] - x[i - 2], e[i] - e[i - 2]);
     for (unsigned s = 0; s < 4; ++s) {
-        store(sv.y1[s], y1[s]);
-        store(sv.y2[s], y2[s]);
+        storeLanes<T>(bv.y1[s], y1[s]);
+        storeLanes<T>(bv.y2[s], y2[s]);
     }
     for (unsigned s = 0; s < 3; ++s)
-        store(sv.diff[s], d[s]);
+        storeLanes<T>(bv.diff[s], d[s]);
 }
 
 // runBandPassPair in single precision, lanes 0–3 level A's, 4–7 level B's, in one eight-float
@@ -847,26 +830,30 @@ void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
             runGeneralLevel(lv, xs[k], es[k], counts[k]);
     }
 
-    // The single-precision levels' coefficients, states and gains.
+    // The band-pass levels' recursions: in single precision, and in double.
     SingleView singles[kMaxLevels];
+    BandPassView<double> doubles[kMaxLevels];
     for (unsigned p = 0; p < pairableCount; ++p) {
         const unsigned k = pairable[p];
         structLevel& level = levels_[k];
         singles[k] = SingleView{level.a1f, level.a2f, level.y1f, level.y2f, level.difff, {}};
-        for (unsigned l = 0; l < kLanes; ++l)
+        doubles[k] = BandPassView<double>{level.a1, level.a2, level.y1, level.y2, level.diff, {}};
+        for (unsigned l = 0; l < kLanes; ++l) {
             singles[k].gain[l] = static_cast<float>(views[k].gain[l]);
+            doubles[k].gain[l] = views[k].gain[l];
+        }
     }
     auto alone = [&](unsigned k, unsigned from, unsigned to) __attribute__((always_inline)) {
         const bool withExtra = k == 0 && extra;
         if (levels_[k].single) {
             if (withExtra)
-                runBandPassLevelSingle<true>(views[k], singles[k], xs[k], es[k], from, to);
+                runBandPassLevel<float, true>(views[k], singles[k], xs[k], es[k], from, to);
             else
-                runBandPassLevelSingle<false>(views[k], singles[k], xs[k], es[k], from, to);
+                runBandPassLevel<float, false>(views[k], singles[k], xs[k], es[k], from, to);
         } else if (withExtra) {
-            runBandPassLevel<true>(views[k], xs[k], es[k], from, to);
+            runBandPassLevel<double, true>(views[k], doubles[k], xs[k], es[k], from, to);
         } else {
-            runBandPassLevel<false>(views[k], xs[k], es[k], from, to);
+            runBandPassLevel<double, false>(views[k], doubles[k], xs[k], es[k], from, to);
         }
     };
     auto pair = [&](unsigned a, unsigned fromA, unsigned b, unsigned m) __attribute__((always_inline)) {
