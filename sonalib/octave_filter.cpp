@@ -324,6 +324,22 @@ namespace {
 // y = d − a2·y[n−2] − a1·y[n−1], one multiply-add of recursion per sample. A lane's gain (the
 // product of its sections' b0) multiplies the last stage's output, so a lane's input is the
 // plain difference, picked per lane from the bank's or the extra input without a multiply.
+// One sample of a band-pass level's four sections (see runBandPassLevel), on vectors of any
+// width and precision: y[s] from stage s's input difference (in for stage 0, d[s − 1] after)
+// and its last two outputs, newer[s] = y[n−1] and older[s] = y[n−2]; then d[s] becomes the
+// next stage's difference y[s] − older[s]. The caller moves the outputs on.
+template <class V>
+inline __attribute__((always_inline)) void bandPassSections(const V& in, const V* a1, const V* a2, V* d,
+                                                             const V* newer, const V* older, V* y)
+{
+    y[0] = (in - a2[0] * older[0]) - a1[0] * newer[0];
+    y[1] = (d[0] - a2[1] * older[1]) - a1[1] * newer[1];
+    y[2] = (d[1] - a2[2] * older[2]) - a1[2] * newer[2];
+    y[3] = (d[2] - a2[3] * older[3]) - a1[3] * newer[3];
+    for (unsigned s = 0; s < 3; ++s)
+        d[s] = y[s] - older[s];
+}
+
 // Two band-pass levels at once, samples [fromA, fromA + n) of level A (which may carry the extra
 // lane) beside samples [fromB, fromB + n) of level B, each lane computed exactly as by
 // runBandPassLevel. The two recursions are independent, so one's multiply-add latency hides behind
@@ -370,12 +386,7 @@ inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView
             in = extraLane ? ve : in;
         }
         v8d y[4];
-        y[0] = (in - a2[0] * y2[0]) - a1[0] * y1[0];
-        y[1] = (d[0] - a2[1] * y2[1]) - a1[1] * y1[1];
-        y[2] = (d[1] - a2[2] * y2[2]) - a1[2] * y1[2];
-        y[3] = (d[2] - a2[3] * y2[3]) - a1[3] * y1[3];
-        for (unsigned s = 0; s < 3; ++s)
-            d[s] = y[s] - y2[s];
+        bandPassSections(in, a1, a2, d, y1, y2, y);
         for (unsigned s = 0; s < 4; ++s) {
             y2[s] = y1[s];
             y1[s] = y[s];
@@ -487,12 +498,7 @@ inline __attribute__((always_inline)) void runBandPassLevel(OctaveFilterLevelVie
             in = extraLane ? ve : in;
         }
         V y[4];
-        y[0] = (in - a2[0] * y2[0]) - a1[0] * y1[0];
-        y[1] = (d[0] - a2[1] * y2[1]) - a1[1] * y1[1];
-        y[2] = (d[1] - a2[2] * y2[2]) - a1[2] * y1[2];
-        y[3] = (d[2] - a2[3] * y2[3]) - a1[3] * y1[3];
-        for (unsigned s = 0; s < 3; ++s)
-            d[s] = y[s] - y2[s];
+        bandPassSections(in, a1, a2, d, y1, y2, y);
         for (unsigned s = 0; s < 4; ++s) {
             y2[s] = y1[s];
             y1[s] = y[s];
@@ -573,12 +579,7 @@ inline __attribute__((always_inline)) void runBandPassPairSingle(OctaveFilterLev
             in = extraLane ? ve : in;
         }
         v8f y[4];
-        y[0] = (in - a2[0] * older[0]) - a1[0] * newer[0];
-        y[1] = (d[0] - a2[1] * older[1]) - a1[1] * newer[1];
-        y[2] = (d[1] - a2[2] * older[2]) - a1[2] * newer[2];
-        y[3] = (d[2] - a2[3] * older[3]) - a1[3] * newer[3];
-        for (unsigned s = 0; s < 3; ++s)
-            d[s] = y[s] - older[s];
+        bandPassSections(in, a1, a2, d, newer, older, y);
         for (unsigned s = 0; s < 4; ++s)
             older[s] = y[s];
         const v8f g = y[3] * gain;
