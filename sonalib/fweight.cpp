@@ -315,10 +315,18 @@ void weightAll(const structFWeightRun& c, double* state, const float* in, float*
 }
 
 // Four segments of L samples side by side, lane j on in[j·L + t]: the sections of runWeighting
-// on vectors, pipelined the same way (in one iteration the mid section takes the high section's
-// output of sample t−2, the high section the low section's of t−1, the low section sample t).
-// lanes[k][j] is state value k (in the order of FWeight's state) of lane j, before and after.
-// kMid false: C (low and high); true: A.
+// on vectors. lanes[k][j] is state value k (in the order of FWeight's state) of lane j, before
+// and after. kMid false: C (low and high); true: A.
+//
+// Each section is split in two: its feed-forward part q (the input's differences, or the fitted
+// numerator, less a2·y[n−2]), which needs nothing newer than the previous sample's outputs, and
+// its recursion y[n] = q − a1·y[n−1], one multiply-add. Iteration k runs the low section's
+// recursion of sample k and its feed-forward part of sample k + 1, the high section's of k − 2
+// and k − 1, the mid section's of k − 4 and k − 3, so every feed-forward part works on values an
+// iteration old and only the recursions wait on each other. With the feed-forward chains inside
+// the iteration of their recursion, as before, the processor's scheduler filled with waiting
+// operations and the loop ran at a third of its speed. Each section sees the same operations in
+// the same order as in runWeighting, so the outputs are the same bits.
 template <bool kMid>
 inline __attribute__((always_inline)) void runLanes(const structFWeightRun& c, double (*lanes)[4], const float* in,
                                                     double* __restrict out, unsigned L)
@@ -334,62 +342,90 @@ inline __attribute__((always_inline)) void runLanes(const structFWeightRun& c, d
     loadV4(my2, lanes[7]);
     // The high section reads the low section's output history, the mid section the high's.
     v4d hx1 = l1, hx2 = l2, m1 = hy1, dm1 = hy1 - hy2;
+    v4d qLow = {}, qHigh = {}, qMid = {};
     const double gain = kMid ? c.outA : c.outC;
-    // The low and mid sections: (1 − z^-1)² over the poles, as in the pipe's secondDifference.
-    auto secondDifference = [](const v4d& u, v4d& last, v4d& diff, double a1, double a2, v4d& y1, v4d& y2)
-                                __attribute__((always_inline)) {
-        const v4d d = u - last;
-        const v4d y = ((d - diff) - a2 * y2) - a1 * y1;
-        last = u;
-        diff = d;
+    // Feed-forward parts, each called when its section has run to the sample before: then y2 holds
+    // y[n−2]. The low and mid sections take (1 − z^-1)² as in the pipe's secondDifference.
+    auto lowPart = [&](const v4d& u) __attribute__((always_inline)) {
+        const v4d d = u - x1;
+        qLow = (d - dx1) - c.a2Low * l2;
+        x1 = u;
+        dx1 = d;
+    };
+    // Sample t of every lane (vectors stay out of signatures by value, see clones.h).
+    auto lowOf = [&](int t) __attribute__((always_inline)) {
+        const v4d u = {static_cast<double>(in[t]), static_cast<double>(in[L + t]), static_cast<double>(in[2 * L + t]),
+                       static_cast<double>(in[3 * L + t])};
+        lowPart(u);
+    };
+    auto highPart = [&](const v4d& v) __attribute__((always_inline)) {
+        qHigh = (v + c.h1 * hx1 + c.h2 * hx2) - c.a2High * hy2;
+        hx2 = hx1;
+        hx1 = v;
+    };
+    auto midPart = [&](const v4d& u) __attribute__((always_inline)) {
+        const v4d d = u - m1;
+        qMid = (d - dm1) - c.a2Mid * my2;
+        m1 = u;
+        dm1 = d;
+    };
+    auto recursion = [](const v4d& q, double a1, v4d& y1, v4d& y2) __attribute__((always_inline)) {
+        const v4d y = q - a1 * y1;
         y2 = y1;
         y1 = y;
     };
-    auto low = [&](unsigned t) __attribute__((always_inline)) {
-        const v4d u = {static_cast<double>(in[t]), static_cast<double>(in[L + t]),
-                       static_cast<double>(in[2 * L + t]), static_cast<double>(in[3 * L + t])};
-        secondDifference(u, x1, dx1, c.a1Low, c.a2Low, l1, l2);
-    };
-    auto high = [&]() __attribute__((always_inline)) {
-        const v4d v = l1;
-        const v4d y = ((v + c.h1 * hx1 + c.h2 * hx2) - c.a2High * hy2) - c.a1High * hy1;
-        hx2 = hx1;
-        hx1 = v;
-        hy2 = hy1;
-        hy1 = y;
-    };
-    auto mid = [&]() __attribute__((always_inline)) { secondDifference(hy1, m1, dm1, c.a1Mid, c.a2Mid, my1, my2); };
-    auto emit = [&](unsigned t, const v4d& v) __attribute__((always_inline)) {
+    auto emit = [&](int t, const v4d& v) __attribute__((always_inline)) {
         const v4d o = gain * v;
         out[t] = o[0];
         out[L + t] = o[1];
         out[2 * L + t] = o[2];
         out[3 * L + t] = o[3];
     };
-    low(0);
-    if constexpr (kMid) {
-        high();
-        low(1);
-        for (unsigned t = 2; t < L; ++t) {
-            mid();
-            emit(t - 2, my1);
-            high();
-            low(t);
+    const int n = static_cast<int>(L);
+    constexpr int kLag = kMid ? 4 : 2;   // the last section's recursion runs this far behind the low one's
+    auto inside = [n](int t) { return t >= 0 && t < n; };
+    // One iteration with every part checked against the segment's ends (the first and last few):
+    // a part whose sample lies outside is left out, so the value a later part takes from a
+    // section is y1 instead of y2 where that section's recursion was left out.
+    auto checked = [&](int k) __attribute__((always_inline)) {
+        if (inside(k))
+            recursion(qLow, c.a1Low, l1, l2);
+        if (inside(k + 1))
+            lowOf(k + 1);
+        if (inside(k - 2)) {
+            recursion(qHigh, c.a1High, hy1, hy2);
+            if constexpr (!kMid)
+                emit(k - 2, hy1);
         }
-        mid();
-        emit(L - 2, my1);
-        high();
-        mid();
-        emit(L - 1, my1);
-    } else {
-        for (unsigned t = 1; t < L; ++t) {
-            high();
-            emit(t - 1, hy1);
-            low(t);
+        if (inside(k - 1))
+            highPart(inside(k) ? l2 : l1);
+        if constexpr (kMid) {
+            if (inside(k - 4)) {
+                recursion(qMid, c.a1Mid, my1, my2);
+                emit(k - 4, my1);
+            }
+            if (inside(k - 3))
+                midPart(inside(k - 2) ? hy2 : hy1);
         }
-        high();
-        emit(L - 1, hy1);
+    };
+    int k = -1;
+    for (; k < kLag && k < n + kLag; ++k)
+        checked(k);
+    for (; k + 1 < n; ++k) {
+        recursion(qLow, c.a1Low, l1, l2);
+        lowOf(k + 1);
+        recursion(qHigh, c.a1High, hy1, hy2);
+        if constexpr (!kMid)
+            emit(k - 2, hy1);
+        highPart(l2);
+        if constexpr (kMid) {
+            recursion(qMid, c.a1Mid, my1, my2);
+            emit(k - 4, my1);
+            midPart(hy2);
+        }
     }
+    for (; k < n + kLag; ++k)
+        checked(k);
     storeV4(lanes[0], x1);
     storeV4(lanes[1], dx1);
     storeV4(lanes[2], l1);
@@ -411,15 +447,20 @@ void weightLanes(bool mid, const structFWeightRun& c, double (*lanes)[4], const 
         runLanes<false>(c, lanes, in, out, L);
 }
 
-// out[t] += Σ_k s[k] · basis[k · stride + t] for t < L (a multiple of four): a segment's
-// response to its start state, four samples to a vector.
+// The segments after the first start their lanes with the true input history (state values 0
+// and 1, x[n−1] and its difference) and only the sections' outputs at rest: what their start
+// states add is the response to state values kFirstOutputState to 7.
+constexpr unsigned kFirstOutputState = 2;
+
+// out[t] += Σ_k s[k] · basis[k · stride + t] for t < L (a multiple of four), k from
+// kFirstOutputState: a segment's response to its sections' start state, four samples to a vector.
 SONALIB_CLONES
 void addStateResponse(const double* basis, unsigned stride, const double* s, double* __restrict out, unsigned L)
 {
     for (unsigned t = 0; t < L; t += 4) {
         v4d acc, b;
         loadV4(acc, out + t);
-        for (unsigned k = 0; k < 8; ++k) {
+        for (unsigned k = kFirstOutputState; k < 8; ++k) {
             loadV4(b, basis + static_cast<size_t>(k) * stride + t);
             acc += s[k] * b;
         }
@@ -507,12 +548,14 @@ void FWeight::process(const float* in, double* out, unsigned count)
         weightInto(code_, run_, state_, in, out, count);
 }
 
-// Block-parallel run. The weighting is linear: a segment's output is its response from rest to
-// its own input plus the response with no input to the state it starts in, a sum of eight unit
-// state responses (basis_). The first segment starts in the true state; the other three run
-// from rest in the other lanes, and their start states follow in turn, each the state the
-// segment before reached from rest plus what its own start state becomes in L samples
-// (transition). Samples short of a whole number of kSegmentStep per segment run as before.
+// Block-parallel run. The weighting is linear: a segment's output is its response to its own
+// input from a start in which only the input history is true plus the response with no input to
+// the sections' true start outputs, a sum of six unit state responses (basis_). The first
+// segment starts in the true state; the other three run in the other lanes with their input
+// history taken from the input and the sections at rest, and their start states follow in turn,
+// each the state the segment before reached that way plus what its sections' start outputs
+// become in L samples (transition; the input history after L samples does not depend on them).
+// Samples short of a whole number of kSegmentStep per segment run as before.
 void FWeight::processSegments(const float* in, double* out, unsigned count)
 {
     if (basis_.empty())
@@ -522,6 +565,12 @@ void FWeight::processSegments(const float* in, double* out, unsigned count)
         double lanes[8][4] = {};
         for (unsigned k = 0; k < 8; ++k)
             lanes[k][0] = state_[k];
+        for (unsigned j = 1; j < 4; ++j) {
+            // As the low section takes them: x[n−1] and x[n−1] − x[n−2], in double.
+            const double last = in[j * L - 1];
+            lanes[0][j] = last;
+            lanes[1][j] = last - static_cast<double>(in[j * L - 2]);
+        }
         weightLanes(code_ != C, run_, lanes, in, out, L);
         const double* phi = transitions_.data() + static_cast<size_t>(L / kSegmentStep - 1) * 64;
         double s[8];
@@ -532,7 +581,7 @@ void FWeight::processSegments(const float* in, double* out, unsigned count)
             double next[8];
             for (unsigned r = 0; r < 8; ++r) {
                 next[r] = lanes[r][j];
-                for (unsigned k = 0; k < 8; ++k)
+                for (unsigned k = kFirstOutputState; k < 8; ++k)
                     next[r] += phi[r * 8 + k] * s[k];
             }
             std::copy(std::begin(next), std::end(next), std::begin(s));
