@@ -30,21 +30,23 @@ constexpr unsigned kHalfbandMinRun = 32;
 
 // Half-band decimation by two: y[m] = (A0{x[2m+1]} + A1{x[2m]}) / 2, each branch a cascade of
 // first-order all-pass sections at the low rate. Even coefficients belong to A0, odd ones to A1:
-// A0 has one section more. That first A0 section runs alone; then the two branches run side by
-// side in two lanes, section after section. Each section is v = (a·u + u') − a·v': its
-// recursion (v' → v) is one multiply-add, so one decimator waits on itself for most of its
-// time. Two decimators (two levels) therefore run side by side: the lone sections of both in
-// one two-lane vector, each pair of sections of both in one four-lane vector (lanes 0–1 the
-// first decimator's A1 and A0, lanes 2–3 the second's), half as many instructions per output
-// and two recursions in flight. The four stages (the lone sections, then the three pairs) are
-// software-pipelined: an iteration runs stage j on what stage j − 1 produced the iteration
-// before, so one output's chain of sections does not run end to end inside an iteration. The
-// pipeline fills at the start of a run and drains at its end, so every output is computed
-// exactly as by one decimator alone and nothing is delayed. The states live in locals during
-// the loop so they stay in registers; apX/apY keep each section's last input and output. The
-// factor ½ is left out: level k's input is 2^k times the decimated signal and its output
-// scale, 2^−k from construction, takes it back. Scaling by a power of two is exact, so the
-// bands come out as if every output had been halved.
+// A0 has one section more. Each section is v = (a·u + u') − a·v': its recursion (v' → v) is one
+// multiply-add, so one decimator waits on itself for most of its time. Two decimators (two
+// levels) therefore run side by side in four-lane vectors, lanes 0–1 the first decimator's A0
+// and A1, lanes 2–3 the second's: half as many instructions per output and two recursions in
+// flight. The first stage is A0's lone section beside a pure delay in the A1 lanes (coefficient
+// 0: v = u', exactly), fed x[2m+1] and x[2m+2] of each decimator, two neighbouring samples that
+// come in with one load each; its output holds A0's section output and x[2m], just what the
+// three section pairs after it take. The four stages are software-pipelined: an iteration runs
+// stage j on what stage j − 1 produced the iteration before, so one output's chain of sections
+// does not run end to end inside an iteration. The pipeline fills at the start of a run and
+// drains at its end, so every output is computed exactly as by one decimator alone and nothing
+// is delayed. Two iterations' outputs are added across lanes in one instruction, giving two
+// outputs of each decimator side by side. The states live in locals during the loop so they
+// stay in registers; apX/apY keep each section's last input and output. The factor ½ is left
+// out: level k's input is 2^k times the decimated signal and its output scale, 2^−k from
+// construction, takes it back. Scaling by a power of two is exact, so the bands come out as if
+// every output had been halved.
 
 // One level's decimator in one call: pair p of the call is (x[2p − q], x[2p − q + 1]), q = 1
 // when a sample was held from the call before (pair 0 then starts with it). Runs may cover
@@ -63,9 +65,7 @@ struct HalfbandRun {
     double odd(unsigned p) const { return in[2 * p + 1 - q]; }
 };
 
-// m pairs of run a beside m pairs of run b, from where each stands; both advance by m. Lanes
-// of a section pair: a's A1, b's A1, a's A0, b's A0, so the two halves of the last pair's
-// output add up to both outputs at once.
+// m pairs of run a beside m pairs of run b, from where each stands; both advance by m.
 inline __attribute__((always_inline)) void halfbandPair(const double* coefficients, HalfbandRun& a, HalfbandRun& b,
                                                          unsigned m)
 {
@@ -73,77 +73,105 @@ inline __attribute__((always_inline)) void halfbandPair(const double* coefficien
     if (m == 0)
         return;
     const double c0 = coefficients[0];
-    v2d px0 = {a.apX[0], b.apX[0]}, py0 = {a.apY[0], b.apY[0]};
+    // The lone stage: A0's first section in lanes 0 and 2, the delay in lanes 1 and 3, which
+    // starts out holding the first sample of the run's first pair.
+    const v4d cl = {c0, 0.0, c0, 0.0};
+    v4d pxl = {a.apX[0], a.even(a.done), b.apX[0], b.even(b.done)};
+    v4d pyl = {a.apY[0], 0.0, b.apY[0], 0.0};
     v4d c[3], px[3], py[3];
     for (unsigned j = 0; j < 3; ++j) {
         const unsigned j1 = 2 * j + 1, j0 = 2 * j + 2;
-        const double lanes[3][4] = {{coefficients[j1], coefficients[j1], coefficients[j0], coefficients[j0]},
-                                    {a.apX[j1], b.apX[j1], a.apX[j0], b.apX[j0]},
-                                    {a.apY[j1], b.apY[j1], a.apY[j0], b.apY[j0]}};
+        const double lanes[3][4] = {{coefficients[j0], coefficients[j1], coefficients[j0], coefficients[j1]},
+                                    {a.apX[j0], a.apX[j1], b.apX[j0], b.apX[j1]},
+                                    {a.apY[j0], a.apY[j1], b.apY[j0], b.apY[j1]}};
         loadV4(c[j], lanes[0]);
         loadV4(px[j], lanes[1]);
         loadV4(py[j], lanes[2]);
     }
     v4d w[3] = {};   // what stages 0, 1 and 2 produced in the previous iteration
-    // Section pair j on u, into v (vectors stay out of signatures by value, see clones.h).
-    auto section = [&](unsigned j, const v4d& u, v4d& v) __attribute__((always_inline)) {
-        v = (c[j] * u + px[j]) - c[j] * py[j];
-        px[j] = u;
-        py[j] = v;
+    // Section on u, into v (vectors stay out of signatures by value, see clones.h).
+    auto section = [](const v4d& k, v4d& x, v4d& y, const v4d& u, v4d& v) __attribute__((always_inline)) {
+        v = (k * u + x) - k * y;
+        x = u;
+        y = v;
     };
     double* __restrict outA = a.out;
     double* __restrict outB = b.out;
     // Iteration i: later stages go first, each takes what the stage before left in the
-    // previous iteration. Stage 0 takes pair i of both runs: their first and second samples.
-    auto iterate = [&](unsigned i, bool s0, bool s1, bool s2, bool s3, const v2d& first, const v2d& second)
-                       __attribute__((always_inline)) {
-        if (s3) {
-            v4d v;
-            section(2, w[2], v);
-            const v2d sum = __builtin_shufflevector(v, v, 0, 1) + __builtin_shufflevector(v, v, 2, 3);
-            outA[i - 3] = sum[0];
-            outB[i - 3] = sum[1];
-        }
+    // previous iteration; stage 3 leaves its output in last. Stage 0 takes pair i of both runs,
+    // u = (A's x[2i+1], A's x[2i+2], B's x[2i+1], B's x[2i+2]).
+    auto iterate = [&](bool s0, bool s1, bool s2, bool s3, const v4d& u, v4d& last) __attribute__((always_inline)) {
+        if (s3)
+            section(c[2], px[2], py[2], w[2], last);
         if (s2)
-            section(1, w[1], w[2]);
+            section(c[1], px[1], py[1], w[1], w[2]);
         if (s1)
-            section(0, w[0], w[1]);
-        if (s0) {
-            const v2d v0 = (c0 * second + px0) - c0 * py0;
-            px0 = second;
-            py0 = v0;
-            w[0] = __builtin_shufflevector(first, v0, 0, 1, 2, 3);
+            section(c[0], px[0], py[0], w[0], w[1]);
+        if (s0)
+            section(cl, pxl, pyl, u, w[0]);
+    };
+    // One iteration on the pairs' samples taken one by one (the first ones may start with a
+    // held sample, the last one has no next pair), its output stored alone.
+    auto single = [&](unsigned i) __attribute__((always_inline)) {
+        const unsigned pa = a.done + i, pb = b.done + i;
+        const bool next = i + 1 < m;
+        v4d u = {};
+        if (i < m)
+            u = v4d{a.odd(pa), next ? a.even(pa + 1) : 0.0, b.odd(pb), next ? b.even(pb + 1) : 0.0};
+        v4d v = {};
+        iterate(i < m, i >= 1 && i - 1 < m, i >= 2 && i - 2 < m, i >= 3 && i - 3 < m, u, v);
+        if (i >= 3) {
+            outA[i - 3] = v[0] + v[1];
+            outB[i - 3] = v[2] + v[3];
         }
     };
-    // Stage k runs in iteration i when 0 ≤ i − k < m. Only the first pairs may start with a
-    // held sample; from the fourth on, the samples come straight from the inputs.
+    // Stage k runs in iteration i when 0 ≤ i − k < m. In the steady part every stage runs and
+    // the samples come straight from the inputs, two iterations a step.
     unsigned i = 0;
     for (; i < m && i < 3; ++i)
-        iterate(i, true, i >= 1, i >= 2, false, v2d{a.even(a.done + i), b.even(b.done + i)},
-                v2d{a.odd(a.done + i), b.odd(b.done + i)});
-    if (i < m) {
-        const double* xa = a.in + (2 * static_cast<size_t>(a.done + i) - a.q);
-        const double* xb = b.in + (2 * static_cast<size_t>(b.done + i) - b.q);
-        for (; i < m; ++i, xa += 2, xb += 2)
-            iterate(i, true, true, true, true, v2d{xa[0], xb[0]}, v2d{xa[1], xb[1]});
+        single(i);
+    if (i + 2 < m) {
+        const double* xa = a.in + (2 * static_cast<size_t>(a.done + i) + 1 - a.q);
+        const double* xb = b.in + (2 * static_cast<size_t>(b.done + i) + 1 - b.q);
+        // Two loads joined in registers: through memory, the wide load would wait on the two
+        // narrow stores before it.
+        auto load = [](v4d& u, const double* pa, const double* pb) __attribute__((always_inline)) {
+            v2d lo, hi;
+            __builtin_memcpy(&lo, pa, sizeof lo);
+            __builtin_memcpy(&hi, pb, sizeof hi);
+            u = __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+        };
+        for (; i + 2 < m; i += 2, xa += 4, xb += 4) {
+            v4d u, early, late;
+            load(u, xa, xb);
+            iterate(true, true, true, true, u, early);
+            load(u, xa + 2, xb + 2);
+            iterate(true, true, true, true, u, late);
+            // (A's output i − 3, A's i − 2, B's i − 3, B's i − 2)
+            const v4d sums = __builtin_shufflevector(early, late, 0, 4, 2, 6) +
+                             __builtin_shufflevector(early, late, 1, 5, 3, 7);
+            const v2d sumsA = __builtin_shufflevector(sums, sums, 0, 1);
+            const v2d sumsB = __builtin_shufflevector(sums, sums, 2, 3);
+            __builtin_memcpy(outA + (i - 3), &sumsA, sizeof sumsA);
+            __builtin_memcpy(outB + (i - 3), &sumsB, sizeof sumsB);
+        }
     }
-    const v2d none = {};
     for (; i < m + 3; ++i)
-        iterate(i, false, i >= 1 && i - 1 < m, i >= 2 && i - 2 < m, i >= 3 && i - 3 < m, none, none);
-    a.apX[0] = px0[0];
-    a.apY[0] = py0[0];
-    b.apX[0] = px0[1];
-    b.apY[0] = py0[1];
+        single(i);
+    a.apX[0] = pxl[0];
+    a.apY[0] = pyl[0];
+    b.apX[0] = pxl[2];
+    b.apY[0] = pyl[2];
     for (unsigned j = 0; j < 3; ++j) {
         const unsigned j1 = 2 * j + 1, j0 = 2 * j + 2;
-        a.apX[j1] = px[j][0];
-        b.apX[j1] = px[j][1];
-        a.apX[j0] = px[j][2];
-        b.apX[j0] = px[j][3];
-        a.apY[j1] = py[j][0];
-        b.apY[j1] = py[j][1];
-        a.apY[j0] = py[j][2];
-        b.apY[j0] = py[j][3];
+        a.apX[j0] = px[j][0];
+        a.apX[j1] = px[j][1];
+        b.apX[j0] = px[j][2];
+        b.apX[j1] = px[j][3];
+        a.apY[j0] = py[j][0];
+        a.apY[j1] = py[j][1];
+        b.apY[j0] = py[j][2];
+        b.apY[j1] = py[j][3];
     }
     a.done += m;
     b.done += m;
