@@ -590,33 +590,55 @@ inline __attribute__((always_inline)) void runBandPassPairSingle(OctaveFilterLev
     alignas(32) float pairs[2 * kPairBlock];   // per sample: A's input difference, then B's
     alignas(32) float extras[kPairBlock];      // per sample: the extra lane's
 
-    // One sample t of the block: newer holds each stage's y[n−1], older its y[n−2], which y[n]
-    // overwrites, so two calls with the roles swapped advance two samples without a copy.
+    // The recursion's values in a ring of twelve: the input and, per stage s, y[n−1] (newer),
+    // y[n−2] (older) and, for s < 3, the next stage's difference d. A step writes y of stage 0
+    // over the input, y of stage s over d of stage s − 1, d of stage s over the older y, and
+    // loads the next input where stage 3's older y was: each value's role moves one place along
+    // the ring (input → newer 0 → older 0 → d 0 → newer 1 → … → older 3 → input). Step k of
+    // twelve therefore finds role j at ring[(j − k) mod 12], and twelve steps with the places
+    // written into their code bring every value back to where it started without one register
+    // copy (the compiler keeps the ring in registers). The arithmetic is bandPassSections'.
+    enum : unsigned { kRing = 12 };
+    v8f ring[kRing];
+    ring[0] = v8f{};
+    for (unsigned st = 0; st < 4; ++st) {
+        ring[1 + 3 * st] = y1[st];
+        ring[2 + 3 * st] = y2[st];
+        if (st < 3)
+            ring[3 + 3 * st] = d[st];
+    }
     float* outA = nullptr;
     float* outB = nullptr;
-    auto step = [&](unsigned t, v8f* newer, v8f* older) __attribute__((always_inline)) {
+    // Sample t of the block as step k of the ring.
+    auto step = [&]<unsigned k>(std::integral_constant<unsigned, k>, unsigned t) __attribute__((always_inline)) {
+        constexpr auto at = [](unsigned role) { return (role + kRing - k) % kRing; };
         // Both differences in one broadcast load, then spread: A's over lanes 0–3, B's over 4–7.
         double both;
         __builtin_memcpy(&both, pairs + 2 * t, sizeof both);
         const v4d repeated = {both, both, both, both};
         const v8f abab = (v8f)repeated;   // the same bits, as eight floats
-        v8f in = __builtin_shufflevector(abab, abab, 0, 0, 0, 0, 1, 1, 1, 1);
+        v8f& in = ring[at(0)];
+        in = __builtin_shufflevector(abab, abab, 0, 0, 0, 0, 1, 1, 1, 1);
         if constexpr (kExtraA) {
             const float e = extras[t];
             const v8f ve = {e, e, e, e, e, e, e, e};
             in = extraLane ? ve : in;
         }
-        v8f y[4];
-        bandPassSections(in, a1, a2, d, newer, older, y);
-        for (unsigned s = 0; s < 4; ++s)
-            older[s] = y[s];
-        const v8f g = y[3] * gain;
+        for (unsigned st = 0; st < 4; ++st) {
+            // y over the input (stage 0) or the previous stage's d, from its newer and older y.
+            v8f& y = ring[at(3 * st)];
+            y = (y - a2[st] * ring[at(3 * st + 2)]) - a1[st] * ring[at(3 * st + 1)];
+        }
+        for (unsigned st = 0; st < 3; ++st)   // d over the older y
+            ring[at(3 * st + 2)] = ring[at(3 * st)] - ring[at(3 * st + 2)];
+        const v8f g = ring[at(9)] * gain;
         __builtin_memcpy(outA + static_cast<size_t>(t) * 4, &g, 4 * sizeof(float));
         __builtin_memcpy(outB + static_cast<size_t>(t) * 4, reinterpret_cast<const float*>(&g) + 4, 4 * sizeof(float));
     };
-    // y1 holds y[n−1] and y2 y[n−2] after an even number of samples, the other way round after
-    // an odd one.
-    bool swapped = false;
+    // Twelve steps from t, the ring back in its places.
+    auto twelve = [&]<unsigned... k>(std::integer_sequence<unsigned, k...>, unsigned t) __attribute__((always_inline)) {
+        (step(std::integral_constant<unsigned, k>{}, t + k), ...);
+    };
     for (unsigned done = 0; done < n;) {
         const unsigned m = std::min(kPairBlock, n - done);
         const unsigned i0 = fromA + done, j0 = fromB + done;
@@ -668,23 +690,24 @@ inline __attribute__((always_inline)) void runBandPassPairSingle(OctaveFilterLev
         outA = la.out + static_cast<size_t>(i0) * 4;
         outB = lb.out + static_cast<size_t>(j0) * 4;
         t = 0;
-        if (swapped) {
-            step(t++, y2, y1);
-            swapped = false;
-        }
-        for (; t + 1 < m; t += 2) {
-            step(t, y1, y2);
-            step(t + 1, y2, y1);
-        }
-        if (t < m) {
-            step(t, y1, y2);
-            swapped = true;
+        for (; t + kRing <= m; t += kRing)
+            twelve(std::make_integer_sequence<unsigned, kRing>{}, t);
+        // The rest one step at a time, each followed by turning the ring back.
+        for (; t < m; ++t) {
+            step(std::integral_constant<unsigned, 0>{}, t);
+            const v8f last = ring[kRing - 1];
+            for (unsigned r = kRing - 1; r > 0; --r)
+                ring[r] = ring[r - 1];
+            ring[0] = last;
         }
         done += m;
     }
-    if (swapped)   // the newest outputs back in y1
-        for (unsigned s = 0; s < 4; ++s)
-            std::swap(y1[s], y2[s]);
+    for (unsigned st = 0; st < 4; ++st) {
+        y1[st] = ring[1 + 3 * st];
+        y2[st] = ring[2 + 3 * st];
+        if (st < 3)
+            d[st] = ring[3 + 3 * st];
+    }
     for (unsigned s = 0; s < 4; ++s) {
         split(y1[s], sa.y1[s], sb.y1[s]);
         split(y2[s], sa.y2[s], sb.y2[s]);
