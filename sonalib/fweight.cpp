@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <numbers>
 
@@ -352,10 +353,19 @@ inline __attribute__((always_inline)) void runLanes(const structFWeightRun& c, d
         x1 = u;
         dx1 = d;
     };
+    // The lanes' inputs and outputs (64-bit offsets: the loop then needs no index arithmetic).
+    const float* in0 = in;
+    const float* in1 = in + L;
+    const float* in2 = in + 2 * static_cast<size_t>(L);
+    const float* in3 = in + 3 * static_cast<size_t>(L);
+    double* __restrict out0 = out;
+    double* __restrict out1 = out + L;
+    double* __restrict out2 = out + 2 * static_cast<size_t>(L);
+    double* __restrict out3 = out + 3 * static_cast<size_t>(L);
     // Sample t of every lane (vectors stay out of signatures by value, see clones.h).
-    auto lowOf = [&](int t) __attribute__((always_inline)) {
-        const v4d u = {static_cast<double>(in[t]), static_cast<double>(in[L + t]), static_cast<double>(in[2 * L + t]),
-                       static_cast<double>(in[3 * L + t])};
+    auto lowOf = [&](ptrdiff_t t) __attribute__((always_inline)) {
+        const v4d u = {static_cast<double>(in0[t]), static_cast<double>(in1[t]), static_cast<double>(in2[t]),
+                       static_cast<double>(in3[t])};
         lowPart(u);
     };
     auto highPart = [&](const v4d& v) __attribute__((always_inline)) {
@@ -374,20 +384,20 @@ inline __attribute__((always_inline)) void runLanes(const structFWeightRun& c, d
         y2 = y1;
         y1 = y;
     };
-    auto emit = [&](int t, const v4d& v) __attribute__((always_inline)) {
+    auto emit = [&](ptrdiff_t t, const v4d& v) __attribute__((always_inline)) {
         const v4d o = gain * v;
-        out[t] = o[0];
-        out[L + t] = o[1];
-        out[2 * L + t] = o[2];
-        out[3 * L + t] = o[3];
+        out0[t] = o[0];
+        out1[t] = o[1];
+        out2[t] = o[2];
+        out3[t] = o[3];
     };
-    const int n = static_cast<int>(L);
-    constexpr int kLag = kMid ? 4 : 2;   // the last section's recursion runs this far behind the low one's
-    auto inside = [n](int t) { return t >= 0 && t < n; };
+    const ptrdiff_t n = L;
+    constexpr ptrdiff_t kLag = kMid ? 4 : 2;   // the last section's recursion runs this far behind the low one's
+    auto inside = [n](ptrdiff_t t) { return t >= 0 && t < n; };
     // One iteration with every part checked against the segment's ends (the first and last few):
     // a part whose sample lies outside is left out, so the value a later part takes from a
     // section is y1 instead of y2 where that section's recursion was left out.
-    auto checked = [&](int k) __attribute__((always_inline)) {
+    auto checked = [&](ptrdiff_t k) __attribute__((always_inline)) {
         if (inside(k))
             recursion(qLow, c.a1Low, l1, l2);
         if (inside(k + 1))
@@ -408,7 +418,7 @@ inline __attribute__((always_inline)) void runLanes(const structFWeightRun& c, d
                 midPart(inside(k - 2) ? hy2 : hy1);
         }
     };
-    int k = -1;
+    ptrdiff_t k = -1;
     for (; k < kLag && k < n + kLag; ++k)
         checked(k);
     for (; k + 1 < n; ++k) {
