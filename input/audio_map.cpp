@@ -142,9 +142,9 @@ std::vector<structAudioFileSpan>::const_iterator AudioMap::firstEndingAfter(File
 
 uint64_t AudioMap::read(FileTime from, uint64_t count, int16_t* out) const
 {
-    std::fill(out, out + count, int16_t{0});
     const FileTime to = timeAfterSamples(from, count);
     uint64_t covered = 0;
+    uint64_t written = 0;   // the buffer holds audio or zeros up to here
     for (auto it = firstEndingAfter(from); it != files_.end() && it->start < to; ++it) {
         const structAudioFileSpan& f = *it;
         // Where the file's share begins in the buffer, and which of its samples comes first.
@@ -153,9 +153,16 @@ uint64_t AudioMap::read(FileTime from, uint64_t count, int16_t* out) const
         if (fileFirst >= f.samples || outFirst >= count)
             continue;
         const uint64_t n = std::min(count - outFirst, f.samples - fileFirst);
+        // Zeros where no file holds audio: the gap before this file's share, and whatever of
+        // the share a file that cannot be opened or read short leaves.
+        if (outFirst > written)
+            std::fill(out + written, out + outFirst, int16_t{0});
+        written = std::max(written, outFirst + n);
         FileHandle file = kInvalidHandle;
-        if (!openFile(joinPath(directory_, f.entry).c_str(), FileAccess::Read, file).isOk())
+        if (!openFile(joinPath(directory_, f.entry).c_str(), FileAccess::Read, file).isOk()) {
+            std::fill(out + outFirst, out + outFirst + n, int16_t{0});
             continue;
+        }
         const uint64_t offset = f.dataOffset + (f.firstSample + fileFirst) * 2;
         const uint64_t got = readAt(file, offset, reinterpret_cast<unsigned char*>(out + outFirst), n * 2) / 2;
         static_cast<void>(closeFile(file));
@@ -164,6 +171,8 @@ uint64_t AudioMap::read(FileTime from, uint64_t count, int16_t* out) const
             std::fill(out + outFirst + got, out + outFirst + n, int16_t{0});
         covered += got;
     }
+    if (written < count)
+        std::fill(out + written, out + count, int16_t{0});
     return covered;
 }
 

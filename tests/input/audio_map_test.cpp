@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "input/audio_map.h"
@@ -84,6 +87,13 @@ TEST(AudioMap, PlacesEveryRecordWithTheSoundOfItsOwnTime)
     ASSERT_TRUE(map.recordingAt(at(12, 5), start, end));
     EXPECT_EQ(start, at(12, 0));
     EXPECT_EQ(end, at(13, 0));
+
+    // A file gone since the map was made reads as zeros, not as what the buffer held.
+    std::filesystem::remove(dir / "data.000/20260305_140010.wav");
+    std::vector<int16_t> out(3 * kRecord, 7);
+    EXPECT_EQ(map.read(at(9, 9), out.size(), out.data()), 0U);
+    for (size_t i = 0; i < out.size(); i += kRecord / 2)
+        EXPECT_EQ(out[i], 0) << "sample " << i;
 }
 
 // A file listed after one that starts later (a later data folder holding an earlier recording)
