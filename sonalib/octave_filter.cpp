@@ -609,8 +609,11 @@ inline __attribute__((always_inline)) void runBandPassPairSingle(OctaveFilterLev
     }
     float* outA = nullptr;
     float* outB = nullptr;
-    // Sample t of the block as step k of the ring.
-    auto step = [&]<unsigned k>(std::integral_constant<unsigned, k>, unsigned t) __attribute__((always_inline)) {
+    v8f held;   // an even step's outputs, stored with the odd step's after it
+    // Sample t of the block as step k of the ring. kPaired: the outputs of steps 2j and 2j + 1
+    // go out together, A's of both in one store and B's of both in another.
+    auto step = [&]<unsigned k, bool kPaired>(std::integral_constant<unsigned, k>, std::bool_constant<kPaired>,
+                                               unsigned t) __attribute__((always_inline)) {
         constexpr auto at = [](unsigned role) { return (role + kRing - k) % kRing; };
         // Both differences in one broadcast load, then spread: A's over lanes 0–3, B's over 4–7.
         double both;
@@ -632,12 +635,22 @@ inline __attribute__((always_inline)) void runBandPassPairSingle(OctaveFilterLev
         for (unsigned st = 0; st < 3; ++st)   // d over the older y
             ring[at(3 * st + 2)] = ring[at(3 * st)] - ring[at(3 * st + 2)];
         const v8f g = ring[at(9)] * gain;
-        __builtin_memcpy(outA + static_cast<size_t>(t) * 4, &g, 4 * sizeof(float));
-        __builtin_memcpy(outB + static_cast<size_t>(t) * 4, reinterpret_cast<const float*>(&g) + 4, 4 * sizeof(float));
+        if constexpr (!kPaired) {
+            __builtin_memcpy(outA + static_cast<size_t>(t) * 4, &g, 4 * sizeof(float));
+            __builtin_memcpy(outB + static_cast<size_t>(t) * 4, reinterpret_cast<const float*>(&g) + 4,
+                             4 * sizeof(float));
+        } else if constexpr (k % 2 == 0) {
+            held = g;
+        } else {
+            const v8f a = __builtin_shufflevector(held, g, 0, 1, 2, 3, 8, 9, 10, 11);
+            const v8f b = __builtin_shufflevector(held, g, 4, 5, 6, 7, 12, 13, 14, 15);
+            __builtin_memcpy(outA + static_cast<size_t>(t - 1) * 4, &a, sizeof a);
+            __builtin_memcpy(outB + static_cast<size_t>(t - 1) * 4, &b, sizeof b);
+        }
     };
     // Twelve steps from t, the ring back in its places.
     auto twelve = [&]<unsigned... k>(std::integer_sequence<unsigned, k...>, unsigned t) __attribute__((always_inline)) {
-        (step(std::integral_constant<unsigned, k>{}, t + k), ...);
+        (step(std::integral_constant<unsigned, k>{}, std::true_type{}, t + k), ...);
     };
     for (unsigned done = 0; done < n;) {
         const unsigned m = std::min(kPairBlock, n - done);
@@ -694,7 +707,7 @@ inline __attribute__((always_inline)) void runBandPassPairSingle(OctaveFilterLev
             twelve(std::make_integer_sequence<unsigned, kRing>{}, t);
         // The rest one step at a time, each followed by turning the ring back.
         for (; t < m; ++t) {
-            step(std::integral_constant<unsigned, 0>{}, t);
+            step(std::integral_constant<unsigned, 0>{}, std::false_type{}, t);
             const v8f last = ring[kRing - 1];
             for (unsigned r = kRing - 1; r > 0; --r)
                 ring[r] = ring[r - 1];
