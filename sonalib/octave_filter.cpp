@@ -368,16 +368,55 @@ inline __attribute__((always_inline)) void bandPassSections(const V& in, const V
         d[s] = y[s] - older[s];
 }
 
+// One band-pass level's recursion in precision T: its feedback coefficients, states and the
+// lanes' gains (times their output scales).
+template <class T>
+struct BandPassView {
+    const T (*a1)[4], (*a2)[4];
+    T (*y1)[4], (*y2)[4], (*diff)[4];
+    T gain[4];
+};
+typedef BandPassView<float> SingleView;
+
+// Two levels' recursions side by side in wide vectors W, as join(v, A's four lanes, B's four
+// lanes) puts them: their feedback coefficients, states and gains in, and the states back out
+// through split(v, A's, B's).
+template <class W, class T, class Join>
+inline __attribute__((always_inline)) void joinRecursions(const BandPassView<T>& a, const BandPassView<T>& b,
+                                                           Join&& join, W* a1, W* a2, W* y1, W* y2, W* d, W& gain)
+{
+    for (unsigned s = 0; s < 4; ++s) {
+        join(a1[s], a.a1[s], b.a1[s]);
+        join(a2[s], a.a2[s], b.a2[s]);
+        join(y1[s], a.y1[s], b.y1[s]);
+        join(y2[s], a.y2[s], b.y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        join(d[s], a.diff[s], b.diff[s]);
+    join(gain, a.gain, b.gain);
+}
+template <class W, class T, class Split>
+inline __attribute__((always_inline)) void splitRecursions(BandPassView<T>& a, BandPassView<T>& b, Split&& split,
+                                                            const W* y1, const W* y2, const W* d)
+{
+    for (unsigned s = 0; s < 4; ++s) {
+        split(y1[s], a.y1[s], b.y1[s]);
+        split(y2[s], a.y2[s], b.y2[s]);
+    }
+    for (unsigned s = 0; s < 3; ++s)
+        split(d[s], a.diff[s], b.diff[s]);
+}
+
 // Two band-pass levels at once, samples [fromA, fromA + n) of level A (which may carry the extra
 // lane) beside samples [fromB, fromB + n) of level B, each lane computed exactly as by
 // runBandPassLevel. The two recursions are independent, so one's multiply-add latency hides behind
 // the other's work; in eight-lane vectors (two levels' four lanes) the processor also issues half
 // as many instructions per band sample. Lanes 0–3 are level A's, 4–7 level B's.
 template <bool kExtraA>
-inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView& la, const double* xa,
-                                                            const double* ea, unsigned fromA,
-                                                            OctaveFilterLevelView& lb, const double* xb,
-                                                            unsigned fromB, unsigned n)
+inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView& la, BandPassView<double>& ba,
+                                                            const double* xa, const double* ea, unsigned fromA,
+                                                            OctaveFilterLevelView& lb, BandPassView<double>& bb,
+                                                            const double* xb, unsigned fromB, unsigned n)
 {
     typedef long long v8i __attribute__((vector_size(64)));
     // Eight-lane vectors are kept out of signatures by value (ABI notes), as the four-lane ones.
@@ -392,15 +431,7 @@ inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView
         storeV4(hi, __builtin_shufflevector(v, v, 4, 5, 6, 7));
     };
     v8d a1[4], a2[4], y1[4], y2[4], d[3], gain;
-    for (unsigned s = 0; s < 4; ++s) {
-        join(a1[s], la.a1[s], lb.a1[s]);
-        join(a2[s], la.a2[s], lb.a2[s]);
-        join(y1[s], la.y1[s], lb.y1[s]);
-        join(y2[s], la.y2[s], lb.y2[s]);
-    }
-    for (unsigned s = 0; s < 3; ++s)
-        join(d[s], la.diff[s], lb.diff[s]);
-    join(gain, la.gain, lb.gain);
+    joinRecursions(ba, bb, join, a1, a2, y1, y2, d, gain);
     const double zero[4] = {};
     v8d masks;
     join(masks, la.maskExtra, zero);
@@ -437,23 +468,8 @@ inline __attribute__((always_inline)) void runBandPassPair(OctaveFilterLevelView
         const unsigned i = fromA + t, j = fromB + t;
         step(t, xa[i] - xa[i - 2], ea[i] - ea[i - 2], xb[j] - xb[j - 2]);
     }
-    for (unsigned s = 0; s < 4; ++s) {
-        split(y1[s], la.y1[s], lb.y1[s]);
-        split(y2[s], la.y2[s], lb.y2[s]);
-    }
-    for (unsigned s = 0; s < 3; ++s)
-        split(d[s], la.diff[s], lb.diff[s]);
+    splitRecursions(ba, bb, split, y1, y2, d);
 }
-
-// One band-pass level's recursion in precision T: its feedback coefficients, states and the
-// lanes' gains (times their output scales).
-template <class T>
-struct BandPassView {
-    const T (*a1)[4], (*a2)[4];
-    T (*y1)[4], (*y2)[4], (*diff)[4];
-    T gain[4];
-};
-typedef BandPassView<float> SingleView;
 
 // Four lanes of T, and their stores into the bank's float outputs.
 template <class T>
@@ -574,15 +590,7 @@ inline __attribute__((always_inline)) void runBandPassPairSingle(OctaveFilterLev
         __builtin_memcpy(hi, &h, sizeof h);
     };
     v8f a1[4], a2[4], y1[4], y2[4], d[3], gain;
-    for (unsigned s = 0; s < 4; ++s) {
-        join(a1[s], sa.a1[s], sb.a1[s]);
-        join(a2[s], sa.a2[s], sb.a2[s]);
-        join(y1[s], sa.y1[s], sb.y1[s]);
-        join(y2[s], sa.y2[s], sb.y2[s]);
-    }
-    for (unsigned s = 0; s < 3; ++s)
-        join(d[s], sa.diff[s], sb.diff[s]);
-    join(gain, sa.gain, sb.gain);
+    joinRecursions(sa, sb, join, a1, a2, y1, y2, d, gain);
     v8i extraLane = {};
     for (unsigned l = 0; l < 4; ++l)
         extraLane[l] = la.maskExtra[l] > 0.0 ? -1 : 0;
@@ -721,12 +729,7 @@ inline __attribute__((always_inline)) void runBandPassPairSingle(OctaveFilterLev
         if (st < 3)
             d[st] = ring[3 + 3 * st];
     }
-    for (unsigned s = 0; s < 4; ++s) {
-        split(y1[s], sa.y1[s], sb.y1[s]);
-        split(y2[s], sa.y2[s], sb.y2[s]);
-    }
-    for (unsigned s = 0; s < 3; ++s)
-        split(d[s], sa.diff[s], sb.diff[s]);
+    splitRecursions(sa, sb, split, y1, y2, d);
 }
 
 // Any sections (the extra lane's low-pass, high-pass, band-stop or none), transposed direct
@@ -931,9 +934,10 @@ void OctaveFilter::process(const double* in, const double* extraIn, unsigned n)
                 runBandPassPairSingle<false>(views[a], singles[a], xs[a], es[a], fromA, views[b], singles[b], xs[b], 0,
                                              m);
         } else if (withExtra) {
-            runBandPassPair<true>(views[a], xs[a], es[a], fromA, views[b], xs[b], 0, m);
+            runBandPassPair<true>(views[a], doubles[a], xs[a], es[a], fromA, views[b], doubles[b], xs[b], 0, m);
         } else {
-            runBandPassPair<false>(views[a], xs[a], es[a], fromA, views[b], xs[b], 0, m);
+            runBandPassPair<false>(views[a], doubles[a], xs[a], es[a], fromA, views[b], doubles[b], xs[b], 0,
+                                   m);
         }
     };
     // Within each precision, the first level (which holds the most samples) side by side with
