@@ -605,15 +605,16 @@ void FWeight::processSegments(const float* in, double* out, unsigned count)
         weightInto(code_, run_, state_, in, out, count);
 }
 
-// Each unit state runs on silence for kSegmentMax samples, kSegmentStep at a time (the run does
-// not depend on how it is cut): its outputs are its response, and its state after every step
-// the column of that segment length's transition.
+// Each unit state of the sections' outputs (k from kFirstOutputState; the input history's rows
+// and columns stay zero, no segment needs them) runs on silence for kSegmentMax samples,
+// kSegmentStep at a time (the run does not depend on how it is cut): its outputs are its
+// response, and its state after every step the column of that segment length's transition.
 void FWeight::buildSegmentTables()
 {
     const std::vector<float> zeros(kSegmentStep, 0.0F);
     basis_.assign(8 * static_cast<size_t>(kSegmentMax), 0.0);
     transitions_.assign(kSegmentMax / kSegmentStep * 64, 0.0);
-    for (unsigned k = 0; k < 8; ++k) {
+    for (unsigned k = kFirstOutputState; k < 8; ++k) {
         double unit[8] = {};
         unit[k] = 1.0;
         for (unsigned m = 0; m < kSegmentMax / kSegmentStep; ++m) {

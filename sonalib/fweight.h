@@ -82,9 +82,9 @@ private:
     // x[n-1], x[n-1] − x[n-2], then each section's last two outputs (low, high, mid).
     double state_[8] = {};
     // For the block-parallel run, built on first use for the selected weighting: the output
-    // from each unit state with no input, basis_[k · kSegmentMax + t]; and the state that unit
-    // state k reaches after L = m · kSegmentStep samples, transitions_[(m − 1) · 64 + j · 8 + k]
-    // (row j).
+    // from each unit state of the sections' outputs (state values 2 to 7) with no input,
+    // basis_[k · kSegmentMax + t]; and the state that unit state k reaches after
+    // L = m · kSegmentStep samples, transitions_[(m − 1) · 64 + j · 8 + k] (row j).
     std::vector<double> basis_;
     std::vector<double> transitions_;
 };
